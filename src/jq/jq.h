@@ -1,0 +1,33 @@
+// The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "json/json.h"
+
+namespace trovik::jq {
+
+class Program {
+ public:
+  // Parses and compiles a jq program with no variables. Throws trovik::Error carrying the
+  // compiler's message (libjq prints nothing itself); the caller adds its own context
+  // ("invalid jq expression: %w").
+  static Program Compile(std::string_view expression);
+
+  // Runs the program over one input; returns its results in order. A runtime error throws
+  // trovik::Error with jq's message.
+  std::vector<json::Value> Run(const json::Value& input) const;
+
+  Program(Program&&) noexcept;
+  Program& operator=(Program&&) noexcept;
+  ~Program();
+
+ private:
+  struct State;
+  explicit Program(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace trovik::jq
