@@ -50,6 +50,10 @@ inline size_t DecodeRune(std::string_view s, size_t i, char32_t* rune) {
   return 1;
 }
 
+// True for the runes %q keeps as they are: letters, marks, numbers, punctuation, symbols and
+// the ASCII space (printable.cc).
+bool IsPrint(char32_t r);
+
 // Appends the UTF-8 encoding of a valid rune (not a surrogate, at most U+10FFFF).
 inline void AppendRune(std::string& out, char32_t r) {
   if (r < 0x80) {
