@@ -313,9 +313,41 @@ Value Parse(std::string_view text) {
   }
 }
 
+namespace {
+
+// A guess of the written size (escapes aside), so the output buffer of a large reply is
+// allocated once instead of growing through a chain of copies. Long lists are sampled: their
+// elements are usually alike, and walking every element would cost half as much as writing.
+size_t EstimateSize(const Value& v, size_t indent) {
+  constexpr size_t kSample = 32;
+  switch (v.type()) {
+    case Value::value_t::string:
+      return v.get_ref<const std::string&>().size() + 2;
+    case Value::value_t::array: {
+      const auto& a = v.get_ref<const json::Array&>();
+      const size_t sampled = std::min(a.size(), kSample);
+      size_t n = 0;
+      for (size_t i = 0; i < sampled; ++i) n += 2 + indent + EstimateSize(a[i], indent ? indent + 2 : 0);
+      if (sampled < a.size()) n = n / sampled * a.size() / 8 * 9;  // with a margin
+      return n + 2 + indent;
+    }
+    case Value::value_t::object: {
+      size_t n = 2 + indent;
+      for (const auto& [key, member] : v.get_ref<const ObjectMap&>()) {
+        n += key.size() + 5 + indent + EstimateSize(member, indent ? indent + 2 : 0);
+      }
+      return n;
+    }
+    default:
+      return 24;
+  }
+}
+
+}  // namespace
+
 std::string Write(const Value& value, const WriteOptions& options) {
   std::string out;
-  out.reserve(256);
+  out.reserve(EstimateSize(value, options.indent ? 2 : 0) + 1);
   Writer(options, out).Write(value, 0);
   if (options.trailing_newline) out += '\n';
   return out;

@@ -51,8 +51,8 @@ struct WriteOptions {
 
 // Writes a value: generic objects sorted by key, records in their declared order, numbers in
 // the shortest form that reads back (integral values without ".0", exponent only below 1e-6 or
-// from 1e21: "1e-7", "1e+21"), each byte of invalid UTF-8 written as \ufffd. Throws trovik::Error for NaN or
-// an infinity ("json: unsupported value: NaN").
+// from 1e21: "1e-7", "1e+21"), each byte of invalid UTF-8 written as \ufffd. Throws
+// trovik::Error for NaN or an infinity ("json: unsupported value: NaN").
 std::string Write(const Value& value, const WriteOptions& options = {});
 
 // Compact JSON with HTML escaping: request bodies, MCP results, error lines.
