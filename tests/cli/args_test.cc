@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "base/error.h"
@@ -183,6 +185,24 @@ TEST(ReadAtPathSource, ReadsFilesExactly) {
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "--body @" + dir.path() + ": read " + dir.path() + ": is a directory");
   }
+}
+
+// "@-" reads the process's standard input to its end.
+TEST(ReadAtPathSource, DashReadsStandardInput) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  int saved_stdin = dup(STDIN_FILENO);
+  ASSERT_EQ(dup2(pipe_fds[0], STDIN_FILENO), STDIN_FILENO);
+  close(pipe_fds[0]);
+  const std::string content = "<p>from a pipe</p>\n\n";
+  ASSERT_EQ(write(pipe_fds[1], content.data(), content.size()),
+            static_cast<ssize_t>(content.size()));
+  close(pipe_fds[1]);
+  Args got;
+  EXPECT_NO_THROW(got = ExpandAtPathArgs({"--html=@-"}, IsAtPathFlag, ReadAtPathSource));
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+  EXPECT_EQ(got, Args{"--html=" + content});
 }
 
 TEST(IsAtPathFlag, Names) {
