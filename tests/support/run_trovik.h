@@ -1,0 +1,44 @@
+// Runs the built `trovik` binary as a child process for end-to-end tests: a given argv,
+// environment (nothing inherited unless asked), working directory and standard input; returns
+// what it wrote and its exit status.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace trovik::testing {
+
+struct RunOptions {
+  std::vector<std::string> args;            // without the program name
+  std::map<std::string, std::string> env;   // the child's whole environment
+  std::string cwd;                          // working directory ("" = the test's own)
+  std::string stdin_data;                   // fed to standard input, then closed
+  std::string binary;                       // "" = the trovik built with the tests
+  int timeout_seconds = 60;                 // the child is killed after this long
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status; 128+N when killed by signal N
+};
+
+RunResult RunTrovik(const RunOptions& options);
+
+// A scratch directory removed when the object is destroyed.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file below the directory (parents created); returns its full path.
+  std::string WriteFile(const std::string& relative, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace trovik::testing
