@@ -104,6 +104,13 @@ TEST(PrintOneTest, EveryModeByteForByte) {
   }
 }
 
+TEST(PrintOneTest, QuietWinsOverJSON) {
+  Capture cap(Mode::kQuiet);
+  cap.printer.json = true;
+  cap.printer.PrintOne(json::Parse(R"({"a": 1})"), Meta{.page = 1});
+  EXPECT_EQ(cap.out.str(), "{\n  \"a\": 1\n}\n");
+}
+
 TEST(PrintOneTest, MetaAppearsOnlyInTheEnvelope) {
   const Meta meta{.page = 2, .pages = 5, .per_page = 10, .count = 41};
   Capture json(Mode::kJSON);
