@@ -45,6 +45,8 @@ inline constexpr std::chrono::seconds kAPITimeout{30};
 
 class Client {
  public:
+  Client();  // empty; use NewClient
+
   std::string BaseURL;  // trimmed of white space and of every trailing "/"
   std::string APIKey;   // trimmed of white space
   HTTPClient HTTP;      // 30-second overall limit; transport replaceable
@@ -84,7 +86,6 @@ class Client {
   std::shared_ptr<Transport> transport() const;
 
  private:
-  friend Client NewClient(std::string_view base_url, std::string_view api_key);
   struct LanguageCache;
   std::shared_ptr<LanguageCache> language_;
 };

@@ -44,6 +44,9 @@ class APIError : public Error {
   json::Value details_;
 };
 
+// The words of s (split on runs of ASCII and Unicode white space) joined by single spaces.
+std::string CollapseWhiteSpace(std::string_view s);
+
 // The "meta" object of list replies.
 struct PaginationMeta {
   int64_t Page = 0;     // "page"

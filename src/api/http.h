@@ -79,6 +79,10 @@ struct BodyPart {
   int64_t Length() const { return kind == Kind::kFile ? file_size : int64_t(text.size()); }
 };
 
+// Whether a storage form field carries a credential (signature, credential, token, policy),
+// which the debug dump masks.
+bool IsCredentialFieldName(std::string_view name);
+
 struct StreamBody {
   std::vector<BodyPart> parts;
   // Called with (bytes sent so far, Length()) while the body goes out; calls never overlap.
@@ -122,7 +126,11 @@ class Transport {
 // The process-wide libcurl transport (thread-safe; libcurl is loaded on its first Send).
 std::shared_ptr<Transport> DefaultTransport();
 
-// A transport that writes every request and reply to w and forwards to base; see debug.h.
+// A transport that writes every request and reply to w and forwards to base:
+//   "--- HTTP request ---\n" <request as sent> "\n\n"
+//   "--- HTTP response ---\n" <reply> "\n\n"   or   "--- HTTP transport error ---\n" <text> "\n\n"
+// The "X-Api-Token" value shows as "REDACTED" (the real one is sent), secret body parts and the
+// credential fields of a presign reply show as "REDACTED", file parts as a one-line placeholder.
 std::shared_ptr<Transport> NewDebugTransport(std::shared_ptr<Transport> base, std::ostream& w);
 
 // ---- URLs ---------------------------------------------------------------------------------
