@@ -1,6 +1,7 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 
 namespace trovik::jq {
 
+// A compiled jq program. It holds one libjq state: use it from one thread at a time.
 class Program {
  public:
   // Parses and compiles a jq program with no variables. Throws trovik::Error carrying the
@@ -19,6 +21,9 @@ class Program {
   // Runs the program over one input; returns its results in order. A runtime error throws
   // trovik::Error with jq's message.
   std::vector<json::Value> Run(const json::Value& input) const;
+  // Same, passing each result to emit as soon as jq yields it, so the results before a
+  // runtime error can be written before the error is thrown.
+  void Run(const json::Value& input, const std::function<void(json::Value)>& emit) const;
 
   Program(Program&&) noexcept;
   Program& operator=(Program&&) noexcept;

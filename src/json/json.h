@@ -44,14 +44,15 @@ Value Parse(std::string_view text);
 
 struct WriteOptions {
   bool indent = false;            // two spaces per level, one member per line
-  bool escape_html = true;        // '<' '>' '&' U+2028 U+2029 as \u003c \u003e \u0026 \u2028 \u2029
+  bool escape_html = true;        // '<' '>' '&' as \u003c \u003e \u0026 (U+2028 and U+2029 are
+                                  // always written as \u2028 \u2029)
   bool trailing_newline = false;  // add "\n" after the value
 };
 
 // Writes a value: generic objects sorted by key, records in their declared order, numbers in
 // the shortest form that reads back (integral values without ".0", exponent only below 1e-6 or
-// from 1e21: "1e-7", "1e+21"), invalid UTF-8 written as U+FFFD. Throws trovik::Error for NaN or
-// an infinity ("json: unsupported value: NaN").
+// from 1e21: "1e-7", "1e+21"), each byte of invalid UTF-8 written as \ufffd. Throws
+// trovik::Error for NaN or an infinity ("json: unsupported value: NaN").
 std::string Write(const Value& value, const WriteOptions& options = {});
 
 // Compact JSON with HTML escaping: request bodies, MCP results, error lines.

@@ -4,7 +4,11 @@
 //   %d  an integer                %g  a float in its shortest form ("1e+06", "0.5", "NaN", "+Inf")
 //   %v  a value's default form (texts unchanged, floats as %g, integers, true/false)
 //   %w  the text of a wrapped cause (an Error, or any text)
-//   %-15s / %15s  padded to a width counted in characters; %% a percent sign
+//   %.0f  a float with a fixed number of decimals      %T  the kind of an argument ("float64")
+//   %-15s / %15s / %05d  padded to a width counted in characters; %% a percent sign
+//
+// A verb that does not fit its argument, a missing argument or an extra one shows up in the
+// text ("%!d(string=x)", "%!s(MISSING)", "%!(EXTRA int=1)") rather than failing.
 //
 // Example: Sprintf("invalid --%s %q: must be an integer", name, value).
 #pragma once
@@ -66,7 +70,7 @@ size_t RuneCount(std::string_view s);
 // s padded with spaces on the right (left when left_align is false) to width characters.
 std::string Pad(std::string_view s, size_t width, bool left_align = true);
 
-// s with every invalid UTF-8 sequence replaced by U+FFFD.
+// s with each byte that is not valid UTF-8 replaced by U+FFFD.
 std::string ToValidUTF8(std::string_view s);
 
 // Trims ASCII white space (space, \t, \n, \v, \f, \r) and Unicode white space from both ends.

@@ -1,0 +1,14 @@
+#include "api/values.h"
+
+namespace trovik::api {
+
+std::string Join(ValueList values) {
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += values[i];
+  }
+  return out;
+}
+
+}  // namespace trovik::api

@@ -1,0 +1,41 @@
+// Rewrites of the raw argument list that run before the command line is parsed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovik::cli {
+
+using Args = std::vector<std::string>;
+
+// Drops every media-item-ID flag ("--media-item-id" or "--<x>-media-item-id") given an empty
+// value, "--name=" or "--name" followed by an empty word, so an empty shell variable does not
+// fail the whole command. on_dropped (may be empty) gets each dropped flag's name without
+// dashes.
+Args StripEmptyIntIDArgs(const Args& args,
+                         const std::function<void(std::string_view name)>& on_dropped);
+
+// The message the command line writes for each dropped flag.
+std::string EmptyIntIDWarning(std::string_view name);
+
+// The long-text flags whose values may come from a file or standard input.
+bool IsAtPathFlag(std::string_view name);
+
+// Reads the value source of an "@" argument: standard input for "-", else the named file.
+// Throws trovik::Error with the operating system's reason.
+using AtPathReader = std::function<std::string(const std::string& path)>;
+std::string ReadAtPathSource(const std::string& path);
+
+// For the flags that pass is_at_path_flag, replaces a value "@path" by the file's content,
+// "@-" by standard input (one such flag per call) and "@@..." by the value less its first "@".
+// Works on "--name value" and "--name=value"; everything else passes through unchanged.
+// Throws trovik::Error:
+//   "only one flag can read from stdin (@-); got --<first> and --<second>"
+//   "--<name> @<path>: <cause>"
+Args ExpandAtPathArgs(const Args& args,
+                      const std::function<bool(std::string_view name)>& is_at_path_flag,
+                      const AtPathReader& read);
+
+}  // namespace trovik::cli

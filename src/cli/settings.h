@@ -1,0 +1,25 @@
+// Fixed settings of the hosted platform that trovik talks to, kept in one place.
+//
+// Tests never contact these hosts: they point the program at a local fake server through
+// TROVIK_API_URL or a trovik.yaml.
+#pragma once
+
+#include <string_view>
+
+namespace trovik::settings {
+
+// Domain of the platform's regional API hosts, with its leading dot. The API of region "eu"
+// is served at https://api-eu.trovik.app.
+inline constexpr std::string_view kAPIDomain = ".trovik.app";
+
+// The base URL shown as an example when an api_url is refused (the default region's URL).
+inline constexpr std::string_view kExampleAPIURL = "https://api-us.trovik.app";
+
+// Domain under which the platform serves published web apps, with its leading dot.
+inline constexpr std::string_view kPublishedAppDomain = ".trovik.site";
+
+// No-login preview links: https://<project id>.<prefix><region>.<domain>?demo=true
+inline constexpr std::string_view kPreviewDomain = "trovik-preview.app";
+inline constexpr std::string_view kPreviewLabelPrefix = "demo-";
+
+}  // namespace trovik::settings

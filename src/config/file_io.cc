@@ -1,0 +1,67 @@
+#include "config/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace trovik::config {
+namespace {
+
+// strerror's text starting in lower case, as every other message of the program does.
+std::string Reason(int code) {
+  std::string text = std::strerror(code);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+      !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z')) {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string ReadAll(int fd, std::string_view path, size_t max_bytes) {
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError("read", path, errno);
+    }
+    if (n == 0) return data;
+    if (static_cast<size_t>(n) > max_bytes - data.size()) {
+      throw Error("read " + std::string(path) + ": file is larger than " +
+                  std::to_string(max_bytes) + " bytes");
+    }
+    data.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+FileError::FileError(std::string_view op, std::string_view path, int code)
+    : Error(std::string(op) + " " + std::string(path) + ": " + Reason(code)), code_(code) {}
+
+bool FileError::NotFound() const noexcept { return code_ == ENOENT; }
+
+std::string ReadFile(const std::string& path, size_t max_bytes) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw FileError("open", path, errno);
+  try {
+    std::string data = ReadAll(fd, path, max_bytes);
+    ::close(fd);
+    return data;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+std::string ReadStdin() {
+  return ReadAll(STDIN_FILENO, "/dev/stdin", std::numeric_limits<size_t>::max());
+}
+
+}  // namespace trovik::config

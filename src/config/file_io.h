@@ -1,0 +1,34 @@
+// Whole-file reads with error texts in the usual "op path: reason" form.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace trovik::config {
+
+// A failed file-system call: "open /a/trovik.yaml: permission denied". Code() is the errno
+// value, so callers can tell a missing file from an unreadable one.
+class FileError : public Error {
+ public:
+  FileError(std::string_view op, std::string_view path, int code);
+  int Code() const noexcept { return code_; }
+  bool NotFound() const noexcept;
+  TROVIK_ERROR_CLONE(FileError)
+
+ private:
+  int code_;
+};
+
+// The bytes of the file at path, unchanged. A file longer than max_bytes fails rather than
+// filling memory (a configuration path pointing at /dev/zero must not hang the program).
+std::string ReadFile(const std::string& path,
+                     size_t max_bytes = std::numeric_limits<size_t>::max());
+
+// Standard input read to its end.
+std::string ReadStdin();
+
+}  // namespace trovik::config

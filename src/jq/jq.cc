@@ -1,0 +1,287 @@
+#include "jq/jq.h"
+
+#include <dlfcn.h>
+#include <jq.h>
+#include <jv.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "base/error.h"
+
+namespace trovik::jq {
+
+namespace {
+
+// The libjq functions we call, resolved on first use. Their types come from the headers; the
+// library itself is never linked, so commands without --jq never load it.
+#define TROVIK_JQ_FUNCTIONS(X)                                                                   \
+  X(jq_init) X(jq_set_error_cb) X(jq_compile) X(jq_start) X(jq_next) X(jq_teardown)             \
+  X(jq_halted) X(jq_get_exit_code) X(jq_get_error_message) X(jv_get_kind) X(jv_copy) X(jv_free) \
+  X(jv_invalid_has_msg) X(jv_invalid_get_msg) X(jv_null) X(jv_true) X(jv_false) X(jv_number)    \
+  X(jv_number_value) X(jv_string_sized) X(jv_string_value) X(jv_string_length_bytes)            \
+  X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)          \
+  X(jv_object_set) X(jv_object_iter) X(jv_object_iter_next) X(jv_object_iter_valid)             \
+  X(jv_object_iter_key) X(jv_object_iter_value) X(jv_dump_string)
+
+struct Lib {
+#define TROVIK_JQ_DECLARE(name) decltype(&::name) name = nullptr;
+  TROVIK_JQ_FUNCTIONS(TROVIK_JQ_DECLARE)
+#undef TROVIK_JQ_DECLARE
+  std::string error;  // why loading failed; empty when every function is there
+};
+
+Lib Load() {
+  Lib lib;
+  void* handle = dlopen("libjq.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    lib.error = dlerror();
+    return lib;
+  }
+#define TROVIK_JQ_RESOLVE(name)                                          \
+  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
+  if (lib.name == nullptr) {                                             \
+    lib.error = "missing symbol " #name;                                 \
+    return lib;                                                          \
+  }
+  TROVIK_JQ_FUNCTIONS(TROVIK_JQ_RESOLVE)
+#undef TROVIK_JQ_RESOLVE
+  return lib;  // the handle stays open for the life of the process
+}
+
+const Lib& GetLib() {
+  static const Lib lib = Load();
+  if (!lib.error.empty()) throw Error("jq: libjq is not available: " + lib.error);
+  return lib;
+}
+
+// Values nested deeper than this are refused rather than risking the stack.
+constexpr int kMaxDepth = 10000;
+
+jv ToJv(const Lib& lib, const json::Value& v) {
+  switch (v.type()) {
+    case json::Value::value_t::null:
+      return lib.jv_null();
+    case json::Value::value_t::boolean:
+      return v.get<bool>() ? lib.jv_true() : lib.jv_false();
+    case json::Value::value_t::number_integer:
+    case json::Value::value_t::number_unsigned:
+    case json::Value::value_t::number_float:
+      return lib.jv_number(v.get<double>());  // jq numbers are doubles
+    case json::Value::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        throw Error("text too long for jq");
+      }
+      return lib.jv_string_sized(s.data(), static_cast<int>(s.size()));
+    }
+    case json::Value::value_t::array: {
+      jv out = lib.jv_array_sized(static_cast<int>(std::min<size_t>(v.size(), 1 << 20)));
+      for (const auto& element : v) {
+        jv item;
+        try {
+          item = ToJv(lib, element);
+        } catch (...) {
+          lib.jv_free(out);
+          throw;
+        }
+        out = lib.jv_array_append(out, item);
+      }
+      return out;
+    }
+    case json::Value::value_t::object: {
+      jv out = lib.jv_object();
+      for (const auto& [key, member] : v.items()) {
+        jv item;
+        try {
+          item = ToJv(lib, member);
+        } catch (...) {
+          lib.jv_free(out);
+          throw;
+        }
+        out = lib.jv_object_set(out, lib.jv_string_sized(key.data(), static_cast<int>(key.size())), item);
+      }
+      return out;
+    }
+    default:
+      throw Error(std::string("unsupported value for jq: ") + v.type_name());
+  }
+}
+
+// Frees a jv when it goes out of scope.
+class Owned {
+ public:
+  Owned(const Lib& lib, jv v) : lib_(lib), v_(v) {}
+  ~Owned() { lib_.jv_free(v_); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  jv get() const { return v_; }     // borrowed
+  jv copy() const { return lib_.jv_copy(v_); }
+
+ private:
+  const Lib& lib_;
+  jv v_;
+};
+
+std::string StringOf(const Lib& lib, jv s) {  // borrows s, which is a string
+  const Owned owned(lib, lib.jv_copy(s));
+  const int length = lib.jv_string_length_bytes(owned.copy());
+  return std::string(lib.jv_string_value(s), static_cast<size_t>(length));
+}
+
+// Converts a result, taking ownership of it. jq writes NaN as null and the infinities as the
+// largest finite numbers; we do the same rather than fail on them.
+json::Value FromJv(const Lib& lib, jv value, int depth = 0) {
+  const Owned v(lib, value);
+  if (depth > kMaxDepth) throw Error("result nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  switch (lib.jv_get_kind(value)) {
+    case JV_KIND_NULL:
+      return nullptr;
+    case JV_KIND_FALSE:
+      return false;
+    case JV_KIND_TRUE:
+      return true;
+    case JV_KIND_NUMBER: {
+      const double d = lib.jv_number_value(value);
+      if (std::isnan(d)) return nullptr;
+      if (std::isinf(d)) return d > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+      return d;
+    }
+    case JV_KIND_STRING:
+      return StringOf(lib, value);
+    case JV_KIND_ARRAY: {
+      json::Value out = json::Value::array();
+      const int n = lib.jv_array_length(v.copy());
+      out.get_ref<json::Array&>().reserve(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) out.push_back(FromJv(lib, lib.jv_array_get(v.copy(), i), depth + 1));
+      return out;
+    }
+    case JV_KIND_OBJECT: {
+      json::Value out = json::Value::object();
+      auto& members = out.get_ref<json::ObjectMap&>();
+      for (int it = lib.jv_object_iter(value); lib.jv_object_iter_valid(value, it);
+           it = lib.jv_object_iter_next(value, it)) {
+        const Owned key(lib, lib.jv_object_iter_key(value, it));
+        members[StringOf(lib, key.get())] = FromJv(lib, lib.jv_object_iter_value(value, it), depth + 1);
+      }
+      return out;
+    }
+    default:
+      return nullptr;  // an invalid value never reaches here: Run handles those
+  }
+}
+
+// The text of an error value jq produced: a string as it is, anything else as compact JSON.
+std::string MessageText(const Lib& lib, jv message) {  // takes ownership
+  if (lib.jv_get_kind(message) == JV_KIND_STRING) {
+    const Owned m(lib, message);
+    return StringOf(lib, m.get());
+  }
+  const Owned text(lib, lib.jv_dump_string(message, 0));
+  return StringOf(lib, text.get());
+}
+
+}  // namespace
+
+struct Program::State {
+  const Lib* lib = nullptr;
+  jq_state* jq = nullptr;
+  std::vector<std::string> messages;  // what libjq reported through the error callback
+
+  ~State() {
+    if (jq != nullptr) lib->jq_teardown(&jq);
+  }
+
+  // libjq reports compile errors here instead of printing them.
+  static void OnError(void* data, jv message) {
+    auto* self = static_cast<State*>(data);
+    const Lib& lib = *self->lib;
+    if (lib.jv_get_kind(message) == JV_KIND_INVALID) {
+      if (!lib.jv_invalid_has_msg(lib.jv_copy(message))) {
+        lib.jv_free(message);
+        return;
+      }
+      message = lib.jv_invalid_get_msg(message);
+    }
+    self->messages.push_back(MessageText(lib, message));
+  }
+};
+
+Program::Program(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Program::Program(Program&&) noexcept = default;
+Program& Program::operator=(Program&&) noexcept = default;
+Program::~Program() = default;
+
+namespace {
+
+// jq's compile report reads "jq: error: <reason> at <top-level>, line 1:\n<program>" followed
+// by "jq: N compile error(s)"; keep each reason with its position and drop the decoration.
+std::string CompileMessage(const std::vector<std::string>& messages) {
+  std::string out;
+  for (std::string m : messages) {
+    if (m.rfind("jq: error: ", 0) == 0) m.erase(0, 11);
+    if (m.rfind("jq: ", 0) == 0 && m.find("compile error") != std::string::npos) continue;
+    const size_t line_break = m.find('\n');
+    if (line_break != std::string::npos) m.erase(line_break);
+    while (!m.empty() && (m.back() == ':' || m.back() == ' ')) m.pop_back();
+    if (m.empty()) continue;
+    if (!out.empty()) out += "; ";
+    out += m;
+  }
+  return out.empty() ? "compile error" : out;
+}
+
+}  // namespace
+
+Program Program::Compile(std::string_view expression) {
+  const std::string program(expression);  // libjq wants a NUL-terminated text
+  if (program.find('\0') != std::string::npos) throw Error("the expression contains a NUL character");
+  auto state = std::make_unique<State>();
+  state->lib = &GetLib();
+  const Lib& lib = *state->lib;
+  state->jq = lib.jq_init();
+  if (state->jq == nullptr) throw Error("jq: cannot initialise libjq");
+  lib.jq_set_error_cb(state->jq, &State::OnError, state.get());
+  if (!lib.jq_compile(state->jq, program.c_str())) throw Error(CompileMessage(state->messages));
+  state->messages.clear();
+  return Program(std::move(state));
+}
+
+std::vector<json::Value> Program::Run(const json::Value& input) const {
+  std::vector<json::Value> results;
+  Run(input, [&](json::Value v) { results.push_back(std::move(v)); });
+  return results;
+}
+
+void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
+  const Lib& lib = *state_->lib;
+  jq_state* jq = state_->jq;
+  lib.jq_start(jq, ToJv(lib, input), 0);
+  for (;;) {
+    jv result = lib.jq_next(jq);
+    if (lib.jv_get_kind(result) != JV_KIND_INVALID) {
+      emit(FromJv(lib, result));
+      continue;
+    }
+    if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
+      throw Error(MessageText(lib, lib.jv_invalid_get_msg(result)));
+    }
+    lib.jv_free(result);
+    // The end of the results, or halt / halt_error: a halt with an error message fails.
+    if (lib.jq_halted(jq)) {
+      jv message = lib.jq_get_error_message(jq);
+      const jv_kind kind = lib.jv_get_kind(message);
+      if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
+        lib.jv_free(message);
+      } else {
+        std::string text = MessageText(lib, message);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        throw Error(text);
+      }
+    }
+    return;
+  }
+}
+
+}  // namespace trovik::jq

@@ -1,0 +1,64 @@
+// JSON-RPC 2.0 messages as the MCP server reads and writes them: one JSON text per line.
+//
+// Decode checks the envelope of a parsed message (version, id, method, params) and tells a
+// request from a notification or a response; the Encode functions build the compact response
+// lines. Batches (JSON arrays) are not part of MCP since 2025-06-18 and are refused.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "json/json.h"
+
+namespace trovik::mcp::jsonrpc {
+
+// The standard error codes, plus MCP's code for an unknown resource.
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kInternalError = -32603;
+inline constexpr int kResourceNotFound = -32002;
+
+// A failure answered to the client as a JSON-RPC error object. `id` is the id of the request it
+// answers; it is null when the request's id could not be read.
+class RpcError : public Error {
+ public:
+  RpcError(int code, std::string message, json::Value id = nullptr)
+      : Error(std::move(message)), code_(code), id_(std::move(id)) {}
+  TROVIK_ERROR_CLONE(RpcError)
+
+  int code() const { return code_; }
+  const json::Value& id() const { return id_; }
+
+ private:
+  int code_;
+  json::Value id_;
+};
+
+struct Message {
+  enum class Kind {
+    kRequest,       // has a method and an id: must be answered
+    kNotification,  // has a method and no id: never answered
+    kResponse,      // a client's answer to a server request (this server sends none)
+  };
+  Kind kind = Kind::kRequest;
+  json::Value id;      // the request's id (a string or a number); null otherwise
+  std::string method;  // requests and notifications
+  json::Value params;  // the "params" member as sent (an object or an array); null when absent
+};
+
+// Reads the envelope of one parsed message. Throws RpcError (kInvalidRequest) when the value is
+// not a JSON-RPC 2.0 request, notification or response; the error carries the message's id when
+// that id was readable, so the client can match the refusal to its request.
+Message Decode(const json::Value& value);
+
+// {"jsonrpc":"2.0","id":<id>,"result":<result>}, compact, without a line break.
+std::string EncodeResult(const json::Value& id, const json::Value& result);
+
+// {"jsonrpc":"2.0","id":<id>,"error":{"code":<code>,"message":<message>}}, compact, without a
+// line break.
+std::string EncodeError(const json::Value& id, int code, std::string_view message);
+
+}  // namespace trovik::mcp::jsonrpc

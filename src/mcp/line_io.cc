@@ -1,0 +1,167 @@
+#include "mcp/line_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/error.h"
+
+namespace trovik::mcp {
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+
+void StripCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+Error SystemError(std::string_view what) {
+  return Error(std::string(what) + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+LineReader::Status StreamLineReader::Next(std::string& line) {
+  if (!std::getline(in_, line)) {
+    if (in_.bad()) throw Error("reading input: stream failed");
+    return Status::kEnd;
+  }
+  if (line.size() > max_) {
+    line.clear();
+    return Status::kTooLong;
+  }
+  StripCarriageReturn(line);
+  return Status::kLine;
+}
+
+FdLineReader::FdLineReader(int fd, size_t max_line_bytes) : fd_(fd), max_(max_line_bytes) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw SystemError("creating wake pipe");
+  wake_read_ = fds[0];
+  wake_write_ = fds[1];
+}
+
+FdLineReader::~FdLineReader() {
+  close(wake_read_);
+  close(wake_write_);
+}
+
+void FdLineReader::Wake() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up; nothing else can fail here worth reporting.
+  [[maybe_unused]] ssize_t n = write(wake_write_, &byte, 1);
+}
+
+bool FdLineReader::Fill() {
+  for (;;) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw SystemError("waiting for input");
+    }
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (read(wake_read_, drain, sizeof drain) > 0) {
+      }
+      woken_ = true;
+      return true;
+    }
+    if (fds[0].revents == 0) continue;
+    const size_t old_size = buffer_.size();
+    buffer_.resize(old_size + kReadChunk);
+    const ssize_t n = read(fd_, buffer_.data() + old_size, kReadChunk);
+    buffer_.resize(old_size + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (n > 0) return true;
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    throw SystemError("reading input");
+  }
+}
+
+LineReader::Status FdLineReader::Next(std::string& line) {
+  bool skipping = false;  // inside a line that is over the limit
+  for (;;) {
+    const size_t newline = buffer_.find('\n', start_);
+    if (newline != std::string::npos) {
+      const bool too_long = skipping || newline - start_ > max_;
+      if (!too_long) line.assign(buffer_, start_, newline - start_);
+      start_ = newline + 1;
+      if (start_ == buffer_.size()) {
+        buffer_.clear();
+        start_ = 0;
+      } else if (start_ >= kReadChunk) {
+        buffer_.erase(0, start_);
+        start_ = 0;
+      }
+      if (too_long) return Status::kTooLong;
+      StripCarriageReturn(line);
+      return Status::kLine;
+    }
+    if (buffer_.size() - start_ > max_) {
+      skipping = true;
+      buffer_.clear();
+      start_ = 0;
+    }
+    if (eof_) {
+      if (skipping) return Status::kTooLong;
+      if (start_ < buffer_.size()) {
+        // A last line without its "\n" still counts.
+        line.assign(buffer_, start_, std::string::npos);
+        buffer_.clear();
+        start_ = 0;
+        StripCarriageReturn(line);
+        return Status::kLine;
+      }
+      return Status::kEnd;
+    }
+    Fill();
+    if (woken_) {
+      woken_ = false;
+      return Status::kWoken;
+    }
+  }
+}
+
+bool StreamLineWriter::Write(std::string_view line) {
+  std::lock_guard lock(mu_);
+  out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out_.put('\n');
+  out_.flush();
+  return static_cast<bool>(out_);
+}
+
+bool FdLineWriter::Write(std::string_view line) {
+  std::string data;
+  data.reserve(line.size() + 1);
+  data.append(line);
+  data.push_back('\n');
+
+  std::lock_guard lock(mu_);
+  if (failed_) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd_, data.data() + done, data.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The client made our output non-blocking; wait until it drains.
+      pollfd fd = {fd_, POLLOUT, 0};
+      poll(&fd, 1, -1);
+      continue;
+    }
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace trovik::mcp

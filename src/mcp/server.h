@@ -1,0 +1,205 @@
+// A small Model Context Protocol server: JSON-RPC 2.0 over newline-delimited standard input and
+// output, with tools, resources and resource templates.
+//
+// A product builds one Server, registers its tools and resources, then serves:
+//
+//   mcp::Server server({.name = "TROVIK", .version = std::string(buildinfo::Version())});
+//   server.AddTool({
+//       .name = "get_project",
+//       .description = "Get a single project by ID.",
+//       .params = {mcp::StringParam("id", "The project ID").Required()},
+//       .handler = [session](const mcp::Arguments& args) -> mcp::ToolResult {
+//         auto id = args.NonEmptyString("id");
+//         if (!id) return mcp::ErrorResult("id is required");
+//         ...
+//         return mcp::TextResult(json::Compact(project));
+//       },
+//   });
+//   server.AddResourceTemplate({
+//       .uri_template = "trovik://collections/{id}", .name = "Collection", ...,
+//       .read = [](const mcp::ResourceRequest& request) { ... request.variables.at("id") ... },
+//   });
+//   mcp::StopReason reason = server.ServeStdio();
+//
+// Protocol. `initialize` answers the client's protocol version when this server speaks it, else
+// the newest one it speaks; `ping`, `tools/list` (sorted by name), `tools/call`,
+// `resources/list`, `resources/templates/list`, `resources/read`, `resources/subscribe` and
+// `resources/unsubscribe` are served; notifications are accepted and never answered. A line that
+// is not JSON is answered with a parse error (id null) and serving goes on; batches, other
+// malformed messages and unknown methods get the standard JSON-RPC errors. Only protocol
+// messages are written to the output.
+//
+// Concurrency. One reader parses the input and answers the quick methods itself; tool calls and
+// resource reads go to a queue served by a pool of workers, so several run at once and their
+// answers may come out of order. When the queue is full the reader waits for room (the client
+// sees slower answers, never a refusal). Handlers must be safe to run concurrently.
+//
+// Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
+// holding the exception's message; a resource reader that throws gives a JSON-RPC error
+// (-32603) holding the message. The server keeps serving in both cases.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json.h"
+#include "mcp/arguments.h"
+
+namespace trovik::mcp {
+
+// ---- Tools ----
+
+enum class ParamType { kString, kNumber, kBoolean, kObject, kArray };
+
+// One parameter of a tool's input schema. It is declared as {"type": ..., "description": ...};
+// object parameters also carry an empty "properties" map and arrays no item schema. Required
+// parameters are listed in the schema's "required" list, in declaration order.
+struct Param {
+  std::string name;
+  ParamType type = ParamType::kString;
+  std::string description;
+  bool required = false;
+
+  // A copy marked required: StringParam("id", "The project ID").Required().
+  Param Required() const {
+    Param p = *this;
+    p.required = true;
+    return p;
+  }
+};
+
+Param StringParam(std::string name, std::string description);
+Param NumberParam(std::string name, std::string description);
+Param BooleanParam(std::string name, std::string description);
+Param ObjectParam(std::string name, std::string description);
+Param ArrayParam(std::string name, std::string description);
+
+// The hints a client may show about a tool. The defaults are the protocol's own defaults for a
+// tool that says nothing: it may write, may destroy, is not idempotent and talks to the world.
+struct Annotations {
+  bool read_only = false;
+  bool destructive = true;
+  bool idempotent = false;
+  bool open_world = true;
+};
+
+// The answer of one tool call: one text content, error-flagged on failure.
+struct ToolResult {
+  std::string text;
+  bool is_error = false;
+};
+
+ToolResult TextResult(std::string text);
+ToolResult ErrorResult(std::string text);
+
+// Receives the call's arguments (an empty object when the call sent none or not an object).
+using ToolHandler = std::function<ToolResult(const Arguments& args)>;
+
+struct Tool {
+  std::string name;
+  std::string description;
+  std::vector<Param> params;
+  ToolHandler handler;
+  Annotations annotations;
+};
+
+// ---- Resources ----
+
+struct ResourceContents {
+  std::string uri;
+  std::string mime_type;  // left out of the reply when empty
+  std::string text;
+};
+
+struct ResourceRequest {
+  std::string uri;                               // as the client sent it
+  std::map<std::string, std::string> variables;  // template variables; empty for fixed resources
+};
+
+// Returns the contents, or throws (a trovik::Error, or anything) to fail the read.
+using ResourceReader = std::function<std::vector<ResourceContents>(const ResourceRequest&)>;
+
+struct Resource {
+  std::string uri;
+  std::string name;
+  std::string description;
+  std::string mime_type;
+  ResourceReader read;
+};
+
+// A family of resources named by a URI template such as "trovik://screens/{id}" (see
+// uri_template.h for the matching rules). A read URI is matched against the fixed resources
+// first, then against the templates in the order they were added.
+struct ResourceTemplate {
+  std::string uri_template;
+  std::string name;
+  std::string description;
+  std::string mime_type;
+  ResourceReader read;
+};
+
+// ---- Server ----
+
+struct ServerInfo {
+  std::string name;
+  std::string version;
+};
+
+struct ServerOptions {
+  int workers = 5;                        // tool calls and resource reads served at once
+  size_t queue_size = 100;                // calls waiting for a worker before the reader waits
+  size_t max_message_bytes = 64u << 20;   // longer lines are skipped with an invalid request
+  bool tools_list_changed = true;         // announced capabilities
+  bool resources_subscribe = true;
+  bool resources_list_changed = false;
+};
+
+enum class StopReason {
+  kEndOfInput,  // the input ended; every call read before the end was answered
+  kSignal,      // SIGINT or SIGTERM (ServeFd only); calls still queued were dropped
+};
+
+// The protocol versions this server speaks, newest first.
+const std::vector<std::string>& SupportedProtocolVersions();
+// `requested` when this server speaks it, else the newest version it speaks.
+std::string NegotiateProtocolVersion(std::string_view requested);
+
+class Server {
+ public:
+  explicit Server(ServerInfo info, ServerOptions options = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Registration happens before serving. Each throws trovik::Error for an empty or repeated
+  // name (URI for resources) or a missing handler: these are programming errors.
+  void AddTool(Tool tool);
+  void AddResource(Resource resource);
+  void AddResourceTemplate(ResourceTemplate resource_template);
+
+  // Serves messages from `in` until it ends, then waits for the calls in progress and returns
+  // kEndOfInput. Throws trovik::Error when reading or writing fails (after the calls in
+  // progress have finished).
+  StopReason Serve(std::istream& in, std::ostream& out);
+
+  // Serves messages from the file descriptor `in_fd` to `out_fd` until the input ends or the
+  // process receives SIGINT or SIGTERM. On a signal the server stops reading, drops the calls
+  // still queued, waits for the calls already running and returns kSignal; the signals get their
+  // previous handling back as soon as the first arrives, so a second one ends the process the
+  // usual way. SIGPIPE is ignored while serving (a vanished client makes writes fail, which ends
+  // the serving with an error). One ServeFd at a time per process.
+  StopReason ServeFd(int in_fd, int out_fd);
+  StopReason ServeStdio() { return ServeFd(0, 1); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trovik::mcp

@@ -1,0 +1,103 @@
+#include "jq/jq.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace trovik::jq {
+namespace {
+
+std::string Results(std::string_view program, std::string_view input) {
+  std::string out;
+  for (const auto& v : Program::Compile(program).Run(json::Parse(input))) {
+    out += json::Write(v, json::WriteOptions{.escape_html = false});
+    out += '\n';
+  }
+  return out;
+}
+
+std::string RunError(std::string_view program, std::string_view input) {
+  try {
+    Program::Compile(program).Run(json::Parse(input));
+  } catch (const Error& e) {
+    return e.message();
+  }
+  return "no error";
+}
+
+TEST(Jq, RunsAndConvertsResults) {
+  const struct {
+    const char* program;
+    const char* input;
+    const char* want;
+  } cases[] = {
+      {".[]", R"([1, "a", {"b": null}, [true, false]])", "1\n\"a\"\n{\"b\":null}\n[true,false]\n"},
+      {".", R"({"z": 1, "a": {"y": 2, "b": 3}})", "{\"a\":{\"b\":3,\"y\":2},\"z\":1}\n"},
+      {"{b: 1, a: 2}", "null", "{\"a\":2,\"b\":1}\n"},
+      {".name", R"({"name": "é日😀 <&> \u2028 \u0000"})", "\"é日😀 <&> \\u2028 \\u0000\"\n"},
+      {"keys[0], length", R"({"clé": [1, 2]})", "\"clé\"\n1\n"},
+      {".", "9007199254740993", "9007199254740992\n"},  // jq numbers are doubles
+      {". * 2", "0.1", "0.2\n"},
+      {"nan, infinite, -infinite", "null", "null\n1.7976931348623157e+308\n-1.7976931348623157e+308\n"},
+      {"empty", "1", ""},
+      {"1, 2 | halt", "null", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Results(c.program, c.input), c.want) << c.program;
+}
+
+TEST(Jq, RuntimeErrorsCarryJqMessage) {
+  EXPECT_EQ(RunError("error(\"boom\")", "null"), "boom");
+  EXPECT_EQ(RunError(".a", "5"), "Cannot index number with string \"a\"");
+  EXPECT_EQ(RunError("error({\"x\": 1})", "null"), "{\"x\":1}");
+  EXPECT_EQ(RunError("\"bye\\n\" | halt_error", "null"), "bye");
+}
+
+TEST(Jq, ResultsBeforeAnErrorArePassedOn) {
+  const Program p = Program::Compile(".[] | if . == 3 then error(\"three\") else . end");
+  std::vector<json::Value> seen;
+  try {
+    p.Run(json::Parse("[1, 2, 3, 4]"), [&](json::Value v) { seen.push_back(std::move(v)); });
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "three");
+  }
+  EXPECT_EQ(json::Compact(json::Value(seen)), "[1,2]");
+  // The same program runs again from a clean state.
+  EXPECT_EQ(json::Compact(json::Value(p.Run(json::Parse("[5]")))), "[5]");
+}
+
+TEST(Jq, CompileErrorsAreCapturedNotPrinted) {
+  const std::pair<const char*, const char*> cases[] = {
+      {".a | ???", "syntax error, unexpected '?'"},
+      {"{", "syntax error, unexpected $end"},
+      {"foo(1)", "foo/1 is not defined"},
+      {"$x", "$x is not defined"},
+  };
+  for (const auto& [program, want] : cases) {
+    testing::internal::CaptureStderr();
+    std::string message;
+    try {
+      Program::Compile(program);
+    } catch (const Error& e) {
+      message = e.message();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << program;
+    EXPECT_NE(message.find(want), std::string::npos) << message;
+    EXPECT_EQ(message.find("jq: error"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST(Jq, ProgramsMove) {
+  Program a = Program::Compile(".x");
+  Program b = std::move(a);
+  a = Program::Compile(".y");
+  EXPECT_EQ(json::Compact(json::Value(b.Run(json::Parse(R"({"x":1,"y":2})")))), "[1]");
+  EXPECT_EQ(json::Compact(json::Value(a.Run(json::Parse(R"({"x":1,"y":2})")))), "[2]");
+}
+
+}  // namespace
+}  // namespace trovik::jq

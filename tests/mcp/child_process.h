@@ -1,0 +1,156 @@
+// A child process with pipes on its standard input, output and error, for tests that drive a
+// program the way a client would. Every wait is bounded by a generous guard so a hang fails
+// the test instead of stalling the suite.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace trovik::mcp::testing {
+
+class ChildProcess {
+ public:
+  static constexpr std::chrono::seconds kGuard{60};
+
+  // Starts `argv[0]` (searched in PATH) in `cwd` (empty: the current directory).
+  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
+    signal(SIGPIPE, SIG_IGN);  // a child that died early must fail the test, not kill it
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+    stderr_ = err[0];
+  }
+
+  ~ChildProcess() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    CloseStdin();
+    if (stdout_ >= 0) close(stdout_);
+    if (stderr_ >= 0) close(stderr_);
+  }
+
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  bool Write(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = write(stdin_, data.data(), data.size());
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  void CloseStdin() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+
+  // The next line of standard output or error (without "\n"); std::nullopt at end of output or
+  // when the guard runs out.
+  std::optional<std::string> ReadStdoutLine() { return ReadLine(stdout_, out_buffer_); }
+  std::optional<std::string> ReadStderrLine() { return ReadLine(stderr_, err_buffer_); }
+
+  // Everything left on standard output until it ends.
+  std::vector<std::string> ReadStdoutLines() {
+    std::vector<std::string> lines;
+    while (auto line = ReadStdoutLine()) lines.push_back(*line);
+    return lines;
+  }
+
+  std::string ReadAllStderr() {
+    std::string all;
+    while (auto line = ReadStderrLine()) all += *line + "\n";
+    return all;
+  }
+
+  void Signal(int signo) { kill(pid_, signo); }
+
+  // The wait status, or std::nullopt when the process is still running after the guard.
+  std::optional<int> Wait() {
+    if (status_) return status_;
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        status_ = status;
+        return status_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> ReadLine(int fd, std::string& buffer) {
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    for (;;) {
+      const size_t newline = buffer.find('\n');
+      if (newline != std::string::npos) {
+        std::string line = buffer.substr(0, newline);
+        buffer.erase(0, newline + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n <= 0) {
+        if (buffer.empty()) return std::nullopt;
+        std::string rest;
+        rest.swap(buffer);
+        return rest;
+      }
+      buffer.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  int stderr_ = -1;
+  std::string out_buffer_;
+  std::string err_buffer_;
+  std::optional<int> status_;
+};
+
+}  // namespace trovik::mcp::testing

@@ -1,0 +1,96 @@
+#include "mcp/line_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace trovik::mcp {
+namespace {
+
+class FdLineReaderTest : public ::testing::Test {
+ protected:
+  FdLineReaderTest() {
+    int fds[2];
+    EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+  }
+  ~FdLineReaderTest() override {
+    close(read_fd_);
+    CloseWriter();
+  }
+  void Send(const std::string& data) {
+    ASSERT_EQ(write(write_fd_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  }
+  void CloseWriter() {
+    if (write_fd_ >= 0) close(write_fd_);
+    write_fd_ = -1;
+  }
+
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+};
+
+TEST_F(FdLineReaderTest, SplitsLinesAndSkipsOverlongOnes) {
+  FdLineReader reader(read_fd_, 10);
+  Send("one\r\ntw");
+  Send("o\n\n" + std::string(25, 'x') + "\nlast");
+  CloseWriter();
+
+  std::string line;
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(line, "one");
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(line, "two");
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kTooLong);
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(line, "last");  // a last line without "\n" still counts
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kEnd);
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kEnd);
+}
+
+TEST_F(FdLineReaderTest, AnOverlongLineAtTheEndIsReportedOnce) {
+  FdLineReader reader(read_fd_, 4);
+  Send("ok\n123456789");
+  CloseWriter();
+  std::string line;
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kTooLong);
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kEnd);
+}
+
+TEST_F(FdLineReaderTest, WakeInterruptsAWaitForInput) {
+  FdLineReader reader(read_fd_, 100);
+  std::thread waker([&] { reader.Wake(); });
+  std::string line;
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kWoken);
+  waker.join();
+  // Input still arrives afterwards.
+  Send("a\n");
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(line, "a");
+}
+
+TEST(FdLineWriterTest, WritesWholeLinesAndReportsAClosedOutput) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  FdLineWriter writer(fds[1]);
+  EXPECT_TRUE(writer.Write(R"({"a":1})"));
+  char buffer[32] = {};
+  ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 8);
+  EXPECT_EQ(std::string(buffer), "{\"a\":1}\n");
+
+  close(fds[0]);
+  signal(SIGPIPE, SIG_IGN);
+  EXPECT_FALSE(writer.Write("x"));
+  EXPECT_FALSE(writer.Write("y"));
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace trovik::mcp

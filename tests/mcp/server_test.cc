@@ -1,0 +1,418 @@
+#include "mcp/server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/error.h"
+#include "json/json.h"
+
+// Tools and resources are declared with designated initializers that leave optional members
+// out, as the product code does (its build turns this warning off too).
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace trovik::mcp {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Serves a fixed input through the in-memory streams and collects the answers.
+class ServerTest : public ::testing::Test {
+ protected:
+  explicit ServerTest(ServerOptions options = {})
+      : server_({.name = "demo", .version = "9.9.9"}, options) {
+    server_.AddTool({.name = "echo",
+                     .description = "Echoes.",
+                     .params = {StringParam("text", "Text").Required()},
+                     .handler = [](const Arguments& args) {
+                       return TextResult(args.String("text").value_or("<none>"));
+                     }});
+    server_.AddTool({.name = "args",
+                     .description = "Answers its arguments as JSON.",
+                     .handler = [](const Arguments& args) {
+                       return TextResult(json::Compact(args.object()));
+                     }});
+    server_.AddTool({.name = "fail",
+                     .description = "Answers an error result.",
+                     .handler = [](const Arguments&) { return ErrorResult("it failed"); }});
+    server_.AddTool({.name = "throw",
+                     .description = "Throws.",
+                     .params = {StringParam("kind", "error, std or other")},
+                     .handler = [](const Arguments& args) -> ToolResult {
+                       const std::string kind = args.String("kind").value_or("");
+                       if (kind == "error") throw Error("listing things", Error("boom"));
+                       if (kind == "std") throw std::out_of_range("index 7");
+                       throw 7;
+                     }});
+    server_.AddResource({.uri = "demo://things",
+                         .name = "Things",
+                         .description = "All things.",
+                         .mime_type = "application/json",
+                         .read = [](const ResourceRequest& r) {
+                           return std::vector<ResourceContents>{
+                               {r.uri, "application/json", "[1,2]"}};
+                         }});
+    server_.AddResourceTemplate({.uri_template = "demo://things/{id}",
+                                 .name = "Thing",
+                                 .description = "One thing.",
+                                 .mime_type = "application/json",
+                                 .read = [](const ResourceRequest& r) {
+                                   const std::string& id = r.variables.at("id");
+                                   if (id == "404") throw Error("getting thing: not found");
+                                   return std::vector<ResourceContents>{
+                                       {r.uri, "application/json", "thing " + id}};
+                                 }});
+  }
+
+  // Serves `input` to its end; returns every answer line, parsed, in output order.
+  std::vector<json::Value> Serve(const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    EXPECT_EQ(server_.Serve(in, out), StopReason::kEndOfInput);
+    std::vector<json::Value> answers;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) answers.push_back(json::Parse(line));
+    return answers;
+  }
+
+  // The one answer to a single request.
+  json::Value Ask(const std::string& request) {
+    const std::vector<json::Value> answers = Serve(request + "\n");
+    EXPECT_EQ(answers.size(), 1u) << request;
+    return answers.empty() ? json::Value() : answers[0];
+  }
+
+  json::Value Call(const std::string& params) {
+    return Ask(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)" + params + "}");
+  }
+
+  Server server_;
+};
+
+TEST_F(ServerTest, InitializeAgreesOnAProtocolVersion) {
+  struct Case {
+    std::string params;
+    std::string agreed;
+  } cases[] = {
+      {R"({"protocolVersion":"2025-11-25"})", "2025-11-25"},
+      {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
+      {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
+      {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+      {R"({"protocolVersion":"2024-10-07"})", "2025-11-25"},
+      {R"({"protocolVersion":"2099-01-01"})", "2025-11-25"},
+      {R"({"protocolVersion":""})", "2025-11-25"},
+      {R"({"protocolVersion":20241105})", "2025-11-25"},
+      {R"({})", "2025-11-25"},
+  };
+  for (const Case& c : cases) {
+    const json::Value answer =
+        Ask(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + c.params + "}");
+    EXPECT_EQ(answer["result"]["protocolVersion"], c.agreed) << c.params;
+  }
+}
+
+TEST_F(ServerTest, InitializeNamesTheServerAndItsCapabilities) {
+  const json::Value answer = Ask(
+      R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"c","version":"1"}}})");
+  EXPECT_EQ(answer, json::Parse(R"({"jsonrpc":"2.0","id":"init","result":{
+      "protocolVersion":"2025-06-18",
+      "capabilities":{"tools":{"listChanged":true},"resources":{"subscribe":true,"listChanged":false}},
+      "serverInfo":{"name":"demo","version":"9.9.9"}}})"));
+}
+
+TEST(ServerToolListTest, ListsToolsByNameWithSchemasAndAnnotations) {
+  Server server({.name = "s", .version = "1"});
+  auto none = [](const Arguments&) { return TextResult(""); };
+  server.AddTool({.name = "zeta", .description = "Last.", .handler = none});
+  server.AddTool({.name = "alpha",
+                  .description = "First.",
+                  .params = {StringParam("s", "A text"), NumberParam("n", "A number").Required(),
+                             BooleanParam("b", "A flag"), ObjectParam("o", "An object").Required(),
+                             ArrayParam("a", "A list")},
+                  .handler = none});
+  server.AddTool({.name = "mid", .description = "Middle.", .handler = none});
+
+  std::istringstream in(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  std::ostringstream out;
+  server.Serve(in, out);
+  const json::Value tools = json::Parse(out.str())["result"]["tools"];
+
+  ASSERT_EQ(tools.size(), 3u);
+  EXPECT_EQ(tools[0]["name"], "alpha");
+  EXPECT_EQ(tools[1]["name"], "mid");
+  EXPECT_EQ(tools[2]["name"], "zeta");
+  EXPECT_EQ(tools[0], json::Parse(R"({
+      "name":"alpha","description":"First.",
+      "inputSchema":{"type":"object","properties":{
+          "s":{"type":"string","description":"A text"},
+          "n":{"type":"number","description":"A number"},
+          "b":{"type":"boolean","description":"A flag"},
+          "o":{"type":"object","properties":{},"description":"An object"},
+          "a":{"type":"array","description":"A list"}},
+        "required":["n","o"]},
+      "annotations":{"readOnlyHint":false,"destructiveHint":true,"idempotentHint":false,
+                     "openWorldHint":true}})"));
+  EXPECT_EQ(tools[1]["inputSchema"],
+            json::Parse(R"({"type":"object","properties":{},"required":[]})"));
+}
+
+TEST(ServerRegistrationTest, RefusesRepeatedNamesAndMissingHandlers) {
+  Server server({.name = "s", .version = "1"});
+  auto none = [](const Arguments&) { return TextResult(""); };
+  server.AddTool({.name = "one", .handler = none});
+  EXPECT_THROW(server.AddTool({.name = "one", .handler = none}), Error);
+  EXPECT_THROW(server.AddTool({.name = "two"}), Error);
+  EXPECT_THROW(server.AddTool({.name = "", .handler = none}), Error);
+  auto read = [](const ResourceRequest&) { return std::vector<ResourceContents>{}; };
+  server.AddResource({.uri = "x://a", .read = read});
+  EXPECT_THROW(server.AddResource({.uri = "x://a", .read = read}), Error);
+  server.AddResourceTemplate({.uri_template = "x://a/{id}", .read = read});
+  EXPECT_THROW(server.AddResourceTemplate({.uri_template = "x://a/{id}", .read = read}), Error);
+}
+
+TEST_F(ServerTest, ToolCallsAnswerResultsAndTurnThrowsIntoErrorResults) {
+  struct Case {
+    std::string params;
+    std::string result;
+  } cases[] = {
+      {R"({"name":"echo","arguments":{"text":"hi <b>"}})",
+       R"({"content":[{"type":"text","text":"hi <b>"}]})"},
+      {R"({"name":"fail","arguments":{}})",
+       R"({"content":[{"type":"text","text":"it failed"}],"isError":true})"},
+      {R"({"name":"throw","arguments":{"kind":"error"}})",
+       R"({"content":[{"type":"text","text":"listing things: boom"}],"isError":true})"},
+      {R"({"name":"throw","arguments":{"kind":"std"}})",
+       R"({"content":[{"type":"text","text":"index 7"}],"isError":true})"},
+      {R"({"name":"throw","arguments":{"kind":"int"}})",
+       R"({"content":[{"type":"text","text":"tool throw failed with an unknown exception"}],"isError":true})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call(c.params)["result"], json::Parse(c.result)) << c.params;
+  }
+}
+
+TEST_F(ServerTest, ToolArgumentsThatAreNotAnObjectReadAsNone) {
+  struct Case {
+    std::string params;
+    std::string seen;
+  } cases[] = {
+      {R"({"name":"args","arguments":{"b":1,"a":[true]}})", R"({"a":[true],"b":1})"},
+      {R"({"name":"args"})", "{}"},
+      {R"({"name":"args","arguments":null})", "{}"},
+      {R"({"name":"args","arguments":[1,2]})", "{}"},
+      {R"({"name":"args","arguments":"text"})", "{}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call(c.params)["result"]["content"][0]["text"], c.seen) << c.params;
+  }
+}
+
+TEST_F(ServerTest, BadToolCallsAreInvalidParams) {
+  struct Case {
+    std::string params;
+    std::string message;
+  } cases[] = {
+      {R"({"name":"nope","arguments":{}})", "Unknown tool: nope"},
+      {R"({"arguments":{}})", "Invalid params: name must be a string"},
+      {R"({"name":7})", "Invalid params: name must be a string"},
+      {R"([1])", "Invalid params: params must be an object"},
+  };
+  for (const Case& c : cases) {
+    const json::Value answer = Call(c.params);
+    EXPECT_EQ(answer["id"], 1) << c.params;
+    EXPECT_EQ(answer["error"]["code"], -32602) << c.params;
+    EXPECT_EQ(answer["error"]["message"], c.message) << c.params;
+  }
+}
+
+TEST_F(ServerTest, ListsAndReadsResources) {
+  EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})")["result"],
+            json::Parse(R"({"resources":[{"uri":"demo://things","name":"Things",
+                "description":"All things.","mimeType":"application/json"}]})"));
+  EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","id":1,"method":"resources/templates/list"})")["result"],
+            json::Parse(R"({"resourceTemplates":[{"uriTemplate":"demo://things/{id}",
+                "name":"Thing","description":"One thing.","mimeType":"application/json"}]})"));
+
+  struct Case {
+    std::string uri;
+    std::string answer;  // the "result" or the "error" member
+  } cases[] = {
+      {"demo://things", R"({"result":{"contents":[{"uri":"demo://things",
+           "mimeType":"application/json","text":"[1,2]"}]}})"},
+      {"demo://things/42", R"({"result":{"contents":[{"uri":"demo://things/42",
+           "mimeType":"application/json","text":"thing 42"}]}})"},
+      {"demo://things/a%2Fb", R"({"result":{"contents":[{"uri":"demo://things/a%2Fb",
+           "mimeType":"application/json","text":"thing a/b"}]}})"},
+      {"demo://things/404",
+       R"({"error":{"code":-32603,"message":"getting thing: not found"}})"},
+      {"demo://things/4/5",
+       R"({"error":{"code":-32002,"message":"Resource not found: demo://things/4/5"}})"},
+      {"other://things", R"({"error":{"code":-32002,"message":"Resource not found: other://things"}})"},
+  };
+  for (const Case& c : cases) {
+    json::Value answer =
+        Ask(R"({"jsonrpc":"2.0","id":3,"method":"resources/read","params":{"uri":")" + c.uri +
+            R"("}})");
+    answer.erase("jsonrpc");
+    answer.erase("id");
+    EXPECT_EQ(answer, json::Parse(c.answer)) << c.uri;
+  }
+}
+
+TEST_F(ServerTest, SmallMethodsAndUnknownOnes) {
+  struct Case {
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+       R"({"jsonrpc":"2.0","id":1,"result":{}})"},
+      {R"({"jsonrpc":"2.0","id":"s-1","method":"resources/subscribe","params":{"uri":"demo://things"}})",
+       R"({"jsonrpc":"2.0","id":"s-1","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":2,"method":"resources/unsubscribe","params":{"uri":"demo://things"}})",
+       R"({"jsonrpc":"2.0","id":2,"result":{}})"},
+      {R"({"jsonrpc":"2.0","id":3,"method":"resources/read","params":{}})",
+       R"({"jsonrpc":"2.0","id":3,"error":{"code":-32602,"message":"Invalid params: uri must be a string"}})"},
+      {R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})",
+       R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Method not found: prompts/list"}})"},
+      {R"({"jsonrpc":"2.0","id":5.5,"method":"nope"})",
+       R"({"jsonrpc":"2.0","id":5.5,"error":{"code":-32601,"message":"Method not found: nope"}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(c.request), json::Parse(c.answer)) << c.request;
+}
+
+TEST_F(ServerTest, NotificationsAndResponsesAreNeverAnswered) {
+  EXPECT_THAT(Serve(R"({"jsonrpc":"2.0","method":"notifications/initialized"}
+{"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}}
+{"jsonrpc":"2.0","method":"no/such/notification"}
+{"jsonrpc":"2.0","id":9,"result":{}}
+{"jsonrpc":"2.0","id":10,"error":{"code":1,"message":"x"}}
+
+   
+)"),
+              ElementsAre());
+}
+
+TEST_F(ServerTest, MalformedMessagesGetErrorsAndServingGoesOn) {
+  struct Case {
+    std::string line;
+    std::string error;  // the whole answer
+  } cases[] = {
+      {"{not json", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping")",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700}})"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: batch requests are not supported"}})"},
+      {"42", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: a message must be a JSON object"}})"},
+      {R"({"id":1,"method":"ping"})",
+       R"({"jsonrpc":"2.0","id":1,"error":{"code":-32600,"message":"Invalid Request: jsonrpc must be \"2.0\""}})"},
+      {R"({"jsonrpc":"1.0","id":"a","method":"ping"})",
+       R"({"jsonrpc":"2.0","id":"a","error":{"code":-32600,"message":"Invalid Request: jsonrpc must be \"2.0\""}})"},
+      {R"({"jsonrpc":"2.0","id":{"x":1},"method":"ping"})",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: id must be a string or a number"}})"},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: id must be a string or a number"}})"},
+      {R"({"jsonrpc":"2.0","id":2,"method":7})",
+       R"({"jsonrpc":"2.0","id":2,"error":{"code":-32600,"message":"Invalid Request: method must be a string"}})"},
+      {R"({"jsonrpc":"2.0","id":3})",
+       R"({"jsonrpc":"2.0","id":3,"error":{"code":-32600,"message":"Invalid Request: method is missing"}})"},
+      {R"({"jsonrpc":"2.0","id":4,"method":"ping","params":"x"})",
+       R"({"jsonrpc":"2.0","id":4,"error":{"code":-32600,"message":"Invalid Request: params must be an object or an array"}})"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<json::Value> answers =
+        Serve(c.line + "\n" + R"({"jsonrpc":"2.0","id":"after","method":"ping"})" + "\n");
+    ASSERT_EQ(answers.size(), 2u) << c.line;
+    json::Value error = answers[0];
+    // The reader's own wording of a syntax error is not ours to fix.
+    if (error["error"]["code"] == -32700) {
+      EXPECT_THAT(error["error"]["message"].get<std::string>(), HasSubstr("Parse error: "));
+      error["error"].erase("message");
+    }
+    EXPECT_EQ(error, json::Parse(c.error)) << c.line;
+    EXPECT_EQ(answers[1], json::Parse(R"({"jsonrpc":"2.0","id":"after","result":{}})"))
+        << c.line;
+  }
+}
+
+class SmallServerTest : public ServerTest {
+ protected:
+  SmallServerTest()
+      : ServerTest({.workers = 1, .queue_size = 2, .max_message_bytes = 120}) {}
+};
+
+TEST_F(SmallServerTest, AFullQueueMakesTheReaderWaitWithoutLosingCalls) {
+  std::string input;
+  for (int i = 0; i < 50; ++i) {
+    input += R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+             R"(,"method":"tools/call","params":{"name":"echo","arguments":{"text":"t"}}})" + "\n";
+  }
+  const std::vector<json::Value> answers = Serve(input);
+  ASSERT_EQ(answers.size(), 50u);
+  // One worker answers in the order the calls were read.
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(answers[static_cast<size_t>(i)]["id"], i);
+}
+
+TEST_F(SmallServerTest, AnOverlongLineIsRefusedAndServingGoesOn) {
+  const std::vector<json::Value> answers =
+      Serve(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo","arguments":{"text":")" +
+            std::string(120, 'x') + "\"}}}\n" + R"({"jsonrpc":"2.0","id":2,"method":"ping"})" +
+            "\n");
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], json::Parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
+      "message":"Invalid Request: message longer than 120 bytes"}})"));
+  EXPECT_EQ(answers[1]["id"], 2);
+}
+
+TEST(ServerConcurrencyTest, FiveWorkersServeCallsAtOnce) {
+  // Each call waits until five calls are inside the handler together, so the calls can only
+  // all succeed when five run at the same time; a serial server would give up after patience.
+  std::mutex mu;
+  std::condition_variable cv;
+  int inside = 0;
+  Server server({.name = "s", .version = "1"});
+  server.AddTool({.name = "gather", .handler = [&](const Arguments&) {
+                    std::unique_lock lock(mu);
+                    ++inside;
+                    cv.notify_all();
+                    const bool met = cv.wait_for(lock, std::chrono::seconds(20),
+                                                 [&] { return inside >= 5; });
+                    return met ? TextResult("met") : ErrorResult("alone");
+                  }});
+  std::string input;
+  for (int i = 0; i < 5; ++i) {
+    input += R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+             R"(,"method":"tools/call","params":{"name":"gather"}})" + "\n";
+  }
+  std::istringstream in(input);
+  std::ostringstream out;
+  server.Serve(in, out);
+  std::istringstream lines(out.str());
+  int met = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(json::Parse(line)["result"]["content"][0]["text"], "met");
+    ++met;
+  }
+  EXPECT_EQ(met, 5);
+}
+
+TEST(ServerOutputTest, AFailedOutputEndsServingWithAnError) {
+  Server server({.name = "s", .version = "1"});
+  std::istringstream in(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  try {
+    server.Serve(in, out);
+    FAIL() << "Serve returned";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "writing output: the output was closed or failed");
+  }
+}
+
+}  // namespace
+}  // namespace trovik::mcp

@@ -1,0 +1,103 @@
+#include "output/human.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "json/json.h"
+
+namespace trovik::output {
+namespace {
+
+TEST(FormatValueTest, Table) {
+  struct Case {
+    json::Value value;
+    const char* want;
+  };
+  const Case cases[] = {
+      {json::Parse("null"), "-"},
+      {json::Parse("42"), "42"},
+      {json::Parse("42.0"), "42"},
+      {json::Parse("-7"), "-7"},
+      {json::Parse("2.5"), "2.5"},
+      {json::Parse("0.1"), "0.1"},
+      {json::Parse("-0.0"), "0"},
+      // Never an exponent, whatever the magnitude.
+      {json::Parse("1e-7"), "0.0000001"},
+      {json::Parse("1e21"), "1000000000000000000000"},
+      {json::Parse("123456789.125"), "123456789.125"},
+      {json::Parse("18446744073709551615"), "18446744073709551615"},
+      {json::Parse("[1, 2, 3]"), "1, 2, 3"},
+      {json::Parse("[]"), "-"},
+      {json::Parse(R"(["a", null, true])"), "a, -, true"},
+      {json::Parse("true"), "true"},
+      {json::Parse("false"), "false"},
+      {json::Parse(R"("text")"), "text"},
+      {json::Parse(R"("")"), ""},
+      {json::Parse(R"({"fr": "B", "en": "A"})"), "[en] A [fr] B"},
+      {json::Parse(R"({"en": "A", "fr": null})"), "[en] A"},
+      {json::Parse(R"({"en": null})"), "-"},
+      {json::Parse("{}"), "-"},
+      {json::Parse(R"({"n": 1.5, "b": false, "l": [1, 2]})"), "[b] false [l] 1, 2 [n] 1.5"},
+      {json::Parse(R"([{"en": "A"}, {"en": "B"}])"), "[en] A, [en] B"},
+      {json::Value(std::numeric_limits<double>::infinity()), "+Inf"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FormatValue(cases[i].value), cases[i].want);
+  }
+}
+
+TEST(IsScalarTest, Table) {
+  struct Case {
+    const char* json;
+    bool own;
+    bool want;
+  };
+  const Case cases[] = {
+      {"null", false, true},       {"true", false, true},       {"1.5", false, true},
+      {"3", false, true},          {R"("x")", false, true},     {"[]", false, true},
+      {"[1, \"a\", null]", false, true},
+      {"[[1]]", false, true},      {"[{}]", false, false},      {"{}", false, false},
+      {R"({"en": "A"})", false, false},
+      // An integer the command computed itself is not scalar; a reply float under the same
+      // key still is.
+      {"3", true, false},          {"3.5", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(IsScalar(json::Parse(c.json), c.own), c.want);
+  }
+}
+
+TEST(DeriveColumnsTest, OrderAndCandidates) {
+  const json::Value rows = json::Parse(R"([
+    {"name": "a", "updated_at": "x", "created_at": "y", "position": 1, "nested": {"k": 1}},
+    {"id": 9, "title": {"en": "T", "fr": null}, "empty": {}, "objs": [{"a": 1}],
+     "Zed": [1, 2], "_x": null},
+    "not an object"
+  ])");
+  EXPECT_EQ(DeriveColumns(rows.get_ref<const json::Array&>()),
+            (std::vector<std::string>{"id", "position", "Zed", "_x", "name", "title"}));
+
+  // A key holding an object in one row and a text in another is still a candidate.
+  const json::Value mixed = json::Parse(R"([{"k": {"a": 1}}, {"k": "v"}])");
+  EXPECT_EQ(DeriveColumns(mixed.get_ref<const json::Array&>()), std::vector<std::string>{"k"});
+
+  // The command's own integers never become columns.
+  json::Value own_rows = json::Parse(R"([{"name": "a"}])");
+  own_rows[0]["id"] = int64_t{5};
+  EXPECT_EQ(DeriveColumns(own_rows.get_ref<const json::Array&>(), {"id"}),
+            std::vector<std::string>{"name"});
+  EXPECT_TRUE(DeriveColumns({}).empty());
+}
+
+TEST(TableTest, RowsWithoutColumnsGiveEmptyLines) {
+  const json::Value rows = json::Parse(R"([{"o": {"a": 1}}, {"o": [{}]}])");
+  EXPECT_EQ(Table(std::nullopt, rows.get_ref<const json::Array&>(), std::nullopt), "\n\n\n");
+}
+
+}  // namespace
+}  // namespace trovik::output
