@@ -240,7 +240,7 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   AddGroupCommand(*root, NewBadgeGroupsCmd(run), "content");
   AddGroupCommand(*root, NewMediaCmd(run), "content");
   AddGroupCommand(*root, NewUploadedFilesCmd(run), "content");
-  // ADD: AddGroupCommand(*root, NewProjectsCmd(run), "content");
+  AddGroupCommand(*root, NewProjectsCmd(run), "content");
   AddGroupCommand(*root, NewCodesCmd(run), "content");
   AddGroupCommand(*root, NewAccountCmd(run), "content");
   AddGroupCommand(*root, NewMapsCmd(run), "content");
