@@ -406,6 +406,8 @@ TEST(AppearsIn, GetsTheWhereUsedObjectAndPlucks) {
 TEST(NewRootCmd, GroupsFlagsAndOrder) {
   CLI cli;
   Command& root = cli.root();
+  // No two commands share a name, every help group exists, no short letter is taken twice.
+  EXPECT_NO_THROW(cmdline::ValidateTree(root));
   ASSERT_EQ(root.Groups().size(), 2u);
   EXPECT_EQ(root.Groups()[0].id, "content");
   EXPECT_EQ(root.Groups()[0].title, "Content Commands:");
