@@ -78,7 +78,7 @@ cd "$scratch"
 echo
 echo "== start-up: trovik --version and completion vs a static hello-world"
 hyperfine -N --warmup "$warmup" --runs "$runs" \
-  --export-markdown "$scratch/startup.md" \
+  --export-markdown "$scratch/startup.md" --export-json "$scratch/startup.json" \
   "$scratch/hello" \
   "$trovik --version" \
   "$trovik __complete collections ''"
@@ -86,7 +86,7 @@ hyperfine -N --warmup "$warmup" --runs "$runs" \
 echo
 echo "== one API call: trovik account --json vs curl -s of the same URL"
 hyperfine -N --warmup "$warmup" --runs "$runs" \
-  --export-markdown "$scratch/account.md" \
+  --export-markdown "$scratch/account.md" --export-json "$scratch/account.json" \
   "curl -s -H 'X-Api-Token: bench-key' -H 'Accept: application/json' $api_url/api/public/account" \
   "$trovik account --json"
 
@@ -94,3 +94,18 @@ echo
 cat "$scratch/startup.md"
 echo
 cat "$scratch/account.md"
+
+# Medians resist the noise of a shared machine better than means.
+if command -v python3 >/dev/null; then
+  echo
+  python3 - "$scratch/startup.json" "$scratch/account.json" <<'EOF'
+import json, sys
+for path in sys.argv[1:]:
+    results = json.load(open(path))["results"]
+    base = results[0]["median"]
+    for r in results:
+        print(f"median {r['median'] * 1000:7.2f} ms  min {r['min'] * 1000:7.2f} ms  "
+              f"x{r['median'] / base:4.2f}  {r['command']}")
+    print()
+EOF
+fi
