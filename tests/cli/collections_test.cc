@@ -92,7 +92,8 @@ TEST_F(CollectionsTree, HelpTextsDifferBetweenCreateAndUpdate) {
     const char* help;
   };
   const Case cases[] = {
-      {"create", "type", "Collection type (required; one of: list, tour, organization, menu, search)"},
+      {"create", "type",
+       "Collection type (required; one of: list, tour, organization, menu, search)"},
       {"create", "list-layout",
        "How child items render (one of: wide, grid, list). Same flag is available on "
        "'collections update'."},

@@ -323,7 +323,8 @@ const CommandCase kCreateUpdate[] = {
      .out = Exact("1\n"),
      .err = Exact(kNameWarning),
      .requests = {R"(POST /api/public/collections {"name":"Highlights","primary_language":"de",)"
-                  R"("short_title":{"de":"Highlights"},"title":{"de":"Highlights"},"type":"list"})"}},
+                  R"("short_title":{"de":"Highlights"},"title":{"de":"Highlights"},)"
+                  R"("type":"list"})"}},
     {.name = "CreateShortTitleOwnValue",
      .args = {"collections", "create", "--type", "menu", "--name", "A", "--short-title", "S",
               "--lang", "en", "--description", "", "--tour-mode", "", "--jq", ".id"},
@@ -401,7 +402,8 @@ const CommandCase kCreateUpdate[] = {
                   "reply": {"status": 422, "json": {"errors": [{"code": 422,
                   "message": "name taken"}]}}}]})",
      .status = 1,
-     .err = Exact(kNameWarning + "{\"error\":\"API error 422: name taken\",\"errors\":[{\"code\":422,"
+     .err = Exact(kNameWarning +
+                  "{\"error\":\"API error 422: name taken\",\"errors\":[{\"code\":422,"
                   "\"message\":\"name taken\"}],\"status_code\":422}\n"),
      .requests = {R"(POST /api/public/collections {"name":"L","primary_language":"en",)"
                   R"("short_title":{"en":"L"},"title":{"en":"L"},"type":"list"})"}},
@@ -425,7 +427,8 @@ const CommandCase kCreateUpdate[] = {
     {.name = "CreateTypeCaseMatters",
      .args = {"collections", "create", "--type", "Tour", "--name", "X"},
      .status = 1,
-     .err = Exact("Error: invalid collection type \"Tour\" (valid: " + std::string(kTypes) + ")\n")},
+     .err = Exact("Error: invalid collection type \"Tour\" (valid: " + std::string(kTypes) +
+                  ")\n")},
     {.name = "CreateTourOnlyFlagOnList",
      .args = {"collections", "create", "--type", "list", "--name", "X", "--tour-type", "walking",
               "--search-types", "1"},
@@ -512,13 +515,15 @@ const CommandCase kCreateUpdate[] = {
      .args = {"collections", "create", "--type", "tour", "--name", "X", "--lang", "en",
               "--length-min", "-1", "--length-max", "-2"},
      .status = 1,
-     .err = Exact(kNameWarning + "Error: --length-min must be >= 0 (a tour length in minutes cannot be "
+     .err = Exact(kNameWarning +
+                  "Error: --length-min must be >= 0 (a tour length in minutes cannot be "
                   "negative); got -1\n")},
     {.name = "CreateNegativeLengthMax",
      .args = {"collections", "create", "--type", "tour", "--name", "X", "--lang", "en",
               "--length-max", "-2"},
      .status = 1,
-     .err = Exact(kNameWarning + "Error: --length-max must be >= 0 (a tour length in minutes cannot be "
+     .err = Exact(kNameWarning +
+                  "Error: --length-max must be >= 0 (a tour length in minutes cannot be "
                   "negative); got -2\n")},
     {.name = "CreateEqualLengthsPass",
      .args = {"collections", "create", "--type", "tour", "--name", "X", "--lang", "en",
@@ -617,7 +622,8 @@ const CommandCase kCreateUpdate[] = {
                   R"("search_types":0,"short_title":{"it":"ST"},"sort_by":"",)"
                   R"("title":{"it":""},"tour_mode":"self_guided","tour_subtype":"",)"
                   R"("tour_type":"","trovik_directory_about":{"it":""},)"
-                  R"("trovik_directory_description":{"it":""},"trovik_directory_tips":{"it":""}})"}},
+                  R"("trovik_directory_description":{"it":""},)"
+                  R"("trovik_directory_tips":{"it":""}})"}},
     {.name = "UpdateNothingGivenReadsAccountFirst",
      .args = {"collections", "update", "42"},
      .status = 1,
