@@ -202,20 +202,21 @@ CommandPtr NewCollectionsItemsAddCmd(RunState& run) {
   auto add = std::make_unique<Command>(Command::Spec{
       .use = "add <collection-id>",
       .short_help = "Add an item to a collection",
-      .example = "  # Add screen 99 at the end\n"
-                 "  trovik collections items add 42 --item-type Screen --item-id 99\n\n"
-                 "  # Add it at the top\n"
-                 "  trovik collections items add 42 --item-type Screen --item-id 99 --position 0\n\n"
-                 "  # A tour stop with coordinates\n"
-                 "  trovik collections items add 42 --item-type Screen --item-id 99 \\\n"
-                 "    --lat 48.8584 --lng 2.2945\n\n"
-                 "  # A stop with a 50-metre GPS geofence centred on its pin\n"
-                 "  trovik collections items add 42 --item-type Screen --item-id 99 \\\n"
-                 "    --lat 48.8584 --lng 2.2945 --geofence gps --radius 50 \\\n"
-                 "    --geofence-lat 48.8584 --geofence-lng 2.2945\n\n"
-                 "  # With an orange pin\n"
-                 "  trovik collections items add 42 --item-type Screen --item-id 99 "
-                 "--map-pin-colour \"#FF6600\"",
+      .example =
+          "  # Add screen 99 at the end\n"
+          "  trovik collections items add 42 --item-type Screen --item-id 99\n\n"
+          "  # Add it at the top\n"
+          "  trovik collections items add 42 --item-type Screen --item-id 99 --position 0\n\n"
+          "  # A tour stop with coordinates\n"
+          "  trovik collections items add 42 --item-type Screen --item-id 99 \\\n"
+          "    --lat 48.8584 --lng 2.2945\n\n"
+          "  # A stop with a 50-metre GPS geofence centred on its pin\n"
+          "  trovik collections items add 42 --item-type Screen --item-id 99 \\\n"
+          "    --lat 48.8584 --lng 2.2945 --geofence gps --radius 50 \\\n"
+          "    --geofence-lat 48.8584 --geofence-lng 2.2945\n\n"
+          "  # With an orange pin\n"
+          "  trovik collections items add 42 --item-type Screen --item-id 99 "
+          "--map-pin-colour \"#FF6600\"",
       .args = cmdline::ExactArgs(1),
       .complete = completeCollectionIDs,
   });
@@ -374,13 +375,14 @@ CommandPtr NewCollectionsItemsCmd(RunState& run) {
                                               "  trovik collections items reorder 42 9 7 8",
                                    .complete = completeCollectionIDs},
                                   api::ReorderCollectionItems));
-  items->AddCommand(NewObjectCmd(run,
-                                 {.use = "appears-in <collection-id> <item-id>",
-                                  .short_help = "Show every place this collection item is referenced",
-                                  .example = "  trovik collections items appears-in 42 7",
-                                  .args = cmdline::ExactArgs(2),
-                                  .complete = completeCollectionIDs},
-                                 ArgsOp(api::CollectionItemAppearsIn)));
+  items->AddCommand(
+      NewObjectCmd(run,
+                   {.use = "appears-in <collection-id> <item-id>",
+                    .short_help = "Show every place this collection item is referenced",
+                    .example = "  trovik collections items appears-in 42 7",
+                    .args = cmdline::ExactArgs(2),
+                    .complete = completeCollectionIDs},
+                   ArgsOp(api::CollectionItemAppearsIn)));
   return items;
 }
 

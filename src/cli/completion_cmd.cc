@@ -1,5 +1,6 @@
 #include "cli/completion_cmd.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "api/quizzes.h"
 #include "api/screens.h"
 #include "base/error.h"
+#include "cli/commands.h"
 #include "config/account.h"
 #include "config/directory_config.h"
 #include "config/url.h"
@@ -61,6 +63,13 @@ std::optional<std::string> WorkingDirectory() {
 }
 
 std::string HexSHA256(std::string_view data) {
+  // Every completion request hashes the API key, so libcrypto starts lean: no configuration
+  // file, no error texts, no legacy name tables and no exit handlers. That cuts its start-up
+  // from about 5 to under 1 million instructions.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS |
+                          OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS |
+                          OPENSSL_INIT_NO_ATEXIT,
+                      nullptr);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
@@ -159,43 +168,48 @@ std::unique_ptr<Command> newCompletionPowerShellCmd() {
       });
 }
 
-std::unique_ptr<Command> newCompletionRefreshCmd() {
+// env is the run's environment; it outlives the command.
+std::unique_ptr<Command> newCompletionRefreshCmd(const config::Env& env) {
   return std::make_unique<Command>(Command::Spec{
       .use = "refresh",
       .short_help = "Refresh the local completion cache",
       .long_help = "Fetch all resource names from the API and update the local completion cache.",
       .run =
-          [](Command& c, const std::vector<std::string>&) {
+          [&env](Command& c, const std::vector<std::string>&) {
             // An unreadable working directory is not reported: the search starts from "".
-            runCompletionRefresh(c.Out(), WorkingDirectory().value_or(""), config::ProcessEnv());
+            runCompletionRefresh(c.Out(), WorkingDirectory().value_or(""), env);
           },
   });
 }
 
-std::unique_ptr<Command> newCompletionStatusCmd() {
+std::unique_ptr<Command> newCompletionStatusCmd(const config::Env& env) {
   return std::make_unique<Command>(Command::Spec{
       .use = "status",
       .short_help = "Show completion cache status",
       .run =
-          [](Command& c, const std::vector<std::string>&) {
-            runCompletionStatus(c.Out(), WorkingDirectory().value_or(""), config::ProcessEnv());
+          [&env](Command& c, const std::vector<std::string>&) {
+            runCompletionStatus(c.Out(), WorkingDirectory().value_or(""), env);
           },
   });
 }
 
-}  // namespace
-
-std::unique_ptr<Command> newCompletionCmd() {
+std::unique_ptr<Command> MakeCompletionCmd(const config::Env& env) {
   auto cmd = std::make_unique<Command>(Command::Spec{
       .use = "completion",
       .short_help = "Generate shell completion scripts",
       .long_help = "Generate shell completion scripts for bash, zsh, fish, or PowerShell.",
   });
   cmd->AddCommands(newCompletionBashCmd(), newCompletionZshCmd(), newCompletionFishCmd(),
-                   newCompletionPowerShellCmd(), newCompletionRefreshCmd(),
-                   newCompletionStatusCmd());
+                   newCompletionPowerShellCmd(), newCompletionRefreshCmd(env),
+                   newCompletionStatusCmd(env));
   return cmd;
 }
+
+}  // namespace
+
+std::unique_ptr<Command> newCompletionCmd() { return MakeCompletionCmd(config::ProcessEnv()); }
+
+CommandPtr NewCompletionCmd(RunState& run) { return MakeCompletionCmd(run.env()); }
 
 std::string accountCacheKey(std::string_view api_url, std::string_view api_key) {
   std::string key;

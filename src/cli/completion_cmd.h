@@ -18,7 +18,8 @@
 
 namespace trovik::cli {
 
-// `completion` with bash, zsh, fish, powershell, refresh and status.
+// `completion` with bash, zsh, fish, powershell, refresh and status, reading the process's
+// environment. The root adds it through NewCompletionCmd (commands.h), which reads the run's.
 std::unique_ptr<cmdline::Command> newCompletionCmd();
 
 // The cache folder name of an account: the API URL's host (with its port as written), or,

@@ -51,8 +51,8 @@ using Args = std::vector<std::string>;
 // An operation on the run's client with the command's positional arguments.
 using ObjectOp = std::function<json::Value(const api::Client& client, const Args& args)>;
 using VoidOp = std::function<void(const api::Client& client, const Args& args)>;
-using ListOp =
-    std::function<api::ListResult(const api::Client& client, const Args& args, const api::Query& query)>;
+using ListOp = std::function<api::ListResult(const api::Client& client, const Args& args,
+                                             const api::Query& query)>;
 
 // Adapts an endpoint function that takes the client and one or two ID texts (the first
 // arguments, in order) to an ObjectOp or a VoidOp.

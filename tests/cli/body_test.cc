@@ -119,7 +119,8 @@ TEST(AddGivenFields, EveryFormOfAGivenFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.flag) + "=" + c.value);
     const std::string got = Bench().Build({{c.flag, c.value}}, kFields);
-    if (std::string_view(c.want).starts_with("error: ") && std::string_view(c.want).ends_with(": ")) {
+    if (std::string_view(c.want).starts_with("error: ") &&
+        std::string_view(c.want).ends_with(": ")) {
       EXPECT_TRUE(got.starts_with(c.want)) << got;  // the reader's own message follows
     } else {
       EXPECT_EQ(got, c.want);
@@ -149,7 +150,8 @@ TEST(AddGivenFields, FirstFailureInWalkOrder) {
   constexpr BodyField kJSONFirst[] = {{"settings-json", BodyForm::kJSON},
                                       {"kiosk-json", BodyForm::kStrictJSON},
                                       {"item-number", BodyForm::kIntegerText}};
-  EXPECT_TRUE(Bench().Build(bad, kJSONFirst, WalkOrder::kTable).starts_with("error: --settings-json: "));
+  EXPECT_TRUE(
+      Bench().Build(bad, kJSONFirst, WalkOrder::kTable).starts_with("error: --settings-json: "));
 }
 
 TEST(BodyKey, DefaultsToFlagNameWithUnderscores) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "cli/completers.h"
 #include "cli/root.h"
 #include "config/env.h"
 #include "text/format.h"
@@ -65,7 +66,7 @@ class CollectionsTree : public ::testing::Test {
  protected:
   CollectionsTree() : run_(out_, err_, config::FixedEnv({})), root_(NewRootCmd(run_)) {}
 
-  const cmdline::Flag& FlagOf(std::vector<std::string> path, std::string_view flag) {
+  Command& CommandAt(const std::vector<std::string>& path) {
     Command* c = root_.get();
     for (const std::string& word : path) {
       Command* next = nullptr;
@@ -75,7 +76,11 @@ class CollectionsTree : public ::testing::Test {
       if (next == nullptr) throw Error("no command " + word);
       c = next;
     }
-    const cmdline::Flag* f = c->Flags().Lookup(flag);
+    return *c;
+  }
+
+  const cmdline::Flag& FlagOf(const std::vector<std::string>& path, std::string_view flag) {
+    const cmdline::Flag* f = CommandAt(path).Flags().Lookup(flag);
     if (f == nullptr) throw Error("no flag " + std::string(flag));
     return *f;
   }
@@ -92,7 +97,8 @@ TEST_F(CollectionsTree, HelpTextsDifferBetweenCreateAndUpdate) {
     const char* help;
   };
   const Case cases[] = {
-      {"create", "type", "Collection type (required; one of: list, tour, organization, menu, search)"},
+      {"create", "type",
+       "Collection type (required; one of: list, tour, organization, menu, search)"},
       {"create", "list-layout",
        "How child items render (one of: wide, grid, list). Same flag is available on "
        "'collections update'."},
@@ -151,6 +157,27 @@ TEST_F(CollectionsTree, CommandsInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"list", "get", "add", "update", "remove", "reorder",
                                              "appears-in"}));
   EXPECT_NO_THROW(cmdline::ValidateTree(*root_));
+}
+
+// Positional IDs complete from the cache of collection IDs; list and create take none.
+TEST_F(CollectionsTree, PositionalIDsCompleteCollectionIDs) {
+  using CompleterFn = cmdline::Completions (*)(Command&, const std::vector<std::string>&,
+                                               std::string_view);
+  const std::vector<std::vector<std::string>> completing = {
+      {"get"},          {"update"},          {"delete"},         {"duplicate"},
+      {"appears-in"},   {"items", "list"},   {"items", "get"},   {"items", "add"},
+      {"items", "update"}, {"items", "remove"}, {"items", "reorder"}, {"items", "appears-in"}};
+  for (std::vector<std::string> path : completing) {
+    path.insert(path.begin(), "collections");
+    SCOPED_TRACE(path.back());
+    const cmdline::Completer& completer = CommandAt(path).completer();
+    ASSERT_TRUE(completer);
+    const CompleterFn* fn = completer.target<CompleterFn>();
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(*fn, &completeCollectionIDs);
+  }
+  EXPECT_FALSE(CommandAt({"collections", "list"}).completer());
+  EXPECT_FALSE(CommandAt({"collections", "create"}).completer());
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace {
 
 using cmdline::Command;
 
-api::Query QueryOf(const ListQuery& query, const std::vector<std::pair<std::string, std::string>>& given) {
+api::Query QueryOf(const ListQuery& query,
+                   const std::vector<std::pair<std::string, std::string>>& given) {
   Command command(Command::Spec{.use = "list"});
   query.Declare(command);
   for (const auto& [name, value] : given) command.SetFlag(name, value);
@@ -68,7 +69,10 @@ TEST(ListQuery, FilterWithItsOwnKey) {
 
 TEST(ListQuery, DeclaresOnlyTheDescribedFlagsWithTheirHelp) {
   Command command(Command::Spec{.use = "list"});
-  ListQuery().Paging("Results per page (max 1000)").Search("Search query (matches name)").Declare(command);
+  ListQuery()
+      .Paging("Results per page (max 1000)")
+      .Search("Search query (matches name)")
+      .Declare(command);
   ASSERT_NE(command.Flags().Lookup("page"), nullptr);
   EXPECT_EQ(command.Flags().Lookup("page")->usage(), "Page number");
   EXPECT_EQ(command.Flags().Lookup("per-page")->usage(), "Results per page (max 1000)");

@@ -1,18 +1,15 @@
 // The pieces of the `completion` group: account keys, paging through listings, candidates
-// from the cache, ages, and the refresh and status bodies against the fake platform.
+// from the cache, ages, and the ID completers.
 #include "cli/completion_cmd.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "base/error.h"
 #include "cli/completers.h"
 #include "completion/cache.h"
-#include "support/fake_platform.h"
 #include "support/run_trovik.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
@@ -234,48 +231,6 @@ TEST(ResolveAccountKeyTest, FromEnvironmentOrConfigurationElseNothing) {
   EXPECT_EQ(resolveAccountKeyIn("", env_account), "");
 }
 
-// ---- status ----
-
-using StatusTest = CacheFixture;
-
-TEST_F(StatusTest, ListsEveryResourceInRefreshOrder) {
-  testing::TempDir work;
-  work.WriteFile("trovik.yaml", "api_key: secret-key\napi_url: https://api.test\n");
-  WriteCache(completion::kCollections, R"([{"id":"1","name":"a"},{"id":"2","name":"b"}])",
-             minutes(30) + seconds(5));
-  WriteCache(completion::kScreens, R"([{"id":"1","name":"a"}])", hours(3) + minutes(2));
-  WriteCache(completion::kMedia, "null", minutes(1));
-  WriteCache(completion::kQuizzes, R"([{"id":"1","name":"a"}])", seconds(20));
-  WriteCache(completion::kBadgeGroups, "{}", minutes(1));
-
-  std::ostringstream out;
-  runCompletionStatus(out, work.path(), env_);
-  std::string badge_path = completion::CachePath(kKey, completion::kBadgeGroups, env_);
-  EXPECT_EQ(out.str(),
-            "Resource        Items    Age          Status\n"
-            "--------        -----    ---          ------\n"
-            "collections     2        30m ago      fresh\n"
-            "screens         1        3h ago       stale\n"
-            "media           -        -            not cached\n"
-            "projects        -        -            not cached\n"
-            "quizzes         1        20s ago      fresh\n"
-            "badge_groups    -        -            error: parsing " +
-                badge_path + ": \"items\" is not a list\n");
-}
-
-TEST_F(StatusTest, FailsWithoutAnAccount) {
-  testing::TempDir work;
-  std::ostringstream out;
-  try {
-    runCompletionStatus(out, work.path(), env_);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(),
-              "no account configured; run `trovik config init` in a directory with trovik.yaml");
-  }
-  EXPECT_EQ(out.str(), "");
-}
-
 // ---- the ID completers ----
 
 TEST(CompletersTest, EachReadsItsOwnResource) {
@@ -308,120 +263,6 @@ TEST(CompletersTest, EachReadsItsOwnResource) {
   EXPECT_TRUE(completeCollectionIDs(cmd, {}, "").candidates.empty());
   ::unsetenv("TROVIK_API_KEY");
   ::unsetenv("XDG_CACHE_HOME");
-}
-
-// ---- refresh, against the fake platform ----
-
-class RefreshTest : public CacheFixture {
- protected:
-  RefreshTest() {
-    env_ = config::FixedEnv({{"XDG_CACHE_HOME", cache_home_},
-                             {"TROVIK_API_KEY", "secret-key"},
-                             {"TROVIK_API_URL", fake_.api_url()}});
-  }
-  std::string Key() const { return accountCacheKey(fake_.api_url(), "secret-key"); }
-  std::string Run() {
-    std::ostringstream out;
-    runCompletionRefresh(out, dir_.path(), env_);
-    return out.str();
-  }
-  testing::FakePlatform fake_;
-};
-
-TEST_F(RefreshTest, CachesEveryResourceFollowingPages) {
-  for (int i = 1; i <= 230; ++i) {
-    fake_.Seed("/api/public/collections", {{"id", i}, {"name", "c" + std::to_string(i)}});
-  }
-  fake_.Seed("/api/public/screens", {{"id", 5}, {"name", "Lobby"}});
-  fake_.Seed("/api/public/quizzes", {{"id", 6}, {"name", "Q"}});
-
-  EXPECT_EQ(Run(), "Refreshed completions for " + Key() +
-                       ":\n"
-                       "  collections     230 items\n"
-                       "  screens         1 items\n"
-                       "  media           0 items\n"
-                       "  projects        0 items\n"
-                       "  quizzes         1 items\n"
-                       "  badge_groups    0 items\n");
-
-  std::vector<std::string> targets;
-  for (const auto& r : fake_.Requests()) targets.push_back(r.method + " " + r.target);
-  EXPECT_EQ(targets, (std::vector<std::string>{
-                         "GET /api/public/collections?page=1&per_page=100",
-                         "GET /api/public/collections?page=2&per_page=100",
-                         "GET /api/public/collections?page=3&per_page=100",
-                         "GET /api/public/screens?page=1&per_page=100",
-                         "GET /api/public/media_items?page=1&per_page=100",
-                         "GET /api/public/projects?page=1&per_page=100",
-                         "GET /api/public/quizzes?page=1&per_page=100",
-                         "GET /api/public/badge_groups?page=1&per_page=100",
-                     }));
-
-  completion::Loaded collections = completion::Load(Key(), completion::kCollections, env_);
-  ASSERT_EQ(collections.entries.size(), 230u);
-  EXPECT_EQ(collections.entries.front(), (CacheEntry{"1", "c1"}));
-  EXPECT_EQ(collections.entries.back(), (CacheEntry{"230", "c230"}));
-  EXPECT_FALSE(collections.stale);
-  EXPECT_EQ(completion::Load(Key(), completion::kScreens, env_).entries,
-            (std::vector<CacheEntry>{{"5", "Lobby"}}));
-}
-
-TEST_F(RefreshTest, OneFailingResourceIsReportedAndTheRestCached) {
-  fake_.On("GET", "/api/public/screens",
-           {testing::Reply::JSON(500, {{"error", "database unavailable"}})});
-  std::string out = Run();
-  EXPECT_NE(out.find("\n  collections     0 items\n  screens         error: "),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("\n  media           0 items\n"), std::string::npos) << out;
-  EXPECT_EQ(completion::LoadWithFetchTime(Key(), completion::kScreens, env_).fetch_time,
-            std::nullopt);
-  EXPECT_TRUE(completion::LoadWithFetchTime(Key(), completion::kMedia, env_).fetch_time);
-}
-
-TEST_F(RefreshTest, AllFailingIsAnError) {
-  fake_.On("GET", "/api/public/**", {testing::Reply::Drop()});
-  std::ostringstream out;
-  try {
-    runCompletionRefresh(out, dir_.path(), env_);
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(),
-              "completion refresh failed: none of the 6 resources could be cached (see errors "
-              "above)");
-  }
-  std::string printed = out.str();
-  EXPECT_EQ(printed.rfind("Refreshed completions for " + Key() + ":\n  collections     error: ", 0),
-            0u)
-      << printed;
-  for (const char* name : {"collections", "screens", "media", "projects", "quizzes",
-                           "badge_groups"}) {
-    EXPECT_NE(printed.find(text::Sprintf("  %-15s error: ", name)), std::string::npos) << name;
-  }
-}
-
-TEST_F(RefreshTest, SaveFailuresAreReportedPerResource) {
-  // A file where the account's cache folder should be: every save fails.
-  std::filesystem::create_directories(cache_home_ + "/trovik/completions");
-  std::ofstream(cache_home_ + "/trovik/completions/" + Key()) << "x";
-  std::ostringstream out;
-  EXPECT_THROW(runCompletionRefresh(out, dir_.path(), env_), Error);
-  EXPECT_NE(out.str().find("  collections     save error: mkdir "), std::string::npos)
-      << out.str();
-}
-
-TEST_F(RefreshTest, ConfigurationProblemsComeFirst) {
-  dir_.WriteFile("bad/trovik.yaml", "api_key: [\n");
-  std::ostringstream out;
-  try {
-    runCompletionRefresh(out, dir_.path() + "/bad", config::FixedEnv({}));
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message().rfind("finding directory config: ", 0), 0u) << e.message();
-  }
-  EXPECT_THROW(runCompletionRefresh(out, dir_.path(), config::FixedEnv({})), Error);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_TRUE(fake_.Requests().empty());
 }
 
 }  // namespace

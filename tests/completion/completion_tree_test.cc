@@ -4,7 +4,11 @@
 
 #include <sstream>
 
+#include "cli/commands.h"
 #include "cli/completion_cmd.h"
+#include "cli/root.h"
+#include "completion/cache.h"
+#include "support/run_trovik.h"
 #include "cmdline/command.h"
 
 namespace trovik::cli {
@@ -122,6 +126,37 @@ TEST_F(CompletionTreeTest, CompletionRequestOffersTheSubCommands) {
             "status\tShow completion cache status\n"
             "zsh\tGenerate zsh completion script\n"
             ":4\n");
+}
+
+TEST(NewCompletionCmdTest, UnderTheRootItReadsTheRunsEnvironment) {
+  testing::TempDir dir;
+  std::ostringstream out, err;
+  RunState run(out, err,
+               config::FixedEnv({{"XDG_CACHE_HOME", dir.path()},
+                                 {"TROVIK_API_KEY", "secret-key"},
+                                 {"TROVIK_API_URL", "https://api.test"}}));
+  auto root = NewRootCmd(run);
+  root->AddCommand(NewCompletionCmd(run));
+  completion::Save("api.test-85dbe15d", completion::kMedia, {{"1", "a"}},
+                   config::FixedEnv({{"XDG_CACHE_HOME", dir.path()}}));
+
+  EXPECT_EQ(RunCommandLine(run, *root, {"completion", "status"}), 0) << err.str();
+  EXPECT_NE(out.str().find("\nmedia           1        "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("ago       fresh\nprojects"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(NewCompletionCmdTest, FailuresAreReportedByTheRoot) {
+  std::ostringstream out, err;
+  RunState run(out, err, config::FixedEnv({{"HOME", "/nonexistent"}}));
+  auto root = NewRootCmd(run);
+  root->AddCommand(NewCompletionCmd(run));
+  // In the machine modes the report is a JSON line; the run has begun, so the status is 1.
+  EXPECT_EQ(RunCommandLine(run, *root, {"completion", "status", "--json"}), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "{\"error\":\"no account configured; run `trovik config init` in a directory with "
+            "trovik.yaml\"}\n");
 }
 
 }  // namespace

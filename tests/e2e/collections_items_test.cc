@@ -459,7 +459,19 @@ const CommandCase kUpdateCases[] = {
     {.name = "PositionZeroReadsNothing",
      .args = Update({"--position", "0"}),
      .script = kStoredItem,
-     .out = Prefix("id:"),
+     .out = Exact("geofence:   gps\n"
+                  "id:         7\n"
+                  "item_id:    99\n"
+                  "item_type:  Screen\n"
+                  "position:   0\n"
+                  "beacon_settings:\n"
+                  "  distance: near\n"
+                  "  major: 3\n"
+                  "  uuid: U-1\n"
+                  "gps_settings:\n"
+                  "  geofence_content: true\n"
+                  "  geofence_lat: 1.5\n"
+                  "  radius: 50\n"),
      .requests = {kPatch + R"({"position":0})"}},
     {.name = "TopLevelFieldsOnly",
      .args = Update({"--lat", "-33.9", "--map-pin-colour", "default", "--map-layer-id", "-1",

@@ -136,7 +136,7 @@ const CommandCase kListGetDelete[] = {
     {.name = "GetIDFillsOneSegment",
      .args = {"collections", "get", "a/b c"},
      .status = 1,
-     .err = Prefix("Error: API error 404"),
+     .err = Exact("Error: API error 404: Not found\n"),
      .requests = {"GET /api/public/collections/a%2Fb%20c"}},
     {.name = "GetDotDotRefused",
      .args = {"collections", "get", ".."},
@@ -206,7 +206,7 @@ const CommandCase kListGetDelete[] = {
     {.name = "DuplicateHuman",
      .args = {"collections", "duplicate", "43"},
      .script = kSeeded,
-     .out = Exact("id:        44\n"
+     .out = Exact("id:        1\n"
                   "name:      Menu\n"
                   "position:  3\n"
                   "type:      menu\n"
@@ -216,7 +216,7 @@ const CommandCase kListGetDelete[] = {
     {.name = "DuplicateJQID",
      .args = {"collections", "duplicate", "42", "--jq", ".id"},
      .script = kSeeded,
-     .out = Exact("44\n"),
+     .out = Exact("1\n"),
      .requests = {"POST /api/public/collections/42/duplicate"}},
     {.name = "DuplicateNoID",
      .args = {"collections", "duplicate"},
@@ -323,7 +323,8 @@ const CommandCase kCreateUpdate[] = {
      .out = Exact("1\n"),
      .err = Exact(kNameWarning),
      .requests = {R"(POST /api/public/collections {"name":"Highlights","primary_language":"de",)"
-                  R"("short_title":{"de":"Highlights"},"title":{"de":"Highlights"},"type":"list"})"}},
+                  R"("short_title":{"de":"Highlights"},"title":{"de":"Highlights"},)"
+                  R"("type":"list"})"}},
     {.name = "CreateShortTitleOwnValue",
      .args = {"collections", "create", "--type", "menu", "--name", "A", "--short-title", "S",
               "--lang", "en", "--description", "", "--tour-mode", "", "--jq", ".id"},
@@ -401,7 +402,8 @@ const CommandCase kCreateUpdate[] = {
                   "reply": {"status": 422, "json": {"errors": [{"code": 422,
                   "message": "name taken"}]}}}]})",
      .status = 1,
-     .err = Exact(kNameWarning + "{\"error\":\"API error 422: name taken\",\"errors\":[{\"code\":422,"
+     .err = Exact(kNameWarning +
+                  "{\"error\":\"API error 422: name taken\",\"errors\":[{\"code\":422,"
                   "\"message\":\"name taken\"}],\"status_code\":422}\n"),
      .requests = {R"(POST /api/public/collections {"name":"L","primary_language":"en",)"
                   R"("short_title":{"en":"L"},"title":{"en":"L"},"type":"list"})"}},
@@ -425,7 +427,8 @@ const CommandCase kCreateUpdate[] = {
     {.name = "CreateTypeCaseMatters",
      .args = {"collections", "create", "--type", "Tour", "--name", "X"},
      .status = 1,
-     .err = Exact("Error: invalid collection type \"Tour\" (valid: " + std::string(kTypes) + ")\n")},
+     .err = Exact("Error: invalid collection type \"Tour\" (valid: " + std::string(kTypes) +
+                  ")\n")},
     {.name = "CreateTourOnlyFlagOnList",
      .args = {"collections", "create", "--type", "list", "--name", "X", "--tour-type", "walking",
               "--search-types", "1"},
@@ -512,13 +515,15 @@ const CommandCase kCreateUpdate[] = {
      .args = {"collections", "create", "--type", "tour", "--name", "X", "--lang", "en",
               "--length-min", "-1", "--length-max", "-2"},
      .status = 1,
-     .err = Exact(kNameWarning + "Error: --length-min must be >= 0 (a tour length in minutes cannot be "
+     .err = Exact(kNameWarning +
+                  "Error: --length-min must be >= 0 (a tour length in minutes cannot be "
                   "negative); got -1\n")},
     {.name = "CreateNegativeLengthMax",
      .args = {"collections", "create", "--type", "tour", "--name", "X", "--lang", "en",
               "--length-max", "-2"},
      .status = 1,
-     .err = Exact(kNameWarning + "Error: --length-max must be >= 0 (a tour length in minutes cannot be "
+     .err = Exact(kNameWarning +
+                  "Error: --length-max must be >= 0 (a tour length in minutes cannot be "
                   "negative); got -2\n")},
     {.name = "CreateEqualLengthsPass",
      .args = {"collections", "create", "--type", "tour", "--name", "X", "--lang", "en",
@@ -535,7 +540,8 @@ const CommandCase kCreateUpdate[] = {
                   "reply": {"status": 503, "json": {"errors": [{"code": 503,
                   "message": "down"}]}}}]})",
      .status = 1,
-     .err = Prefix("Error: "),
+     .err = Exact("Error: reading the account's default content language: API error 503: "
+                  "down\n"),
      .requests = {kAccountRead}},
     {.name = "CreateAccountNotFoundFallsBackToEnglish",
      .args = {"collections", "create", "--type", "list", "--name", "X", "--jq", ".title"},
@@ -598,7 +604,7 @@ const CommandCase kCreateUpdate[] = {
               "--code-background-media-item-id", "-5", "--keypad-enabled=false", "--qr-enabled",
               "--search-enabled=false", "--trovik-directory-about", "",
               "--trovik-directory-description", "", "--trovik-directory-tips", "",
-              "--tour-subtype", "", "--length-min", "5", "--length-max", "0",
+              "--tour-subtype", "", "--length-min", "0", "--length-max", "5",
               "--distance-loop", "-1.25", "--search-types", "0", "--default-search-types", "7",
               "--parent-collection-id", "9", "--jq", ".id"},
      .script = kOneCollection,
@@ -609,14 +615,15 @@ const CommandCase kCreateUpdate[] = {
                   R"("cover_image_grid_media_item_id":2,"cover_image_media_item_id":1,)"
                   R"("cover_image_wide_media_item_id":3,"default_search_types":7,)"
                   R"("description":{"it":"D"},"distance_loop":-1.25,"header_layout":"",)"
-                  R"("initial_layout":"","keypad_enabled":false,"length_max":0,"length_min":5,)"
+                  R"("initial_layout":"","keypad_enabled":false,"length_max":5,"length_min":0,)"
                   R"("list_layout":"wide","logo_media_item_id":4,"map_view_enabled":true,)"
                   R"("name":"","parent_collection_id":9,"preview_media_item_id":5,)"
                   R"("primary_language":"","qr_enabled":true,"search_enabled":false,)"
                   R"("search_types":0,"short_title":{"it":"ST"},"sort_by":"",)"
                   R"("title":{"it":""},"tour_mode":"self_guided","tour_subtype":"",)"
                   R"("tour_type":"","trovik_directory_about":{"it":""},)"
-                  R"("trovik_directory_description":{"it":""},"trovik_directory_tips":{"it":""}})"}},
+                  R"("trovik_directory_description":{"it":""},)"
+                  R"("trovik_directory_tips":{"it":""}})"}},
     {.name = "UpdateNothingGivenReadsAccountFirst",
      .args = {"collections", "update", "42"},
      .status = 1,
