@@ -1265,6 +1265,7 @@ void WriteBashCommand(std::string& out, Command& c, const std::string& root_name
 }  // namespace
 
 void WriteBashCompletion(Command& root, std::ostream& out) {
+  root.BuildAll();
   root.EnsureHelpCommand();
   const std::string name(root.Name());
   std::string padded = name;
