@@ -809,7 +809,7 @@ void ValidateCommand(const Command& c, std::vector<std::string>& problems) {
 }  // namespace
 
 void ValidateTree(Command& root) {
-  root.BuildAll();
+  internal::Access::BuildAll(root);
   std::vector<std::string> problems;
   ValidateCommand(root, problems);
   if (problems.empty()) return;

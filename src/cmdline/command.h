@@ -10,6 +10,16 @@
 //   get->SetRun([&opts](Command& c, const std::vector<std::string>& args) { ... });
 //   group->AddCommand(std::move(get));
 //
+// A large tree stays cheap to start when each top-level group makes its sub-commands in a
+// builder, run only when a command line reaches the group (Spec::build):
+//
+//   root->AddCommand(std::make_unique<Command>(Command::Spec{
+//       .use = "collections", .short_help = "Manage collections", .group = "content",
+//       .build = [](Command& self) { self.AddCommand(newCollectionsGetCmd()); ... }}));
+//
+// and finishing touches that concern every command go through root->ForEachCommand(fn),
+// which also reaches the commands that builders make later.
+//
 // Running a command line (Execute on the root), in this order:
 //   1. find the command: the first words that are not flags or flag values name sub-commands
 //      (by name or alias); the rest are its arguments and flags;
@@ -45,6 +55,9 @@
 namespace trovik::cmdline {
 
 class Command;
+namespace internal {
+struct Access;
+}
 
 // When a failure happened relative to the pre-run hook.
 enum class Phase { kBeforePreRun, kAfterPreRun };
@@ -224,34 +237,19 @@ class Command {
   void PrintHelp(std::ostream& out) { out << HelpText(); }
   void PrintHelp() { PrintHelp(Out()); }
 
-  // --- Used by the layer's own parts (help, completion, scripts) ---
+  // --- Queries of help and completion ---
+  // Has a run function.
   bool Runnable() const { return HasRun(); }
+  // Shown in lists: not hidden, and runnable or with such sub-commands.
   bool IsAvailableCommand() const;
   bool HasAvailableSubCommands() const;
-  // Adds -h/--help (and --version on a command with a version) unless defined already.
-  void EnsureDefaultFlags();
-  // The help command of this root (null before the first Execute, and on a root without
-  // sub-commands).
-  Command* HelpCommand() const;
-  // Makes the help command when the root has sub-commands.
-  void EnsureHelpCommand();
-  // Flags as help groups them: the command's own (local and persistent) and the inherited.
+  // Flags as help groups them: the command's own (local and persistent), and the inherited.
   std::vector<Flag*> LocalFlags() const;
   std::vector<Flag*> InheritedFlags() const;
-  // Own flags that are not persistent.
-  bool IsLocalNonPersistent(const Flag& flag) const;
-  // Finds the command for the words and returns it with its remaining words; throws a
-  // CommandError when a root without argument check gets a word that names no command.
-  Command& Find(const std::vector<std::string>& args, std::vector<std::string>* rest);
-  // Parses flags for this command; returns the positional arguments. *dash_at gets the
-  // number of positional arguments before "--" (or -1 when none). Throws CommandError.
-  std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr);
-  // Runs the builder of this command, or of every command of its tree.
-  void Build() const;
-  void BuildAll();
-  bool Built() const { return !spec_.build; }
 
  private:
+  friend struct internal::Access;
+
   // What only some commands have: the root's settings and the state of a run.
   struct Settings {
     std::string version;
@@ -269,6 +267,23 @@ class Command {
 
   Settings& GetSettings();
   const Settings* RootSettings() const { return Root().settings_.get(); }
+  // Finds the command for the words and returns it with its remaining words; throws a
+  // CommandError when a root without argument check gets a word that names no command.
+  Command& Find(const std::vector<std::string>& args, std::vector<std::string>* rest);
+  // Parses flags for this command; returns the positional arguments. *dash_at gets the
+  // number of positional arguments before "--" (or -1 when none). Throws CommandError.
+  std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr);
+  // Adds -h/--help (and --version on a command with a version) unless defined already.
+  void EnsureDefaultFlags();
+  // The root's help command (null until made) and its making, when the root has sub-commands.
+  Command* HelpCommand() const;
+  void EnsureHelpCommand();
+  // Runs the builder of this command, or of every command of its tree.
+  void Build() const;
+  void BuildAll();
+  bool Built() const { return !spec_.build; }
+  // An own flag that is not persistent.
+  bool IsLocalNonPersistent(const Flag& flag) const;
   void Run(const std::vector<std::string>& args);
   bool RunningCompletion() const;
   void ResetFlagsOfPath();

@@ -48,7 +48,7 @@ size_t PathPadding(const Command& parent) {
 }
 
 bool IsAdditionalHelpTopic(const Command& c) {
-  if (!c.Built() || c.Hidden() || c.Runnable()) return false;
+  if (!internal::Access::Built(c) || c.Hidden() || c.Runnable()) return false;
   return std::all_of(c.Commands().begin(), c.Commands().end(),
                      [](const auto& sub) { return IsAdditionalHelpTopic(*sub); });
 }
@@ -123,7 +123,7 @@ void RunHelpCommand(Command& help, const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   Command* target = nullptr;
   try {
-    target = &root.Find(args, &rest);
+    target = &internal::Access::Find(root, args, &rest);
   } catch (const CommandError&) {
     help.Err() << "Unknown help topic " << QuotedList(args) << "\n" << root.UsageText();
     return;
@@ -138,12 +138,12 @@ Completions CompleteHelpCommand(Command& help, const std::vector<std::string>& a
   std::vector<std::string> rest;
   Command* target = nullptr;
   try {
-    target = &help.Root().Find(args, &rest);
+    target = &internal::Access::Find(help.Root(), args, &rest);
   } catch (const CommandError&) {
     return out;
   }
   for (Command* sub : target->SortedCommands()) {
-    if (!sub->IsAvailableCommand() && sub != target->HelpCommand()) continue;
+    if (!internal::Access::Listed(*sub)) continue;
     if (sub->Name().substr(0, to_complete.size()) != to_complete) continue;
     out.candidates.push_back(std::string(sub->Name()) + "\t" + sub->Short());
   }
@@ -194,7 +194,7 @@ std::string Command::UsageText() {
         }
       }
       const bool all_grouped = std::none_of(commands.begin(), commands.end(), [&](const Command* c) {
-        return (c->IsAvailableCommand() || c == HelpCommand()) && c->GroupID().empty();
+        return internal::Access::Listed(*c) && c->GroupID().empty();
       });
       if (!all_grouped) {
         out += "\n\nAdditional Commands:";
