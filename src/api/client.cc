@@ -1,0 +1,197 @@
+#include "api/client.h"
+
+#include <mutex>
+
+#include "base/error.h"
+#include "text/format.h"
+
+namespace trovik::api {
+
+struct Client::LanguageCache {
+  std::once_flag once;
+  std::string language;
+  std::shared_ptr<const Error> error;
+};
+
+namespace {
+
+std::string KindName(const json::Value& v) {
+  if (v.is_array()) return "array";
+  if (v.is_string()) return "string";
+  if (v.is_boolean()) return "bool";
+  if (v.is_number()) return "number";
+  if (v.is_object()) return "object";
+  return "null";
+}
+
+Error ParsingResponse(const std::string& why) { return Error("parsing response", Error(why)); }
+
+// Method names are HTTP tokens; anything else cannot become a request.
+bool IsToken(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    if (c <= 0x20 || c >= 0x7f || std::string_view("\"(),/:;<=>?@[\\]{}").find(char(c)) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Response Exchange(const Client& client, Request request) {
+  try {
+    return client.HTTP.Do(std::move(request));
+  } catch (const Error& e) {
+    throw Error("request failed", e);
+  }
+}
+
+std::string BuildURL(const Client& client, std::string_view path, const Query& query) {
+  std::string url = client.BaseURL + std::string(path);
+  try {
+    ParseURL(url);
+  } catch (const Error& e) {
+    throw Error("parsing URL", e);
+  }
+  if (!query.empty()) url += "?" + EncodeQuery(query);
+  return url;
+}
+
+std::string DecodeText(const json::Value& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return "";
+  if (!it->is_string()) throw ParsingResponse(text::Sprintf("json: cannot decode %s into the text field %q", KindName(*it), key));
+  return it->get<std::string>();
+}
+
+int64_t DecodeInt(const json::Value& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return 0;
+  std::optional<int64_t> v = json::ToInt64(*it);
+  if (!v) throw ParsingResponse(text::Sprintf("json: cannot decode %s into the integer field %q", KindName(*it), key));
+  return *v;
+}
+
+}  // namespace
+
+std::string EncodeQuery(const Query& query) {
+  static const char kHex[] = "0123456789ABCDEF";
+  auto escape = [](std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.' || c == '~') {
+        out += char(c);
+      } else if (c == ' ') {
+        out += '+';
+      } else {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+    }
+    return out;
+  };
+  std::string out;
+  for (const auto& [key, value] : query) {  // std::map: ascending byte order
+    if (!out.empty()) out += '&';
+    out += escape(key) + "=" + escape(value);
+  }
+  return out;
+}
+
+Client::Client() : language_(std::make_shared<LanguageCache>()) { HTTP.timeout = kAPITimeout; }
+
+Client NewClient(std::string_view base_url, std::string_view api_key) {
+  Client client;
+  std::string_view base = text::TrimSpace(base_url);
+  while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+  client.BaseURL = std::string(base);
+  client.APIKey = std::string(text::TrimSpace(api_key));
+  return client;
+}
+
+std::shared_ptr<Transport> Client::transport() const {
+  return HTTP.transport ? HTTP.transport : DefaultTransport();
+}
+
+void Client::EnableDebug(std::ostream& w) { HTTP.transport = NewDebugTransport(transport(), w); }
+
+json::Value Client::doRequest(std::string_view method, std::string_view path, const Query& query,
+                              const json::Value* body) const {
+  Request request;
+  request.url = BuildURL(*this, path, query);
+  if (body != nullptr) {
+    try {
+      request.body = json::Compact(*body);
+    } catch (const Error& e) {
+      throw Error("marshaling body", e);
+    }
+  }
+  if (!IsToken(method)) throw Error("creating request", Error(text::Sprintf("invalid method %q", method)));
+  request.method = std::string(method);
+  request.headers = {{"X-Api-Token", APIKey},
+                     {"Content-Type", "application/json"},
+                     {"Accept", "application/json"}};
+  Response response = Exchange(*this, std::move(request));
+  if (response.status >= 400) throw APIError::FromReply(response.status, response.body);
+  if (response.body.empty()) return nullptr;
+  try {
+    return json::Parse(response.body);
+  } catch (const Error& e) {
+    throw Error("parsing response", e);
+  }
+}
+
+std::string Client::GetRaw(std::string_view path, const Query& query) const {
+  Request request;
+  request.url = BuildURL(*this, path, query);
+  request.headers = {{"X-Api-Token", APIKey}, {"Accept", "*/*"}};
+  Response response = Exchange(*this, std::move(request));
+  if (response.status >= 400) throw APIError::FromReply(response.status, response.body);
+  return std::move(response.body);
+}
+
+json::Value ExpectObject(json::Value reply) {
+  if (reply.is_object() || reply.is_null()) return reply;
+  throw ParsingResponse("json: cannot decode " + KindName(reply) + " into an object");
+}
+
+Account GetAccount(const Client& client) {
+  json::Value reply = ExpectObject(client.Get("/api/public/account"));
+  Account account;
+  if (reply.is_null()) return account;
+  account.ID = DecodeInt(reply, "id");
+  account.Name = DecodeText(reply, "name");
+  auto settings = reply.find("settings");
+  if (settings != reply.end() && !settings->is_null()) {
+    if (!settings->is_object()) {
+      throw ParsingResponse("json: cannot decode " + KindName(*settings) + " into the object field \"settings\"");
+    }
+    account.Settings.DefaultContentLanguage = DecodeText(*settings, "default_content_language");
+  }
+  return account;
+}
+
+std::string Client::DefaultContentLanguage() const {
+  LanguageCache& cache = *language_;
+  std::call_once(cache.once, [&] {
+    try {
+      std::string language = GetAccount(*this).Settings.DefaultContentLanguage;
+      cache.language = language.empty() ? "en" : language;
+    } catch (const APIError& e) {
+      // The account endpoint refused us (no permission, not found): the account has no usable
+      // setting and "en" is the platform's own default. A 5xx says nothing about the setting.
+      if (e.StatusCode >= 400 && e.StatusCode < 500) {
+        cache.language = "en";
+      } else {
+        cache.error = e.Clone();
+      }
+    } catch (const Error& e) {
+      cache.error = e.Clone();
+    }
+  });
+  if (cache.error) throw Error("reading the account's default content language", *cache.error);
+  return cache.language;
+}
+
+}  // namespace trovik::api

@@ -1,0 +1,322 @@
+// The libcurl transport. libcurl is never linked: it is loaded with dlopen on the first
+// exchange, with the function types taken from its header, because merely linking it costs
+// every start-up (even --version) its whole dependency tree of TLS and Kerberos libraries.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+
+#define CURL_DISABLE_TYPECHECK
+#define CURL_DISABLE_DEPRECATION  // CURLOPT_PROTOCOLS is the fallback for libcurl before 7.85
+#include <curl/curl.h>
+
+#include "api/http.h"
+#include "base/error.h"
+
+namespace trovik::api {
+
+namespace {
+
+struct CurlAPI {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_reset) easy_reset = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <class F>
+void Bind(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(::dlsym(lib, name));
+  if (fn == nullptr) throw Error(std::string("loading libcurl: missing symbol ") + name);
+}
+
+const CurlAPI& Curl() {
+  static CurlAPI api;
+  static std::once_flag once;
+  // A failed load throws out of call_once, so a later request tries again.
+  std::call_once(once, [] {
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      const char* why = ::dlerror();
+      throw Error(std::string("loading libcurl: ") + (why ? why : "dlopen failed"));
+    }
+    CurlAPI loaded;
+    Bind(lib, "curl_global_init", loaded.global_init);
+    Bind(lib, "curl_easy_init", loaded.easy_init);
+    Bind(lib, "curl_easy_setopt", loaded.easy_setopt);
+    Bind(lib, "curl_easy_perform", loaded.easy_perform);
+    Bind(lib, "curl_easy_getinfo", loaded.easy_getinfo);
+    Bind(lib, "curl_easy_cleanup", loaded.easy_cleanup);
+    Bind(lib, "curl_easy_reset", loaded.easy_reset);
+    Bind(lib, "curl_easy_strerror", loaded.easy_strerror);
+    Bind(lib, "curl_slist_append", loaded.slist_append);
+    Bind(lib, "curl_slist_free_all", loaded.slist_free_all);
+    if (loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      throw Error("loading libcurl: global initialisation failed");
+    }
+    api = loaded;  // the library stays loaded for the life of the process
+  });
+  return api;
+}
+
+// One easy handle per thread: reused between exchanges so its connection cache keeps
+// connections alive (the upload's polling, a list walk), never shared between threads.
+struct ThreadHandle {
+  CURL* handle = nullptr;
+  ~ThreadHandle() {
+    if (handle != nullptr) Curl().easy_cleanup(handle);
+  }
+};
+
+// Feeds the request body to libcurl from memory and from disk.
+struct BodyReader {
+  const Request* request = nullptr;
+  int64_t total = 0;
+  int64_t sent = 0;
+  size_t part = 0;
+  int64_t offset = 0;  // within parts[part]
+  std::string error;
+
+  // Positions the reader at absolute offset pos.
+  void SeekTo(int64_t pos) {
+    sent = pos;
+    part = 0;
+    offset = pos;
+    if (!request->stream) return;
+    const auto& parts = request->stream->parts;
+    while (part < parts.size() && offset >= parts[part].Length()) {
+      offset -= parts[part].Length();
+      ++part;
+    }
+  }
+
+  size_t Read(char* buf, size_t n) {
+    size_t done = 0;
+    if (!request->stream) {
+      const std::string& body = *request->body;
+      done = std::min(n, body.size() - size_t(sent));
+      std::copy_n(body.data() + sent, done, buf);
+      sent += int64_t(done);
+      return done;
+    }
+    const auto& parts = request->stream->parts;
+    while (done < n && part < parts.size()) {
+      const BodyPart& p = parts[part];
+      int64_t left = p.Length() - offset;
+      size_t want = size_t(std::min<int64_t>(left, int64_t(n - done)));
+      size_t got = 0;
+      if (p.kind == BodyPart::Kind::kFile) {
+        got = p.file->ReadAt(offset, buf + done, want);
+        // The length was announced before sending; a file that shrank since cannot be sent.
+        if (got == 0 && want > 0) throw Error("file changed size while being uploaded");
+      } else {
+        std::copy_n(p.text.data() + offset, want, buf + done);
+        got = want;
+      }
+      done += got;
+      offset += int64_t(got);
+      if (offset == p.Length()) {
+        ++part;
+        offset = 0;
+      }
+    }
+    sent += int64_t(done);
+    if (done > 0 && request->stream->on_progress) request->stream->on_progress(sent, total);
+    return done;
+  }
+};
+
+size_t ReadCallback(char* buf, size_t size, size_t count, void* data) {
+  auto* reader = static_cast<BodyReader*>(data);
+  try {
+    return reader->Read(buf, size * count);
+  } catch (const std::exception& e) {
+    reader->error = e.what();
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+int SeekCallback(void* data, curl_off_t offset, int origin) {
+  auto* reader = static_cast<BodyReader*>(data);
+  if (origin != SEEK_SET || offset < 0 || offset > reader->total) return CURL_SEEKFUNC_FAIL;
+  reader->SeekTo(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
+size_t WriteCallback(char* data, size_t size, size_t count, void* out) {
+  try {
+    static_cast<std::string*>(out)->append(data, size * count);
+  } catch (...) {
+    return 0;  // makes the transfer fail instead of unwinding through C
+  }
+  return size * count;
+}
+
+size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
+  auto* response = static_cast<Response*>(out);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  try {
+    if (line.substr(0, 5) == "HTTP/") {
+      // A new status line (after "100 Continue") starts the reply's headers afresh.
+      response->headers.clear();
+      size_t sp = line.find(' ');
+      response->proto = std::string(line.substr(0, sp));
+      response->reason.clear();
+      if (sp != std::string_view::npos) {
+        std::string_view rest = line.substr(sp + 1);
+        size_t sp2 = rest.find(' ');
+        if (sp2 != std::string_view::npos) response->reason = std::string(rest.substr(sp2 + 1));
+      }
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      response->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    }
+  } catch (...) {
+    return 0;
+  }
+  return size * count;
+}
+
+// The environment's no_proxy list plus the loopback names.
+std::string NoProxyList() {
+  const char* env = std::getenv("no_proxy");
+  if (env == nullptr || *env == '\0') env = std::getenv("NO_PROXY");
+  std::string list = env != nullptr ? env : "";
+  if (list == "*") return list;
+  if (!list.empty()) list += ",";
+  return list + "localhost,127.0.0.1,::1";
+}
+
+class Slist {
+ public:
+  explicit Slist(const CurlAPI& api) : api_(api) {}
+  ~Slist() {
+    if (list_ != nullptr) api_.slist_free_all(list_);
+  }
+  void Append(const std::string& line) {
+    curl_slist* next = api_.slist_append(list_, line.c_str());
+    if (next == nullptr) throw Error("out of memory building headers");
+    list_ = next;
+  }
+  curl_slist* get() const { return list_; }
+
+ private:
+  const CurlAPI& api_;
+  curl_slist* list_ = nullptr;
+};
+
+class CurlTransport : public Transport {
+ public:
+  Response Send(const Request& request) override {
+    const CurlAPI& api = Curl();
+    thread_local ThreadHandle th;
+    if (th.handle == nullptr) {
+      th.handle = api.easy_init();
+      if (th.handle == nullptr) throw Error("curl_easy_init failed");
+    } else {
+      api.easy_reset(th.handle);
+    }
+    CURL* h = th.handle;
+    auto set = [&](CURLoption opt, auto value) {
+      CURLcode rc = api.easy_setopt(h, opt, value);
+      if (rc != CURLE_OK) throw Error(std::string("setting up request: ") + api.easy_strerror(rc));
+    };
+
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    set(CURLOPT_ERRORBUFFER, static_cast<char*>(errbuf));
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_PATH_AS_IS, 1L);  // each escaped ID is one segment; never fold "/../"
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_FOLLOWLOCATION, 0L);  // HTTPClient follows redirects under our own rules
+    if (api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_UNKNOWN_OPTION) {
+      set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));  // libcurl before 7.85
+    }
+    if (request.timeout.count() > 0) set(CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
+    // Proxies from the environment apply, but never to loopback addresses.
+    static const std::string no_proxy = NoProxyList();
+    set(CURLOPT_NOPROXY, no_proxy.c_str());
+
+    Slist headers(api);
+    bool has_accept = false, has_content_type = false;
+    for (const Header& hdr : request.headers) {
+      // "Name;" is libcurl's way to send a header with an empty value (an empty API key).
+      headers.Append(hdr.value.empty() ? hdr.name + ";" : hdr.name + ": " + hdr.value);
+      std::string lower = hdr.name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+      has_accept |= lower == "accept";
+      has_content_type |= lower == "content-type";
+    }
+    // Headers libcurl would add on its own that we do not want on the wire.
+    if (!has_accept) headers.Append("Accept:");
+    headers.Append("Expect:");
+
+    BodyReader reader;
+    reader.request = &request;
+    const bool sends_body = request.HasBody() || request.method == "POST" ||
+                            request.method == "PUT" || request.method == "PATCH";
+    static const std::string kEmpty;
+    Request empty_body_request;
+    if (sends_body) {
+      if (!request.HasBody()) {
+        // POST/PATCH without a body still announces "Content-Length: 0".
+        empty_body_request.body = kEmpty;
+        reader.request = &empty_body_request;
+      }
+      if (!has_content_type) headers.Append("Content-Type:");
+      reader.total = reader.request->BodyLength();
+      set(CURLOPT_POST, 1L);
+      set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(reader.total));
+      set(CURLOPT_READFUNCTION, &ReadCallback);
+      set(CURLOPT_READDATA, static_cast<void*>(&reader));
+      set(CURLOPT_SEEKFUNCTION, &SeekCallback);
+      set(CURLOPT_SEEKDATA, static_cast<void*>(&reader));
+      if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "HEAD") {
+      set(CURLOPT_NOBODY, 1L);
+    } else if (request.method == "GET") {
+      set(CURLOPT_HTTPGET, 1L);
+    } else {
+      set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    set(CURLOPT_HTTPHEADER, headers.get());
+
+    Response response;
+    set(CURLOPT_WRITEFUNCTION, &WriteCallback);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&response.body));
+    set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&response));
+
+    CURLcode rc = api.easy_perform(h);
+    // Nothing of this request may outlive the call in the reused handle.
+    api.easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    api.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    if (rc != CURLE_OK) {
+      if (!reader.error.empty()) throw Error(reader.error);
+      throw Error(errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.easy_strerror(rc)));
+    }
+    long status = 0;
+    api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    response.status = int(status);
+    return response;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Transport> DefaultTransport() {
+  static const std::shared_ptr<Transport> transport = std::make_shared<CurlTransport>();
+  return transport;
+}
+
+}  // namespace trovik::api

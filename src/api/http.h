@@ -1,0 +1,175 @@
+// The HTTP layer under the API client: requests, replies, the replaceable transport and the
+// client that follows redirects.
+//
+//   Transport     one exchange, no redirects (libcurl by default; tests and the debug dump wrap
+//                 or replace it). Throws trovik::Error on a transport failure.
+//   HTTPClient    a transport plus an overall time limit; Do() follows redirects itself, so the
+//                 redirect rules are ours and not the library's: at most 10 hops, only http and
+//                 https, never from https down to http, and the "X-Api-Token" header only while
+//                 the scheme, host and port equal those of the first request.
+//
+// libcurl is loaded with dlopen on the first exchange (never at start-up), so commands that make
+// no request never pay for it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovik::api {
+
+// ---- headers ------------------------------------------------------------------------------
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+// Header lines in the order they are sent or were received. Names compare case-insensitively.
+using Headers = std::vector<Header>;
+
+// ASCII case-insensitive equality, as header names compare.
+bool EqualFold(std::string_view a, std::string_view b);
+
+// The first value of a header, or nullopt.
+std::optional<std::string> GetHeader(const Headers& headers, std::string_view name);
+// Replaces every line of that name by one line with the value (appended when absent).
+void SetHeader(Headers& headers, std::string_view name, std::string value);
+// Removes every line of that name.
+void DelHeader(Headers& headers, std::string_view name);
+
+// ---- streamed bodies ----------------------------------------------------------------------
+
+// An open regular file read by offset (pread), so a body can be sent again after a redirect
+// and several readers never share a file position.
+class ReadableFile {
+ public:
+  // Opens path for reading; refuses anything but a regular file (a FIFO would block, a device
+  // would never end). Throws trovik::Error "open <path>: <reason>".
+  static std::shared_ptr<ReadableFile> OpenRegular(const std::string& path);
+  ~ReadableFile();
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  int64_t size() const { return size_; }
+  // Reads up to n bytes at offset; returns the count (0 at end of file). Throws on error.
+  size_t ReadAt(int64_t offset, char* buf, size_t n) const;
+
+ private:
+  ReadableFile(int fd, int64_t size) : fd_(fd), size_(size) {}
+  int fd_;
+  int64_t size_;
+};
+
+// One piece of a streamed body: bytes in memory, or the first `file->size()` bytes of a file
+// (the size is fixed when the body is built, so Content-Length is known before sending).
+struct BodyPart {
+  enum class Kind {
+    kText,    // sent and dumped as is
+    kSecret,  // sent as is, dumped as "REDACTED" (storage credentials of an upload form)
+    kFile,    // streamed from disk; the dump shows a placeholder instead of the bytes
+  };
+  Kind kind = Kind::kText;
+  std::string text;                          // kText, kSecret
+  std::shared_ptr<const ReadableFile> file;  // kFile
+  int64_t file_size = 0;                     // kFile: bytes to send
+
+  int64_t Length() const { return kind == Kind::kFile ? file_size : int64_t(text.size()); }
+};
+
+// Whether a storage form field carries a credential (signature, credential, token, policy),
+// which the debug dump masks.
+bool IsCredentialFieldName(std::string_view name);
+
+struct StreamBody {
+  std::vector<BodyPart> parts;
+  // Called with (bytes sent so far, Length()) while the body goes out; calls never overlap.
+  std::function<void(int64_t sent, int64_t total)> on_progress;
+
+  int64_t Length() const;
+};
+
+// ---- requests and replies -----------------------------------------------------------------
+
+struct Request {
+  std::string method = "GET";
+  std::string url;  // absolute http or https URL, path already escaped; sent without normalising
+  Headers headers;
+  std::optional<std::string> body;           // in-memory body (JSON calls)
+  std::shared_ptr<const StreamBody> stream;  // streamed body (uploads); takes precedence
+  // Time limit of this one exchange (connect, send, read the whole reply); 0 means none.
+  std::chrono::milliseconds timeout{0};
+
+  bool HasBody() const { return stream != nullptr || body.has_value(); }
+  int64_t BodyLength() const;
+};
+
+struct Response {
+  int status = 0;
+  std::string reason;             // "OK", may be empty
+  std::string proto = "HTTP/1.1";  // protocol of the status line
+  Headers headers;
+  std::string body;  // the whole reply body
+};
+
+// ---- transports ---------------------------------------------------------------------------
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Performs one exchange. Throws trovik::Error with the library's text on failure.
+  virtual Response Send(const Request& request) = 0;
+};
+
+// The process-wide libcurl transport (thread-safe; libcurl is loaded on its first Send).
+std::shared_ptr<Transport> DefaultTransport();
+
+// A transport that writes every request and reply to w and forwards to base:
+//   "--- HTTP request ---\n" <request as sent> "\n\n"
+//   "--- HTTP response ---\n" <reply> "\n\n"   or   "--- HTTP transport error ---\n" <text> "\n\n"
+// The "X-Api-Token" value shows as "REDACTED" (the real one is sent), secret body parts and the
+// credential fields of a presign reply show as "REDACTED", file parts as a one-line placeholder.
+std::shared_ptr<Transport> NewDebugTransport(std::shared_ptr<Transport> base, std::ostream& w);
+
+// ---- URLs ---------------------------------------------------------------------------------
+
+struct URL {
+  std::string scheme;  // lower case
+  std::string host;    // lower case; IPv6 literals keep their brackets
+  std::string port;    // as written; empty when absent
+  std::string target;  // path and query as written ("/" when empty); fragment dropped
+
+  // The port, or the scheme's default ("80", "443").
+  std::string EffectivePort() const;
+  // scheme "://" host [":" port]
+  std::string Origin() const;
+  std::string String() const { return Origin() + target; }
+};
+
+// Parses an absolute URL; throws trovik::Error on anything else (no scheme, no host, a bad
+// port, white space or control characters).
+URL ParseURL(std::string_view text);
+// Resolves a Location header value against the URL it came from.
+URL ResolveReference(const URL& base, std::string_view reference);
+
+// ---- the client ---------------------------------------------------------------------------
+
+class HTTPClient {
+ public:
+  std::shared_ptr<Transport> transport;  // null means DefaultTransport()
+  std::chrono::milliseconds timeout{0};  // overall limit across redirects; 0 means none
+
+  // Sends the request and follows redirects (see the top of this file). Returns the final
+  // reply, or a 3xx reply that has no Location. Throws trovik::Error on a transport failure,
+  // a timeout or a refused redirect.
+  Response Do(Request request) const;
+};
+
+inline constexpr int kMaxRedirects = 10;
+
+}  // namespace trovik::api
