@@ -11,8 +11,8 @@ namespace trovik::cmdline {
 namespace {
 
 // Whether the word is a flag whose value is the next word, as far as the command knows its
-// flags. Unknown long flags count as value-taking, so a misspelled flag does not make its
-// value look like a sub-command.
+// flags. Unknown flags count as value-taking, so a misspelled flag does not make its value
+// look like a sub-command.
 bool LongTakesNextWord(const Command& c, std::string_view word) {
   if (word.size() < 3 || word.substr(0, 2) != "--" || word.find('=') != std::string_view::npos) {
     return false;
@@ -24,7 +24,7 @@ bool LongTakesNextWord(const Command& c, std::string_view word) {
 bool ShortTakesNextWord(const Command& c, std::string_view word) {
   if (word.size() != 2 || word[0] != '-' || word[1] == '-' || word[1] == '=') return false;
   const Flag* f = c.LookupShortFlag(word[1]);
-  return f != nullptr && f->TakesValue();
+  return f == nullptr || f->TakesValue();
 }
 
 // The words that are neither flags nor flag values.

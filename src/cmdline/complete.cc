@@ -60,7 +60,6 @@ std::vector<std::string> RequiredFlagCandidates(const Command& c, std::string_vi
 }
 
 struct Result {
-  Command* command = nullptr;
   Completions completions;
   std::string error;  // written to standard error; the request still answers
 };
@@ -114,11 +113,9 @@ Result Complete(Command& request, const std::vector<std::string>& words) {
   try {
     c = &internal::Access::Find(root, trimmed, &args);
   } catch (const CommandError&) {
-    result.command = &request;
     result.error = "unable to find a command for arguments: " + WordList(trimmed);
     return result;
   }
-  result.command = c;
   internal::Access::EnsureDefaultFlags(*c);
 
   const FlagTarget target = FindFlagTarget(*c, args, to_complete);

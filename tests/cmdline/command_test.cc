@@ -123,6 +123,10 @@ TEST(ExecuteTest, RefusesWithTheLayersTextsAndPhase) {
       {{"collections", "items", "reorder", "42"}, "requires at least 2 arg(s), only received 1",
        Phase::kBeforePreRun, false},
       {{"collections", "list", "--foo"}, "unknown flag: --foo", Phase::kBeforePreRun, false},
+      // An unknown flag before the path is reported as such, not its value as a command.
+      {{"--foo", "collections", "list"}, "unknown flag: --foo", Phase::kBeforePreRun, false},
+      {{"-x", "collections", "list"}, "unknown shorthand flag: 'x' in -x", Phase::kBeforePreRun,
+       false},
       {{"collections", "list", "-x"}, "unknown shorthand flag: 'x' in -x", Phase::kBeforePreRun,
        false},
       {{"collections", "list", "-rx"}, "unknown shorthand flag: 'x' in -x", Phase::kBeforePreRun,
