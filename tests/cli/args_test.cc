@@ -10,9 +10,6 @@
 #include "base/error.h"
 #include "support/run_trovik.h"
 
-// Table rows name only the fields they need.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace trovik::cli {
 namespace {
 

@@ -13,9 +13,6 @@
 #include "config/directory_config.h"
 #include "support/run_trovik.h"
 
-// Table rows name only the fields they need.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace trovik::config {
 namespace {
 

@@ -14,9 +14,6 @@
 
 #include "support/run_trovik.h"
 
-// Table rows name only the fields they need.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace trovik::config {
 namespace {
 

@@ -1,0 +1,685 @@
+#include "cmdline/command.h"
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+
+#include "cmdline/internal.h"
+#include "text/format.h"
+
+namespace trovik::cmdline {
+namespace {
+
+// Whether the word is a flag whose value is the next word, as far as the command knows its
+// flags. Unknown long flags count as value-taking, so a misspelled flag does not make its
+// value look like a sub-command.
+bool LongTakesNextWord(const Command& c, std::string_view word) {
+  if (word.size() < 3 || word.substr(0, 2) != "--" || word.find('=') != std::string_view::npos) {
+    return false;
+  }
+  const Flag* f = c.LookupFlag(word.substr(2));
+  return f == nullptr || f->TakesValue();
+}
+
+bool ShortTakesNextWord(const Command& c, std::string_view word) {
+  if (word.size() != 2 || word[0] != '-' || word[1] == '-' || word[1] == '=') return false;
+  const Flag* f = c.LookupShortFlag(word[1]);
+  return f != nullptr && f->TakesValue();
+}
+
+// The words that are neither flags nor flag values.
+std::vector<std::string_view> StripFlags(const Command& c, const std::vector<std::string>& args) {
+  std::vector<std::string_view> words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
+    if (s == "--") break;
+    if (LongTakesNextWord(c, s) || ShortTakesNextWord(c, s)) {
+      if (i + 2 >= args.size()) break;  // the value is the last word: nothing follows
+      ++i;
+      continue;
+    }
+    if (!s.empty() && s[0] != '-') words.push_back(s);
+  }
+  return words;
+}
+
+// args without the first word equal to x that is not a flag or flag value.
+std::vector<std::string> ArgsMinusFirst(const Command& c, const std::vector<std::string>& args,
+                                        std::string_view x) {
+  for (size_t pos = 0; pos < args.size(); ++pos) {
+    const std::string& s = args[pos];
+    if (s == "--") break;
+    if (LongTakesNextWord(c, s) || ShortTakesNextWord(c, s)) {
+      ++pos;
+      continue;
+    }
+    if (!s.empty() && s[0] == '-') continue;
+    if (s == x) {
+      std::vector<std::string> out;
+      out.reserve(args.size() - 1);
+      out.insert(out.end(), args.begin(), args.begin() + static_cast<long>(pos));
+      out.insert(out.end(), args.begin() + static_cast<long>(pos) + 1, args.end());
+      return out;
+    }
+  }
+  return args;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edit distance, letter case ignored.
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      const size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string Suggestions(const Command& c, std::string_view typed) {
+  std::string out;
+  std::string lower_typed;
+  for (char ch : typed) lower_typed += Lower(ch);
+  for (Command* sub : c.SortedCommands()) {
+    if (!sub->IsAvailableCommand()) continue;
+    std::string lower_name;
+    for (char ch : sub->Name()) lower_name += Lower(ch);
+    if (Distance(typed, sub->Name()) <= 2 || lower_name.rfind(lower_typed, 0) == 0) {
+      out += "\t" + std::string(sub->Name()) + "\n";
+    }
+  }
+  return out.empty() ? "" : "\n\nDid you mean this?\n" + out;
+}
+
+// A byte as a Go character literal, for the short-flag messages: 'x'.
+std::string QuoteChar(char ch) {
+  const unsigned char c = static_cast<unsigned char>(ch);
+  switch (c) {
+    case '\'': return "'\\''";
+    case '\\': return "'\\\\'";
+    case '\a': return "'\\a'";
+    case '\b': return "'\\b'";
+    case '\f': return "'\\f'";
+    case '\n': return "'\\n'";
+    case '\r': return "'\\r'";
+    case '\t': return "'\\t'";
+    case '\v': return "'\\v'";
+    default: break;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  if (c < 0x20 || c == 0x7f) return std::string("'\\x") + kHex[c >> 4] + kHex[c & 15] + "'";
+  if (c < 0x80) return std::string("'") + ch + "'";
+  if (c < 0xa0 || c == 0xad) return std::string("'\\u00") + kHex[c >> 4] + kHex[c & 15] + "'";
+  // Latin-1 letters print as themselves (UTF-8 encoded).
+  return std::string("'") + static_cast<char>(0xc0 | (c >> 6)) +
+         static_cast<char>(0x80 | (c & 0x3f)) + "'";
+}
+
+std::ostream& DiscardStream() {
+  static std::ostream discard(nullptr);
+  return discard;
+}
+
+void AppendUnique(std::vector<Flag*>& out, std::set<std::string_view>& seen, const FlagSet& set) {
+  for (const auto& f : set.flags()) {
+    if (seen.insert(f->name()).second) out.push_back(f.get());
+  }
+}
+
+void SortByName(std::vector<Flag*>& flags) {
+  std::sort(flags.begin(), flags.end(),
+            [](const Flag* a, const Flag* b) { return a->name() < b->name(); });
+}
+
+std::string FillVersionTemplate(const std::string& tmpl, std::string_view name,
+                                const std::string& version) {
+  std::string out;
+  size_t i = 0;
+  while (i < tmpl.size()) {
+    if (tmpl.compare(i, 12, "{{.Version}}") == 0) {
+      out += version;
+      i += 12;
+    } else if (tmpl.compare(i, 9, "{{.Name}}") == 0) {
+      out += name;
+      i += 9;
+    } else {
+      out += tmpl[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- Argument checks ---
+
+ArgsCheck NoArgs() {
+  return [](const Command& c, const std::vector<std::string>& args) {
+    if (!args.empty()) {
+      throw Error(text::Sprintf("unknown command %q for %q", args[0], c.CommandPath()));
+    }
+  };
+}
+
+ArgsCheck ArbitraryArgs() {
+  return [](const Command&, const std::vector<std::string>&) {};
+}
+
+ArgsCheck ExactArgs(int n) {
+  return [n](const Command&, const std::vector<std::string>& args) {
+    if (static_cast<int>(args.size()) != n) {
+      throw Error(text::Sprintf("accepts %d arg(s), received %d", n, args.size()));
+    }
+  };
+}
+
+ArgsCheck MinimumNArgs(int n) {
+  return [n](const Command&, const std::vector<std::string>& args) {
+    if (static_cast<int>(args.size()) < n) {
+      throw Error(text::Sprintf("requires at least %d arg(s), only received %d", n, args.size()));
+    }
+  };
+}
+
+ArgsCheck MaximumNArgs(int n) {
+  return [n](const Command&, const std::vector<std::string>& args) {
+    if (static_cast<int>(args.size()) > n) {
+      throw Error(text::Sprintf("accepts at most %d arg(s), received %d", n, args.size()));
+    }
+  };
+}
+
+ArgsCheck RangeArgs(int min, int max) {
+  return [min, max](const Command&, const std::vector<std::string>& args) {
+    const int got = static_cast<int>(args.size());
+    if (got < min || got > max) {
+      throw Error(
+          text::Sprintf("accepts between %d and %d arg(s), received %d", min, max, args.size()));
+    }
+  };
+}
+
+Phase FailurePhase(const Error& error) {
+  const CommandError* e = error.As<CommandError>();
+  return e != nullptr ? e->phase() : Phase::kAfterPreRun;
+}
+
+// --- Tree and names ---
+
+Command::Command(Spec spec) : spec_(std::move(spec)) {}
+
+Command::~Command() = default;
+
+Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  if (child.get() == this) throw Error("command can't be a child of itself");
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+bool Command::RemoveCommand(const Command* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() != child) continue;
+    if (help_command_ == child) help_command_ = nullptr;
+    if (complete_command_ == child) complete_command_ = nullptr;
+    children_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::vector<Command*> Command::SortedCommands() const {
+  std::vector<Command*> out;
+  out.reserve(children_.size());
+  for (const auto& c : children_) out.push_back(c.get());
+  if (Root().sort_commands_) {
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+  }
+  return out;
+}
+
+Command& Command::Root() {
+  Command* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return *c;
+}
+
+const Command& Command::Root() const {
+  const Command* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return *c;
+}
+
+void Command::AddGroup(Group group) { groups_.push_back(std::move(group)); }
+
+std::string_view Command::Name() const {
+  std::string_view use = spec_.use;
+  return use.substr(0, use.find(' '));
+}
+
+bool Command::HasAlias(std::string_view name) const {
+  return std::find(spec_.aliases.begin(), spec_.aliases.end(), name) != spec_.aliases.end();
+}
+
+std::string Command::CommandPath() const {
+  if (parent_ == nullptr) return std::string(Name());
+  return parent_->CommandPath() + " " + std::string(Name());
+}
+
+std::string Command::UseLine() const {
+  std::string line = parent_ != nullptr ? parent_->CommandPath() + " " + spec_.use : spec_.use;
+  if (spec_.disable_flag_parsing) return line;
+  bool has_flags = false;
+  for (const Flag* f : AllFlags()) has_flags = has_flags || !f->hidden();
+  if (has_flags && line.find("[flags]") == std::string::npos) line += " [flags]";
+  return line;
+}
+
+std::string_view Command::CalledAs() const {
+  return called_as_.empty() ? Name() : std::string_view(called_as_);
+}
+
+bool Command::IsAvailableCommand() const {
+  if (spec_.hidden) return false;
+  if (parent_ != nullptr && parent_->help_command_ == this) return false;
+  return Runnable() || HasAvailableSubCommands();
+}
+
+bool Command::HasAvailableSubCommands() const {
+  return std::any_of(children_.begin(), children_.end(),
+                     [](const auto& c) { return c->IsAvailableCommand(); });
+}
+
+// --- Flags ---
+
+Flag* Command::LookupFlag(std::string_view name) const {
+  if (Flag* f = flags_.Lookup(name)) return f;
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (Flag* f = c->persistent_flags_.Lookup(name)) return f;
+  }
+  return nullptr;
+}
+
+Flag* Command::LookupShortFlag(char letter) const {
+  if (Flag* f = flags_.LookupShort(letter)) return f;
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    if (Flag* f = c->persistent_flags_.LookupShort(letter)) return f;
+  }
+  return nullptr;
+}
+
+bool Command::Changed(std::string_view name) const {
+  const Flag* f = LookupFlag(name);
+  return f != nullptr && f->changed();
+}
+
+std::vector<Flag*> Command::AllFlags() const {
+  std::vector<Flag*> out;
+  std::set<std::string_view> seen;
+  AppendUnique(out, seen, flags_);
+  for (const Command* c = this; c != nullptr; c = c->parent_) {
+    AppendUnique(out, seen, c->persistent_flags_);
+  }
+  SortByName(out);
+  return out;
+}
+
+std::vector<Flag*> Command::LocalFlags() const {
+  std::vector<Flag*> out;
+  std::set<std::string_view> seen;
+  AppendUnique(out, seen, flags_);
+  AppendUnique(out, seen, persistent_flags_);
+  SortByName(out);
+  return out;
+}
+
+std::vector<Flag*> Command::InheritedFlags() const {
+  std::vector<Flag*> out;
+  std::set<std::string_view> seen;
+  for (const auto& f : flags_.flags()) seen.insert(f->name());
+  for (const auto& f : persistent_flags_.flags()) seen.insert(f->name());
+  for (const Command* c = parent_; c != nullptr; c = c->parent_) {
+    AppendUnique(out, seen, c->persistent_flags_);
+  }
+  SortByName(out);
+  return out;
+}
+
+bool Command::IsLocalNonPersistent(const Flag& flag) const {
+  return flags_.Lookup(flag.name()) == &flag && persistent_flags_.Lookup(flag.name()) == nullptr;
+}
+
+void Command::VisitChanged(const std::function<void(const Flag&)>& fn) const {
+  for (const Flag* f : AllFlags()) {
+    if (f->changed()) fn(*f);
+  }
+}
+
+void Command::SetFlag(std::string_view name, std::string_view value) {
+  Flag* f = LookupFlag(name);
+  if (f == nullptr) throw Error("no such flag -" + std::string(name));
+  f->Set(value);
+  Root().parsed_.push_back(this);
+}
+
+bool Command::RegisterFlagCompletion(std::string_view name, Completer completer) {
+  Flag* f = LookupFlag(name);
+  if (f == nullptr || f->completer()) return false;
+  f->Complete(std::move(completer));
+  return true;
+}
+
+void Command::EnsureDefaultFlags() {
+  const std::string name = Name().empty() ? "this command" : std::string(Name());
+  if (help_flag_ == nullptr && LookupFlag("help") == nullptr) {
+    Flag& f = flags_.Bool("help", nullptr, false, "help for " + name);
+    if (LookupShortFlag('h') == nullptr) f.Short('h');
+    help_flag_ = &f;
+  }
+  if (!version_.empty() && version_flag_ == nullptr && LookupFlag("version") == nullptr) {
+    Flag& f = flags_.Bool("version", nullptr, false, "version for " + name);
+    if (LookupShortFlag('v') == nullptr) f.Short('v');
+    version_flag_ = &f;
+  }
+}
+
+void Command::ResetFlagsOfPath() {
+  for (const auto& f : flags_.flags()) f->Reset();
+  for (Command* c = this; c != nullptr; c = c->parent_) {
+    for (const auto& f : c->persistent_flags_.flags()) f->Reset();
+  }
+}
+
+// --- Finding and parsing ---
+
+Command& Command::Find(const std::vector<std::string>& args, std::vector<std::string>* rest) {
+  Command* c = this;
+  std::vector<std::string> inner = args;
+  while (true) {
+    c->EnsureDefaultFlags();  // so that --help and -h are known while finding
+    const std::vector<std::string_view> words = StripFlags(*c, inner);
+    if (words.empty()) break;
+    const std::string next(words[0]);
+    Command* sub = nullptr;
+    for (const auto& child : c->children_) {
+      if (child->Name() == next || child->HasAlias(next)) {
+        sub = child.get();
+        break;
+      }
+    }
+    if (sub == nullptr) break;
+    sub->called_as_ = next;
+    inner = ArgsMinusFirst(*c, inner, next);
+    c = sub;
+  }
+  // A root without an argument check still refuses words that name no sub-command.
+  if (!c->spec_.args && c->HasSubCommands() && c->parent_ == nullptr) {
+    const std::vector<std::string_view> words = StripFlags(*c, inner);
+    if (!words.empty()) {
+      throw CommandError(text::Sprintf("unknown command %q for %q", words[0], c->CommandPath()) +
+                             Suggestions(*c, words[0]),
+                         Phase::kBeforePreRun);
+    }
+  }
+  *rest = std::move(inner);
+  return *c;
+}
+
+std::vector<std::string> Command::ParseFlags(const std::vector<std::string>& args, int* dash_at) {
+  const auto fail = [](std::string message) -> CommandError {
+    return CommandError(std::move(message), Phase::kBeforePreRun);
+  };
+  const auto set = [&](Flag& f, std::string_view value) {
+    std::string problem = f.Check(value);
+    if (!problem.empty()) throw fail(std::move(problem));
+    f.Set(value);
+  };
+  std::vector<std::string> positional;
+  if (dash_at != nullptr) *dash_at = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
+    if (s.size() < 2 || s[0] != '-') {
+      positional.push_back(s);
+      continue;
+    }
+    if (s[1] == '-') {
+      if (s.size() == 2) {  // "--" ends the flags
+        if (dash_at != nullptr) *dash_at = static_cast<int>(positional.size());
+        positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+        break;
+      }
+      const std::string_view body = std::string_view(s).substr(2);
+      if (body[0] == '-' || body[0] == '=') throw fail("bad flag syntax: " + s);
+      const size_t eq = body.find('=');
+      const std::string_view name = body.substr(0, eq);
+      Flag* f = LookupFlag(name);
+      if (f == nullptr) throw fail("unknown flag: --" + std::string(name));
+      if (eq != std::string_view::npos) {
+        set(*f, body.substr(eq + 1));
+      } else if (!f->TakesValue()) {
+        set(*f, "true");
+      } else if (i + 1 < args.size()) {
+        set(*f, args[++i]);  // the next word, even when it starts with "-"
+      } else {
+        throw fail("flag needs an argument: " + s);
+      }
+      continue;
+    }
+    std::string_view shorts = std::string_view(s).substr(1);
+    while (!shorts.empty()) {
+      const char letter = shorts[0];
+      Flag* f = LookupShortFlag(letter);
+      if (f == nullptr) {
+        throw fail("unknown shorthand flag: " + QuoteChar(letter) + " in -" + std::string(shorts));
+      }
+      if (shorts.size() > 2 && shorts[1] == '=') {
+        set(*f, shorts.substr(2));
+        shorts = {};
+      } else if (!f->TakesValue()) {
+        set(*f, "true");
+        shorts.remove_prefix(1);
+      } else if (shorts.size() > 1) {
+        set(*f, shorts.substr(1));
+        shorts = {};
+      } else if (i + 1 < args.size()) {
+        set(*f, args[++i]);
+        shorts = {};
+      } else {
+        throw fail("flag needs an argument: " + QuoteChar(letter) + " in -" + std::string(shorts));
+      }
+    }
+  }
+  return positional;
+}
+
+// --- Running ---
+
+std::ostream& Command::Out() const {
+  const Command& root = Root();
+  return root.out_ != nullptr ? *root.out_ : DiscardStream();
+}
+
+std::ostream& Command::Err() const {
+  const Command& root = Root();
+  return root.err_ != nullptr ? *root.err_ : DiscardStream();
+}
+
+void Command::SetHelpCommandGroup(std::string id) {
+  help_group_ = std::move(id);
+  if (help_command_ != nullptr) help_command_->spec_.group = help_group_;
+}
+
+void Command::EnsureHelpCommand() {
+  if (help_command_ != nullptr || !HasSubCommands()) return;
+  auto help = std::make_unique<Command>(Spec{
+      .use = "help [command]",
+      .short_help = "Help about any command",
+      .long_help = "Help provides help for any command in the application.\nSimply type " +
+                   std::string(Name()) + " help [path to command] for full details.",
+      .group = help_group_,
+      .run = internal::RunHelpCommand,
+      .complete = internal::CompleteHelpCommand,
+  });
+  help_command_ = &AddCommand(std::move(help));
+}
+
+bool Command::RunningCompletion() const {
+  const Command& root = Root();
+  return root.complete_command_ != nullptr && root.complete_command_ == this;
+}
+
+Command& Command::Execute(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) {
+  if (parent_ != nullptr) return Root().Execute(args, out, err);
+
+  // Flags given in an earlier run on this tree start from their defaults again.
+  for (Command* c : parsed_) c->ResetFlagsOfPath();
+  parsed_.clear();
+
+  struct Streams {
+    Command& root;
+    ~Streams() { root.out_ = root.err_ = nullptr; }
+  } streams{*this};
+  out_ = &out;
+  err_ = &err;
+
+  EnsureHelpCommand();
+
+  // The completion request command is in the tree only while it is the one asked for.
+  if (complete_command_ == nullptr) complete_command_ = &AddCommand(internal::MakeCompleteCommand());
+  std::vector<std::string> rest;
+  Command* chosen = nullptr;
+  try {
+    chosen = &Find(args, &rest);
+  } catch (...) {
+    RemoveCommand(complete_command_);
+    throw;
+  }
+  if (chosen != complete_command_) RemoveCommand(complete_command_);
+  chosen->Run(rest);
+  return *chosen;
+}
+
+void Command::Run(const std::vector<std::string>& args) {
+  Command& root = Root();
+  EnsureDefaultFlags();
+  std::vector<std::string> positional;
+  if (spec_.disable_flag_parsing) {
+    positional = args;
+  } else {
+    root.parsed_.push_back(this);
+    positional = ParseFlags(args);
+  }
+
+  if (help_flag_ != nullptr && help_flag_->GetBool()) {
+    PrintHelp();
+    return;
+  }
+  if (version_flag_ != nullptr && version_flag_->GetBool()) {
+    const std::string& tmpl = version_template_.empty()
+                                  ? std::string("{{.Name}} version {{.Version}}\n")
+                                  : version_template_;
+    Out() << FillVersionTemplate(tmpl, Name(), version_);
+    return;
+  }
+  if (!Runnable()) {
+    PrintHelp();
+    return;
+  }
+
+  if (spec_.args) {
+    try {
+      spec_.args(*this, positional);
+    } catch (const CommandError&) {
+      throw;
+    } catch (const Error& e) {
+      throw CommandError(e.message(), Phase::kBeforePreRun);
+    }
+  }
+
+  if (!RunningCompletion() || root.hooks_on_completion_) {
+    for (Command* c = this; c != nullptr; c = c->parent_) {
+      if (c->persistent_pre_run_) {
+        c->persistent_pre_run_(*this, positional);
+        break;
+      }
+    }
+  }
+
+  if (!spec_.disable_flag_parsing) {
+    std::string missing;
+    for (const Flag* f : AllFlags()) {
+      if (!f->required() || f->changed()) continue;
+      if (!missing.empty()) missing += "\", \"";
+      missing += f->name();
+    }
+    if (!missing.empty()) {
+      throw CommandError("required flag(s) \"" + missing + "\" not set", Phase::kAfterPreRun);
+    }
+  }
+
+  spec_.run(*this, positional);
+}
+
+// --- Checking a tree ---
+
+namespace {
+
+void ValidateCommand(const Command& c, std::vector<std::string>& problems) {
+  const std::string path = c.CommandPath();
+  std::set<std::string_view> names;
+  for (const auto& child : c.Commands()) {
+    if (!names.insert(child->Name()).second) {
+      problems.push_back("command \"" + path + "\" has two sub-commands named \"" +
+                         std::string(child->Name()) + "\"");
+    }
+    for (const std::string& alias : child->Aliases()) {
+      if (!names.insert(alias).second) {
+        problems.push_back("command \"" + path + "\" has two sub-commands named \"" + alias +
+                           "\"");
+      }
+    }
+    if (!child->GroupID().empty() &&
+        std::none_of(c.Groups().begin(), c.Groups().end(),
+                     [&](const Group& g) { return g.id == child->GroupID(); })) {
+      problems.push_back("group id \"" + child->GroupID() + "\" is not defined for subcommand \"" +
+                         child->CommandPath() + "\"");
+    }
+  }
+  for (const auto& f : c.Flags().flags()) {
+    if (c.PersistentFlags().Lookup(f->name()) != nullptr) {
+      problems.push_back("flag --" + f->name() + " of \"" + path +
+                         "\" is declared both local and persistent");
+    }
+  }
+  std::set<char> letters;
+  for (const Flag* f : c.AllFlags()) {
+    if (f->shorthand() != 0 && !letters.insert(f->shorthand()).second) {
+      problems.push_back("short flag -" + std::string(1, f->shorthand()) + " is used twice on \"" +
+                         path + "\"");
+    }
+  }
+  for (const auto& child : c.Commands()) ValidateCommand(*child, problems);
+}
+
+}  // namespace
+
+void ValidateTree(const Command& root) {
+  std::vector<std::string> problems;
+  ValidateCommand(root, problems);
+  if (problems.empty()) return;
+  std::string message = "invalid command tree:";
+  for (const std::string& p : problems) message += "\n  " + p;
+  throw Error(message);
+}
+
+}  // namespace trovik::cmdline

@@ -1,0 +1,275 @@
+// The command tree: commands, their flags and arguments, and running one command line.
+//
+// A command group is written as a tree of Commands, each declared by a Spec, with flags bound
+// to the group's own variables and a run function:
+//
+//   auto get = std::make_unique<Command>(Command::Spec{
+//       .use = "get <id>", .short_help = "Get a collection", .args = ExactArgs(1)});
+//   get->Flags().String("lang", &opts.lang, "", "Language code");
+//   get->SetCompleter(completeCollectionIDs);
+//   get->SetRun([&opts](Command& c, const std::vector<std::string>& args) { ... });
+//   group->AddCommand(std::move(get));
+//
+// Running a command line (Execute on the root), in this order:
+//   1. find the command: the first words that are not flags or flag values name sub-commands
+//      (by name or alias); the rest are its arguments and flags;
+//   2. parse the flags: the command's own, its persistent ones and those its ancestors made
+//      persistent; flags may come before or after the sub-command words; "--" ends the flags;
+//   3. -h/--help prints the command's help; --version/-v on a root with a version prints the
+//      version line; a command without a run function prints its help;
+//   4. the argument-count check;
+//   5. the nearest persistent pre-run hook up the tree (the command's own, else its parent's,
+//      and so on);
+//   6. the required-flag check;
+//   7. the run function.
+// A failure in steps 1 to 4 is a CommandError of phase kBeforePreRun; the required-flag check
+// throws a CommandError of phase kAfterPreRun; errors thrown by hooks and run functions pass
+// through unchanged (they happen after the pre-run hook began). The layer prints nothing but
+// help, version and completion output, all to the streams given to Execute.
+//
+// The root gets a "help [command]" sub-command when it has sub-commands, and answers the hidden
+// completion requests (complete.h).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "cmdline/complete.h"
+#include "cmdline/flags.h"
+
+namespace trovik::cmdline {
+
+class Command;
+
+// When a failure happened relative to the pre-run hook.
+enum class Phase { kBeforePreRun, kAfterPreRun };
+
+// A failure detected by the layer: an unknown command or flag, a bad flag value, a wrong
+// argument count (kBeforePreRun), or missing required flags (kAfterPreRun).
+class CommandError : public Error {
+ public:
+  CommandError(std::string message, Phase phase) : Error(std::move(message)), phase_(phase) {}
+  Phase phase() const noexcept { return phase_; }
+  TROVIK_ERROR_CLONE(CommandError)
+
+ private:
+  Phase phase_;
+};
+
+// The phase of any error thrown by Execute: kBeforePreRun for a CommandError of that phase
+// (also when wrapped), kAfterPreRun for everything else.
+Phase FailurePhase(const Error& error);
+
+// An argument check receives the positional arguments (flags removed) and throws Error when
+// they do not fit; Execute reports its text as a CommandError of phase kBeforePreRun.
+using ArgsCheck = std::function<void(const Command& command, const std::vector<std::string>& args)>;
+
+ArgsCheck NoArgs();                        // unknown command "x" for "trovik collections"
+ArgsCheck ArbitraryArgs();                 // accepts anything
+ArgsCheck ExactArgs(int n);                // accepts %d arg(s), received %d
+ArgsCheck MinimumNArgs(int n);             // requires at least %d arg(s), only received %d
+ArgsCheck MaximumNArgs(int n);             // accepts at most %d arg(s), received %d
+ArgsCheck RangeArgs(int min, int max);     // accepts between %d and %d arg(s), received %d
+
+// The body of a command, and the pre-run hook: both get the command about to run and its
+// positional arguments, and throw Error to fail.
+using RunFunc = std::function<void(Command& command, const std::vector<std::string>& args)>;
+
+// A titled section of a parent's "Available Commands" in help ("Content Commands:").
+struct Group {
+  std::string id;
+  std::string title;
+};
+
+class Command {
+ public:
+  struct Spec {
+    // Usage line: the name first, then the argument pattern ("get <id>", "reorder <id>...").
+    std::string use;
+    std::vector<std::string> aliases;
+    std::string short_help;   // one line, shown in lists
+    std::string long_help;    // shown at the top of the command's own help instead of short_help
+    std::string example;      // printed under "Examples:" as written (indent it yourself)
+    std::string group;        // id of one of the parent's groups, or "" (Additional Commands)
+    ArgsCheck args;           // null: any arguments (a root with sub-commands refuses words)
+    RunFunc run;              // null: the command prints its help
+    Completer complete;       // completes positional arguments
+    bool hidden = false;      // left out of help and completion, still runs
+    bool disable_flag_parsing = false;  // every word is an argument; no flag checks
+  };
+
+  explicit Command(Spec spec);
+  ~Command();
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  // --- Tree ---
+  // Adds a sub-command and returns it.
+  Command& AddCommand(std::unique_ptr<Command> child);
+  template <class... C>
+  void AddCommands(std::unique_ptr<C>... children) {
+    (AddCommand(std::move(children)), ...);
+  }
+  // Removes a sub-command (destroying it); false when it is not a child.
+  bool RemoveCommand(const Command* child);
+  // Sub-commands in the order added.
+  const std::vector<std::unique_ptr<Command>>& Commands() const { return children_; }
+  // Sub-commands as lists and completion show them: sorted by name unless the root turned
+  // sorting off.
+  std::vector<Command*> SortedCommands() const;
+  bool HasSubCommands() const { return !children_.empty(); }
+  Command* Parent() const { return parent_; }
+  Command& Root();
+  const Command& Root() const;
+  // Adds a titled group for the sub-commands' help listing.
+  void AddGroup(Group group);
+  const std::vector<Group>& Groups() const { return groups_; }
+
+  // --- Names and texts ---
+  std::string_view Name() const;  // first word of use
+  const Spec& spec() const { return spec_; }
+  const std::string& Short() const { return spec_.short_help; }
+  const std::vector<std::string>& Aliases() const { return spec_.aliases; }
+  const std::string& GroupID() const { return spec_.group; }
+  bool Hidden() const { return spec_.hidden; }
+  bool HasAlias(std::string_view name) const;
+  // "trovik collections get".
+  std::string CommandPath() const;
+  // "trovik collections get <id> [flags]".
+  std::string UseLine() const;
+  // The word this run used for the command (its name or an alias), else its name.
+  std::string_view CalledAs() const;
+
+  // --- Flags ---
+  FlagSet& Flags() { return flags_; }
+  FlagSet& PersistentFlags() { return persistent_flags_; }
+  const FlagSet& Flags() const { return flags_; }
+  const FlagSet& PersistentFlags() const { return persistent_flags_; }
+  // A flag this command accepts: its own, its persistent ones, then those of its ancestors'
+  // persistent ones, nearest first; null when none.
+  Flag* LookupFlag(std::string_view name) const;
+  Flag* LookupShortFlag(char letter) const;
+  // Whether the flag was given on this run's command line (false for unknown names).
+  bool Changed(std::string_view name) const;
+  // Calls fn for every flag the command accepts that was given, in ascending name order.
+  void VisitChanged(const std::function<void(const Flag&)>& fn) const;
+  // Every flag the command accepts (own and inherited), in ascending name order.
+  std::vector<Flag*> AllFlags() const;
+  // Sets a flag as if given on the command line (it is then Changed); throws Error for an
+  // unknown flag ("no such flag -name") or a bad value.
+  void SetFlag(std::string_view name, std::string_view value);
+  // Registers a completer for the value of a flag this command accepts; false when the flag
+  // does not exist or already has one.
+  bool RegisterFlagCompletion(std::string_view name, Completer completer);
+
+  // --- Behaviour ---
+  void SetRun(RunFunc run) { spec_.run = std::move(run); }
+  bool HasRun() const { return static_cast<bool>(spec_.run); }
+  void SetArgs(ArgsCheck check) { spec_.args = std::move(check); }
+  bool HasArgsCheck() const { return static_cast<bool>(spec_.args); }
+  void SetCompleter(Completer completer) { spec_.complete = std::move(completer); }
+  const Completer& completer() const { return spec_.complete; }
+  // The hook that runs before this command and every command below it that has no hook of
+  // its own.
+  void SetPersistentPreRun(RunFunc hook) { persistent_pre_run_ = std::move(hook); }
+  bool HasPersistentPreRun() const { return static_cast<bool>(persistent_pre_run_); }
+
+  // --- Root settings ---
+  // A version adds --version (and -v when the letter is free) to this command.
+  void SetVersion(std::string version) { version_ = std::move(version); }
+  const std::string& Version() const { return version_; }
+  // The version line; {{.Version}} and {{.Name}} are filled in. Default:
+  // "{{.Name}} version {{.Version}}\n".
+  void SetVersionTemplate(std::string text) { version_template_ = std::move(text); }
+  // Puts the help command into one of the root's groups.
+  void SetHelpCommandGroup(std::string id);
+  // Lists sub-commands in the order added instead of by name (root only; default sorted).
+  void SetSortCommands(bool sort) { sort_commands_ = sort; }
+  // Runs the pre-run hook for completion requests too (default: not).
+  void SetHooksRunOnCompletion(bool run) { hooks_on_completion_ = run; }
+
+  // --- Running ---
+  // Runs one command line (the words after the program name) on the tree of this command's
+  // root. Help, version and completion output go to out (and err); a command reaches the
+  // streams through Out() and Err(). Throws on failure (see the top of this file). Returns
+  // the command that was chosen. The tree may run several command lines one after another:
+  // flags given in one run are reset before the next.
+  Command& Execute(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+  // The run's output streams (a stream that discards everything outside Execute).
+  std::ostream& Out() const;
+  std::ostream& Err() const;
+
+  // --- Help ---
+  // The long (or short) help, then the usage.
+  std::string HelpText();
+  // "Usage:", aliases, examples, sub-commands, flags, global flags.
+  std::string UsageText();
+  void PrintHelp(std::ostream& out) { out << HelpText(); }
+  void PrintHelp() { PrintHelp(Out()); }
+
+  // --- Used by the layer's own parts (help, completion, scripts) ---
+  bool Runnable() const { return HasRun(); }
+  bool IsAvailableCommand() const;
+  bool HasAvailableSubCommands() const;
+  // Adds -h/--help (and --version on a command with a version) unless defined already.
+  void EnsureDefaultFlags();
+  // The help command of this root (null before the first Execute on a root without
+  // sub-commands).
+  Command* HelpCommand() const { return help_command_; }
+  // Makes the help command when the root has sub-commands.
+  void EnsureHelpCommand();
+  // Flags as help groups them: the command's own (local and persistent) and the inherited.
+  std::vector<Flag*> LocalFlags() const;
+  std::vector<Flag*> InheritedFlags() const;
+  // Own flags that are not persistent.
+  bool IsLocalNonPersistent(const Flag& flag) const;
+  // Finds the command for the words and returns it with its remaining words; throws a
+  // CommandError when a root without argument check gets a word that names no command.
+  Command& Find(const std::vector<std::string>& args, std::vector<std::string>* rest);
+  // Parses flags for this command; returns the positional arguments. *dash_at gets the
+  // number of positional arguments before "--" (or -1 when none). Throws CommandError.
+  std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr);
+
+ private:
+  void Run(const std::vector<std::string>& args);
+  bool RunningCompletion() const;
+  void ResetFlagsOfPath();
+
+  Spec spec_;
+  FlagSet flags_;
+  FlagSet persistent_flags_;
+  std::vector<std::unique_ptr<Command>> children_;
+  std::vector<Group> groups_;
+  Command* parent_ = nullptr;
+  RunFunc persistent_pre_run_;
+  std::string called_as_;
+  Flag* help_flag_ = nullptr;
+  Flag* version_flag_ = nullptr;
+
+  // Root-only state.
+  std::string version_;
+  std::string version_template_;
+  std::string help_group_;
+  Command* help_command_ = nullptr;
+  Command* complete_command_ = nullptr;
+  std::vector<Command*> parsed_;  // commands whose flags the last run parsed
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  bool sort_commands_ = true;
+  bool hooks_on_completion_ = false;
+  bool in_completion_ = false;
+};
+
+// Checks a finished tree for mistakes the compiler cannot see: sibling commands sharing a
+// name or alias, a group id the parent does not define, a flag name declared both local and
+// persistent on one command, and two flags with the same short letter on one command's path
+// (a command's own flag may shadow an inherited one of the same name). Throws Error listing
+// every problem found.
+void ValidateTree(const Command& root);
+
+}  // namespace trovik::cmdline
