@@ -2,7 +2,8 @@
 // envelope, into a string.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "json/json.h"
@@ -34,19 +35,40 @@ Array MakeRows(int n) {
   return rows;
 }
 
+// Collects everything written into one string whose capacity is kept between runs, like a
+// terminal or pipe that takes the bytes as they come (std::ostringstream would add the cost of
+// its own buffer growth to every measurement).
+class StringSink : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+};
+
 const Meta kMeta{.page = 1, .pages = 3, .per_page = 10000, .count = 25000};
 
 void Run(benchmark::State& state, bool json) {
   const Array rows = MakeRows(10000);
+  StringSink out_sink, err_sink;
+  std::ostream out(&out_sink), err(&err_sink);
   size_t bytes = 0;
   for (auto _ : state) {
-    std::ostringstream out, err;
+    out_sink.text.clear();
+    err_sink.text.clear();
     Printer printer;
     printer.json = json;
     printer.out = &out;
     printer.err = &err;
     printer.PrintList(std::nullopt, rows, kMeta);
-    bytes = out.str().size();
+    bytes = out_sink.text.size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["output_bytes"] = static_cast<double>(bytes);

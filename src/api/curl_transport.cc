@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -187,6 +188,16 @@ size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
   return size * count;
 }
 
+// The environment's no_proxy list plus the loopback names.
+std::string NoProxyList() {
+  const char* env = std::getenv("no_proxy");
+  if (env == nullptr || *env == '\0') env = std::getenv("NO_PROXY");
+  std::string list = env != nullptr ? env : "";
+  if (list == "*") return list;
+  if (!list.empty()) list += ",";
+  return list + "localhost,127.0.0.1,::1";
+}
+
 class Slist {
  public:
   explicit Slist(const CurlAPI& api) : api_(api) {}
@@ -232,6 +243,9 @@ class CurlTransport : public Transport {
       set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));  // libcurl before 7.85
     }
     if (request.timeout.count() > 0) set(CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
+    // Proxies from the environment apply, but never to loopback addresses.
+    static const std::string no_proxy = NoProxyList();
+    set(CURLOPT_NOPROXY, no_proxy.c_str());
 
     Slist headers(api);
     bool has_accept = false, has_content_type = false;

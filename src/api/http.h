@@ -33,6 +33,9 @@ struct Header {
 // Header lines in the order they are sent or were received. Names compare case-insensitively.
 using Headers = std::vector<Header>;
 
+// ASCII case-insensitive equality, as header names compare.
+bool EqualFold(std::string_view a, std::string_view b);
+
 // The first value of a header, or nullopt.
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name);
 // Replaces every line of that name by one line with the value (appended when absent).

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <vector>
 
 #include "base/error.h"
 #include "text/format.h"
+#include "text/utf8.h"
 
 namespace trovik::api {
 namespace {
@@ -200,45 +200,14 @@ constexpr bool SortedAndUnique() {
 }
 static_assert(SortedAndUnique(), "language table must be sorted by folded code, codes unique");
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes UTF-8 into code points; each byte that does not start a valid sequence becomes one
-// U+FFFD.
+// The code points of a text; each byte that is not valid UTF-8 counts as one U+FFFD.
 std::u32string DecodeUTF8(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4, cp = b0 & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.push_back(cp);
-      i += len;
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-    }
+  for (size_t i = 0; i < s.size();) {
+    char32_t rune;
+    i += text::DecodeRune(s, i, &rune);
+    out.push_back(rune);
   }
   return out;
 }

@@ -177,7 +177,7 @@ void ValidateSoundtrackUploadedFileIDFields(const json::Value& body) {
 
 void ValidateMediaType(std::string_view type) {
   if (Contains(MediaTypes, type)) return;
-  throw Error(text::Sprintf("invalid media type %q (valid: %s)", type, Join(MediaTypes)));
+  throw Error(text::Sprintf("invalid media type %q (valid: %s)", type, JoinValues(MediaTypes)));
 }
 
 bool LooksLikeAPIKey(std::string_view text) {

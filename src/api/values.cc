@@ -2,7 +2,7 @@
 
 namespace trovik::api {
 
-std::string Join(ValueList values) {
+std::string JoinValues(ValueList values) {
   std::string out;
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ", ";

@@ -79,6 +79,6 @@ constexpr bool Contains(ValueList values, std::string_view value) {
 }
 
 // The values joined by ", ", as quoted in "(valid: ...)" messages.
-std::string Join(ValueList values);
+std::string JoinValues(ValueList values);
 
 }  // namespace trovik::api

@@ -224,15 +224,16 @@ std::string ValueToText(FlagKind kind, const void* v) {
   return "";
 }
 
+// The kind with its article, for messages.
 const char* KindName(FlagKind kind) {
   switch (kind) {
-    case FlagKind::kString: return "text";
-    case FlagKind::kInt: return "integer";
-    case FlagKind::kFloat: return "float";
-    case FlagKind::kBool: return "bool";
-    case FlagKind::kStringSlice: return "text list";
-    case FlagKind::kStringArray: return "text array";
-    case FlagKind::kIntSlice: return "integer list";
+    case FlagKind::kString: return "a text";
+    case FlagKind::kInt: return "an integer";
+    case FlagKind::kFloat: return "a float";
+    case FlagKind::kBool: return "a bool";
+    case FlagKind::kStringSlice: return "a text list";
+    case FlagKind::kStringArray: return "a text array";
+    case FlagKind::kIntSlice: return "an integer list";
   }
   return "";
 }
@@ -300,38 +301,41 @@ T& Flag::Target() const {
 }
 
 namespace {
-[[noreturn]] void WrongKind(const std::string& name, FlagKind kind) {
-  throw Error("flag --" + name + " is a " + KindName(kind) + " flag");
+[[noreturn]] void WrongKind(const std::string& name, FlagKind kind, FlagKind wanted) {
+  throw Error("flag --" + name + " is " + KindName(kind) + " flag, not " + KindName(wanted) +
+              " flag");
 }
 }  // namespace
 
 const std::string& Flag::GetString() const {
-  if (kind_ != FlagKind::kString) WrongKind(name_, kind_);
+  if (kind_ != FlagKind::kString) WrongKind(name_, kind_, FlagKind::kString);
   return Target<std::string>();
 }
 
 int64_t Flag::GetInt() const {
-  if (kind_ != FlagKind::kInt) WrongKind(name_, kind_);
+  if (kind_ != FlagKind::kInt) WrongKind(name_, kind_, FlagKind::kInt);
   return Target<int64_t>();
 }
 
 double Flag::GetFloat() const {
-  if (kind_ != FlagKind::kFloat) WrongKind(name_, kind_);
+  if (kind_ != FlagKind::kFloat) WrongKind(name_, kind_, FlagKind::kFloat);
   return Target<double>();
 }
 
 bool Flag::GetBool() const {
-  if (kind_ != FlagKind::kBool) WrongKind(name_, kind_);
+  if (kind_ != FlagKind::kBool) WrongKind(name_, kind_, FlagKind::kBool);
   return Target<bool>();
 }
 
 const std::vector<std::string>& Flag::GetStrings() const {
-  if (kind_ != FlagKind::kStringSlice && kind_ != FlagKind::kStringArray) WrongKind(name_, kind_);
+  if (kind_ != FlagKind::kStringSlice && kind_ != FlagKind::kStringArray) {
+    WrongKind(name_, kind_, FlagKind::kStringSlice);
+  }
   return Target<std::vector<std::string>>();
 }
 
 const std::vector<int64_t>& Flag::GetInts() const {
-  if (kind_ != FlagKind::kIntSlice) WrongKind(name_, kind_);
+  if (kind_ != FlagKind::kIntSlice) WrongKind(name_, kind_, FlagKind::kIntSlice);
   return Target<std::vector<int64_t>>();
 }
 

@@ -67,45 +67,69 @@ bool IsTranslatableStringMap(const json::Value& value) {
                      [](const json::Value& v) { return v.is_string() || v.is_null(); });
 }
 
-std::string FormatValue(const json::Value& value) {
+namespace {
+
+// FormatTranslatedString appended to `out`.
+void AppendTranslatedString(std::string& out, const json::Value& object) {
+  if (!object.is_object()) {
+    AppendValue(out, object);
+    return;
+  }
+  const size_t start = out.size();
+  for (const auto& [key, v] : object.items()) {
+    if (v.is_null()) continue;
+    if (out.size() > start) out += ' ';
+    out.append("[").append(key).append("] ");
+    AppendValue(out, v);
+  }
+  if (out.size() == start) out += '-';
+}
+
+}  // namespace
+
+void AppendValue(std::string& out, const json::Value& value) {
   switch (value.type()) {
-    case json::Value::value_t::null:
-      return "-";
     case json::Value::value_t::boolean:
-      return value.get<bool>() ? "true" : "false";
+      out += value.get<bool>() ? "true" : "false";
+      return;
     case json::Value::value_t::string:
-      return value.get<std::string>();
+      out += value.get_ref<const std::string&>();
+      return;
     case json::Value::value_t::number_integer:
-      return std::to_string(value.get<int64_t>());
+      out += std::to_string(value.get<int64_t>());
+      return;
     case json::Value::value_t::number_unsigned:
-      return std::to_string(value.get<uint64_t>());
+      out += std::to_string(value.get<uint64_t>());
+      return;
     case json::Value::value_t::number_float:
-      return FormatDouble(value.get<double>());
+      out += FormatDouble(value.get<double>());
+      return;
     case json::Value::value_t::object:
-      return FormatTranslatedString(value);
-    case json::Value::value_t::array: {
-      if (value.empty()) return "-";
-      std::string out;
+      AppendTranslatedString(out, value);
+      return;
+    case json::Value::value_t::array:
+      if (value.empty()) break;
       for (size_t i = 0; i < value.size(); ++i) {
         if (i > 0) out += ", ";
-        out += FormatValue(value[i]);
+        AppendValue(out, value[i]);
       }
-      return out;
-    }
+      return;
     default:
-      return "-";
+      break;
   }
+  out += '-';  // null, an empty list, or a kind a reply never holds
+}
+
+std::string FormatValue(const json::Value& value) {
+  std::string out;
+  AppendValue(out, value);
+  return out;
 }
 
 std::string FormatTranslatedString(const json::Value& object) {
-  if (!object.is_object()) return FormatValue(object);
   std::string out;
-  for (const auto& [key, v] : object.items()) {
-    if (v.is_null()) continue;
-    if (!out.empty()) out += ' ';
-    out.append("[").append(key).append("] ").append(FormatValue(v));
-  }
-  return out.empty() ? "-" : out;
+  AppendTranslatedString(out, object);
+  return out;
 }
 
 std::vector<std::string> DeriveColumns(const json::Array& rows, const OwnIntegers& own) {
@@ -133,6 +157,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const js
                   const std::optional<Meta>& meta, const OwnIntegers& own) {
   const std::vector<std::string> columns = given ? *given : DeriveColumns(rows, own);
   std::string cells;
+  cells.reserve(64 + rows.size() * columns.size() * 12);
   for (size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) cells += '\t';
     cells += ToUpperASCII(columns[c]);
@@ -147,7 +172,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const js
         const auto it = row.find(columns[c]);
         if (it != row.end()) cell = &*it;
       }
-      cells += FormatValue(*cell);
+      AppendValue(cells, *cell);
     }
     cells += '\n';
   }

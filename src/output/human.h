@@ -28,6 +28,8 @@ bool IsTranslatableStringMap(const json::Value& value);
 // numbers without a decimal point, other numbers in their shortest decimal form (never an
 // exponent), objects as translated strings, lists joined by ", ".
 std::string FormatValue(const json::Value& value);
+// FormatValue appended to `out`.
+void AppendValue(std::string& out, const json::Value& value);
 
 // "[en] Hello [fr] Bonjour": each non-null member, keys in ascending byte order; "-" when none.
 std::string FormatTranslatedString(const json::Value& object);

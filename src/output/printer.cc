@@ -11,6 +11,12 @@
 namespace trovik::output {
 namespace {
 
+// What a machine mode prints: one value, or the rows of a list (printed as one JSON list).
+struct Data {
+  const json::Value* value = nullptr;
+  const json::Array* rows = nullptr;
+};
+
 // One write of a finished text; a stream that fails (closed pipe, full disk) is reported.
 void WriteAll(std::ostream& os, std::string_view data) {
   if (data.empty()) return;
@@ -31,6 +37,82 @@ void WriteQuietly(std::ostream& os, std::string_view data) noexcept {
     os.flush();
   } catch (...) {
   }
+}
+
+// Appends indented JSON text one level per `depth` deeper than it was written: each line after
+// the first gains two spaces per level. Strings in JSON text never hold a raw line break, so
+// every '\n' starts a line. Nesting written text spares copying a long list into a new value.
+void AppendNested(std::string& out, std::string_view text, size_t depth) {
+  size_t start = 0;
+  for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
+    out.append(text.substr(start, nl + 1 - start));
+    out.append(2 * depth, ' ');
+    start = nl + 1;
+  }
+  out.append(text.substr(start));
+}
+
+// The indented JSON of the data at `depth` levels of nesting, without a final line break.
+void AppendIndented(std::string& out, const Data& data, size_t depth) {
+  const json::WriteOptions indented{.indent = true};
+  if (data.value != nullptr) {
+    AppendNested(out, json::Write(*data.value, indented), depth);
+    return;
+  }
+  if (data.rows->empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (size_t i = 0; i < data.rows->size(); ++i) {
+    if (i > 0) out += ",\n";
+    out.append(2 * (depth + 1), ' ');
+    AppendNested(out, json::Write((*data.rows)[i], indented), depth + 1);
+  }
+  out += '\n';
+  out.append(2 * depth, ' ');
+  out += ']';
+}
+
+// Marks a failure to encode a result, so it is not wrapped again as a jq failure.
+class EncodingError : public Error {
+ public:
+  using Error::Error;
+  TROVIK_ERROR_CLONE(EncodingError)
+};
+
+// The machine modes: jq results, the bare value (quiet) or the {"data", "meta"} envelope.
+void PrintMachine(const Printer& p, const Data& data, const std::optional<Meta>& meta) {
+  if (p.jq_code) {
+    std::string results;
+    try {
+      // The program needs a list value; only jq pays for building one from the rows.
+      ApplyJQ(results, *p.jq_code, data.value != nullptr ? *data.value : json::Value(*data.rows),
+              p.raw);
+    } catch (const Error&) {
+      WriteAll(*p.out, results);  // what the program produced before failing stays printed
+      throw;
+    }
+    WriteAll(*p.out, results);
+    return;
+  }
+  std::string text;
+  if (p.quiet) {
+    AppendIndented(text, data, 0);
+  } else {
+    text = "{\n  \"data\": ";
+    AppendIndented(text, data, 1);
+    text += ",\n  \"meta\": ";
+    if (meta) {
+      const json::Value record = MetaRecord(*meta);
+      AppendIndented(text, Data{.value = &record}, 1);
+    } else {
+      text += "null";
+    }
+    text += "\n}";
+  }
+  text += '\n';
+  WriteAll(*p.out, text);
 }
 
 }  // namespace
@@ -64,23 +146,6 @@ void Printer::PluckInPlace(json::Value& value) const {
   }
 }
 
-void Printer::PrintMachine(json::Value value, const std::optional<Meta>& meta) const {
-  if (jq_code) {
-    std::string results;
-    try {
-      ApplyJQ(results, *jq_code, value, raw);
-    } catch (const Error&) {
-      WriteAll(*out, results);  // what the program produced before failing stays printed
-      throw;
-    }
-    WriteAll(*out, results);
-  } else if (quiet) {
-    WriteAll(*out, json::Indented(value));
-  } else {
-    WriteAll(*out, Envelope(std::move(value), meta));
-  }
-}
-
 void Printer::PrintOne(const json::Value& value, const std::optional<Meta>& meta,
                        const OwnIntegers& own) const {
   json::Value plucked;
@@ -90,7 +155,7 @@ void Printer::PrintOne(const json::Value& value, const std::optional<Meta>& meta
     v = &plucked;
   }
   if (MachineMode()) {
-    PrintMachine(v == &plucked ? std::move(plucked) : value, meta);
+    PrintMachine(*this, Data{.value = v}, meta);
   } else if (v->is_object()) {
     WriteAll(*out, KeyValue(*v, own));
   } else {
@@ -117,7 +182,7 @@ void Printer::PrintList(const std::optional<Columns>& columns, const json::Array
   }
   const std::string warning = TruncationWarning(meta, list->size());
   if (!warning.empty()) WriteQuietly(*err, warning + "\n");
-  PrintMachine(list == &plucked ? json::Value(std::move(plucked)) : json::Value(rows), meta);
+  PrintMachine(*this, Data{.rows = list}, meta);
 }
 
 void Printer::PrintError(const std::exception& error) const noexcept {
@@ -150,35 +215,29 @@ void Printer::PrintError(const std::exception& error) const noexcept {
 }
 
 void ApplyJQ(std::string& out, const jq::Program& program, const json::Value& value, bool raw) {
-  std::vector<json::Value> results;
+  auto emit = [&](json::Value result) {
+    if (raw && result.is_string()) {
+      out += result.get_ref<const std::string&>();
+      out += '\n';
+      return;
+    }
+    if (raw && result.is_null()) return;
+    try {
+      out += json::Write(result, json::WriteOptions{.escape_html = false});
+    } catch (const Error& e) {
+      throw EncodingError("jq: encoding output", e);
+    }
+    out += '\n';
+  };
   try {
-    results = program.Run(value);
+    program.Run(value, emit);
+  } catch (const EncodingError&) {
+    throw;
   } catch (const Error& e) {
     throw Error("jq", e);
   } catch (const std::exception& e) {
     throw Error("jq", Error(e.what()));
   }
-  for (const json::Value& result : results) {
-    if (raw && result.is_string()) {
-      out += result.get_ref<const std::string&>();
-      out += '\n';
-      continue;
-    }
-    if (raw && result.is_null()) continue;
-    try {
-      out += json::Write(result, json::WriteOptions{.escape_html = false});
-    } catch (const Error& e) {
-      throw Error("jq: encoding output", e);
-    }
-    out += '\n';
-  }
-}
-
-std::string Envelope(json::Value data, const std::optional<Meta>& meta) {
-  json::Value envelope =
-      json::MakeRecord({{"data", nullptr}, {"meta", meta ? MetaRecord(*meta) : json::Value()}});
-  envelope["data"] = std::move(data);
-  return json::Indented(envelope);
 }
 
 }  // namespace trovik::output

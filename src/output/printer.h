@@ -68,15 +68,11 @@ struct Printer {
 
  private:
   void PluckInPlace(json::Value& value) const;
-  void PrintMachine(json::Value value, const std::optional<Meta>& meta) const;
 };
 
 // Runs a jq program over a value and appends each result as one line: compact JSON without
 // HTML escaping, or with `raw` texts bare and nulls left out. A jq failure throws "jq: <cause>"
 // after the results produced so far have been appended.
 void ApplyJQ(std::string& out, const jq::Program& program, const json::Value& value, bool raw);
-
-// {"data": value, "meta": meta or null} as indented JSON with a final line break.
-std::string Envelope(json::Value data, const std::optional<Meta>& meta);
 
 }  // namespace trovik::output

@@ -3,6 +3,10 @@
 // dump and the redirect rules.
 #include "api/client.h"
 
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <thread>
 
@@ -40,6 +44,22 @@ TEST(NewClient, TrimsTheBaseURLAndKey) {
     EXPECT_EQ(c.APIKey, tc.want_key);
     EXPECT_EQ(c.HTTP.timeout, std::chrono::seconds(30));
   }
+}
+
+TEST(NewClient, DoesNotLoadLibcurl) {
+  // In a child, checked only while no earlier request of this process has loaded it.
+  if (dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr) GTEST_SKIP() << "already loaded";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Client c = NewClient("http://127.0.0.1:1", "k");
+    std::ostringstream dump;
+    c.EnableDebug(dump);
+    _exit(dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "libcurl was loaded by NewClient";
 }
 
 class ClientTest : public ::testing::Test {

@@ -95,7 +95,7 @@ struct Tree {
     auto collections = Make({.use = "collections", .short_help = "Manage collections", .group = "content"});
     auto list = Make({.use = "list", .short_help = "List collections", .run = Recorder()});
     list->Flags().Int("page", &vars.page, 0, "Page number");
-    list->Flags().Int("per-page", &vars.per_page, 0, "Results per page");
+    list->Flags().Int("per-page", &vars.per_page, 0, "Results per page").Short('p');
     list->Flags().String("q", &vars.q, "", "Search query");
     list->Flags().String("tags", &vars.tags, "", "Filter by tags (comma-separated)");
     collections->AddCommand(std::move(list));

@@ -104,6 +104,13 @@ TEST(PrintOneTest, EveryModeByteForByte) {
   }
 }
 
+TEST(PrintOneTest, QuietWinsOverJSON) {
+  Capture cap(Mode::kQuiet);
+  cap.printer.json = true;
+  cap.printer.PrintOne(json::Parse(R"({"a": 1})"), Meta{.page = 1});
+  EXPECT_EQ(cap.out.str(), "{\n  \"a\": 1\n}\n");
+}
+
 TEST(PrintOneTest, MetaAppearsOnlyInTheEnvelope) {
   const Meta meta{.page = 2, .pages = 5, .per_page = 10, .count = 41};
   Capture json(Mode::kJSON);
@@ -283,7 +290,9 @@ TEST(PrintListTest, EmptyListInEveryMode) {
   const Case cases[] = {
       {Mode::kJQ, std::nullopt, "[]\n"},
       {Mode::kQuiet, std::nullopt, "[]\n"},
-      {Mode::kJSON, std::nullopt, "{\n  \"data\": [],\n  \"meta\": null\n}\n"},
+      {Mode::kJSON, std::nullopt,
+       "{\n  \"data\": [],\n  \"meta\": {\n    \"page\": 1,\n    \"pages\": 1,\n"
+       "    \"per_page\": 20,\n    \"count\": 0\n  }\n}\n"},
       {Mode::kHuman, Columns{"id", "name"}, "ID  NAME\n"},
       // No rows and no columns: only the empty header line.
       {Mode::kHuman, std::nullopt, "\n"},
@@ -498,16 +507,17 @@ TEST(PrinterFailureTest, NaNIsRefusedNotPrintedAsNull) {
   EXPECT_EQ(cap.out.str(), "");
 }
 
-TEST(PrinterFailureTest, JQRuntimeErrorIsPrefixed) {
-  Capture cap(Mode::kJQ, R"(error("boom"))");
+TEST(PrinterFailureTest, JQRuntimeErrorKeepsEarlierResults) {
+  Capture cap(Mode::kJQ, R"(.a, error("boom"), .b)");
   try {
-    cap.printer.PrintOne(json::Parse("{}"));
+    cap.printer.PrintOne(json::Parse(R"({"a": 1, "b": 2})"));
     ADD_FAILURE() << "expected a jq error";
   } catch (const Error& e) {
     const std::string text = e.what();
     EXPECT_EQ(text.rfind("jq: ", 0), 0u) << text;
     EXPECT_NE(text.find("boom"), std::string::npos) << text;
   }
+  EXPECT_EQ(cap.out.str(), "1\n");
 }
 
 TEST(ApplyJQTest, RawTextsBareNullsSkippedNumbersKept) {

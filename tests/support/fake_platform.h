@@ -11,6 +11,11 @@
 //      "language" removing one locale), update_positions, appears_in, duplicate, the account,
 //      and the upload legs (presigned, storage POST, process_enqueue, process_status);
 //   3. otherwise 404 with an error envelope.
+// The store names a collection's list and item keys after its last path segment ("collections"
+// -> "collections"/"collection"), with the API's exceptions built in: section sub-items use
+// "items"/"item", map layers, features, POIs, path nodes and paths take a "map_" prefix, and
+// "quizzes" -> "quiz". Anything it does not model (find_path, split, add_elevation, urls) is
+// scripted with On().
 //
 // In-process use:
 //   FakePlatform fake;                                  // both listeners running
