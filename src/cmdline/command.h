@@ -136,6 +136,8 @@ class Command {
   const std::string& Short() const { return spec_.short_help; }
   const std::vector<std::string>& Aliases() const { return spec_.aliases; }
   const std::string& GroupID() const { return spec_.group; }
+  // Puts the command into one of its parent's help groups ("" for none).
+  void SetGroupID(std::string id) { spec_.group = std::move(id); }
   bool Hidden() const { return spec_.hidden; }
   bool HasAlias(std::string_view name) const;
   // "trovik collections get".

@@ -1,0 +1,313 @@
+#include "cli/root.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "api/languages.h"
+#include "buildinfo/buildinfo.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/helpers.h"
+#include "config/account.h"
+#include "config/directory_config.h"
+#include "jq/jq.h"
+
+namespace trovik::cli {
+namespace {
+
+using cmdline::Command;
+
+// The flags that take per-language text. A warning about --name is pointless when one of these
+// is given with it, since --lang then has something to apply to.
+constexpr std::array<std::string_view, 37> kTranslatableFlags = {
+    "title",
+    "short-title",
+    "description",
+    "caption",
+    "attribution",
+    "body",
+    "text",
+    "transcription",
+    "app-name",
+    "start-text",
+    "html",
+    "css",
+    "display-address",
+    "subtitle",
+    "url",
+    "hide",
+    "trovik-directory-full-description",
+    "trovik-directory-short-description",
+    "link-text",
+    "username",
+    "timecoded-transcription",
+    "polly-text",
+    "code-title",
+    "code-text",
+    "trovik-directory-about",
+    "trovik-directory-description",
+    "trovik-directory-tips",
+    "question",
+    "correct-text",
+    "incorrect-text",
+    "answer-text",
+    "unearned-title",
+    "unearned-body",
+    "unearned-link-label",
+    "earned-title",
+    "earned-body",
+    "earned-link-label",
+};
+
+// Top-level commands whose trees never talk to the content API.
+constexpr std::array<std::string_view, 10> kAccountFreeTrees = {
+    "mcp",    "help",       "setup",      "skill",          "config",
+    "doctor", "update",     "completion", "__complete",     "__completeNoDesc",
+};
+
+// Commands whose output plucks translated fields to --lang.
+bool IsReadCommand(std::string_view name) {
+  return name == "get" || name == "list" || name == "appears-in";
+}
+
+// Whether the command's own flag (not an inherited one) was given.
+bool OwnFlagChanged(const Command& command, std::string_view name) {
+  const cmdline::Flag* f = command.Flags().Lookup(name);
+  if (f == nullptr) f = command.PersistentFlags().Lookup(name);
+  return f != nullptr && f->changed();
+}
+
+// "code<TAB>English name" for every supported language, in table order.
+std::vector<std::string> LanguageCandidates() {
+  std::vector<std::string> out;
+  out.reserve(api::SupportedLanguages().size());
+  for (const api::Language& l : api::SupportedLanguages()) {
+    out.push_back(std::string(l.code) + "\t" + std::string(l.name));
+  }
+  return out;
+}
+
+void AddGroupCommand(Command& root, CommandPtr command, const char* group) {
+  command->SetGroupID(group);
+  root.AddCommand(std::move(command));
+}
+
+void PrintPlainError(const RunState& run, std::string_view message) {
+  run.err() << "Error: " << message << '\n';
+  run.err().flush();
+}
+
+}  // namespace
+
+bool IsTranslatableFlag(std::string_view name) {
+  for (std::string_view f : kTranslatableFlags) {
+    if (f == name) return true;
+  }
+  return false;
+}
+
+bool ChangedTranslatableFlag(const Command& command) {
+  for (std::string_view f : kTranslatableFlags) {
+    if (command.Changed(f)) return true;
+  }
+  return false;
+}
+
+bool SkipAccountResolution(const Command& command) {
+  if (command.HasSubCommands()) return true;
+  const Command* top = &command;
+  while (top->Parent() != nullptr && top->Parent()->Parent() != nullptr) top = top->Parent();
+  for (std::string_view name : kAccountFreeTrees) {
+    if (top->Name() == name) return true;
+  }
+  return false;
+}
+
+void InitPrinter(RunState& run, const Command& command) {
+  const RootFlags& flags = run.flags;
+  api::ValidateLanguage(flags.lang);
+
+  if (!flags.lang.empty() && OwnFlagChanged(command, "name") && !ChangedTranslatableFlag(command)) {
+    run.Warn(kNameLangWarning);
+  }
+
+  output::Printer& printer = run.printer.emplace();
+  printer.json = flags.json;
+  printer.quiet = flags.quiet;
+  printer.raw = flags.raw;
+  printer.out = &run.out();
+  printer.err = &run.err();
+
+  if (!flags.lang.empty() && IsReadCommand(command.Name())) {
+    printer.pluck_lang = flags.lang;
+    printer.lang_codes = api::LanguageCodeSet();
+  }
+
+  if (!flags.jq.empty()) {
+    try {
+      printer.jq_code = std::make_shared<const jq::Program>(jq::Program::Compile(flags.jq));
+    } catch (const Error& e) {
+      throw Error("invalid jq expression", e);
+    }
+  }
+}
+
+void RootPreRun(RunState& run, const Command& command) {
+  run.command_started = true;
+  InitPrinter(run, command);
+  if (SkipAccountResolution(command)) return;
+
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) throw Error("getting working directory", Error(ec.message()));
+
+  config::FoundDirectoryConfig found;
+  try {
+    found = config::FindDirectoryConfigWithPath(cwd.string(), run.env());
+  } catch (const Error& e) {
+    throw Error("finding directory config", e);
+  }
+  const config::ResolvedAccount resolved =
+      config::ResolveAccountWithSource(&found.config, run.env());
+  run.client = api::NewClient(resolved.account.api_url, resolved.account.api_key);
+  if (run.flags.debug) run.client->EnableDebug(run.err());
+}
+
+void EnforceSubcommandArgs(Command& command) {
+  if (command.HasSubCommands() && !command.HasRun() && !command.HasArgsCheck()) {
+    command.SetArgs(cmdline::NoArgs());
+    command.SetRun([](Command& c, const std::vector<std::string>&) { c.PrintHelp(); });
+  }
+  for (const auto& child : command.Commands()) EnforceSubcommandArgs(*child);
+}
+
+std::unique_ptr<Command> NewRootCmd(RunState& run) {
+  run.command_started = false;
+  auto root = std::make_unique<Command>(Command::Spec{
+      .use = "trovik",
+      .short_help = "TROVIK CLI — manage your TROVIK content",
+      .long_help = "trovik is a command-line tool for managing TROVIK content: collections, "
+                   "screens, media, and more.",
+      .example = "  # Show version\n  trovik --version\n\n  # List all collections\n"
+                 "  trovik collections list",
+  });
+  root->SetVersion(std::string(buildinfo::Version()));
+  root->SetVersionTemplate("trovik {{.Version}}\n");
+  root->SetPersistentPreRun(
+      [&run](Command& command, const std::vector<std::string>&) { RootPreRun(run, command); });
+
+  RootFlags& f = run.flags;
+  cmdline::FlagSet& global = root->PersistentFlags();
+  global.String(
+      "lang", &f.lang, "",
+      "Language `code` for content (e.g. en, fr; see 'trovik config languages'). On writes, "
+      "chooses which locale to set. On reads (get/list/appears-in), reduces translated fields to "
+      "that locale's value (so `--jq '.title'` yields the string, not the {en,fr} map); omit it "
+      "to get the full per-locale map. When omitted on writes, falls back to the account's "
+      "'settings.default_content_language' (from GET /api/public/account), or 'en' if that "
+      "endpoint isn't available.");
+  global.Bool("json", &f.json, false, "Output as JSON");
+  global.Bool("quiet", &f.quiet, false, "Output minimal JSON (no envelope)");
+  global.String("jq", &f.jq, "",
+                "Filter output with a jq `expression`. Always runs against the bare data (--jq "
+                "'.id' works identically with or without --json — the envelope is unwrapped "
+                "first). Overrides --quiet.");
+  global
+      .Bool("raw", &f.raw, false,
+            "Emit --jq string outputs as raw text (no JSON quoting). Mirrors 'jq -r'. Useful "
+            "when piping body HTML into grep/sed — --jq '.body.en' -r yields <p>hi</p> instead "
+            "of \"<p>hi</p>\".")
+      .Short('r');
+  global.Bool("progress", &f.progress, false,
+              "Show upload progress on stderr (off by default; modelled on dd(1) "
+              "status=progress)");
+  global.Bool("debug", &f.debug, false,
+              "Dump every HTTP request and response (headers + body, API token redacted) to "
+              "stderr. Stdout stays clean for piping.");
+  RegisterEnumFlag(*root, "lang", LanguageCandidates());
+
+  root->AddGroup({.id = "content", .title = "Content Commands:"});
+  root->AddGroup({.id = "tooling", .title = "Tooling Commands:"});
+
+  // Content commands, in this order. Groups still being built are added on the marked lines.
+  // ADD: AddGroupCommand(*root, NewCollectionsCmd(run), "content");
+  AddGroupCommand(*root, NewScreensCmd(run), "content");
+  AddGroupCommand(*root, NewQuizzesCmd(run), "content");
+  AddGroupCommand(*root, NewBadgeGroupsCmd(run), "content");
+  AddGroupCommand(*root, NewMediaCmd(run), "content");
+  AddGroupCommand(*root, NewUploadedFilesCmd(run), "content");
+  // ADD: AddGroupCommand(*root, NewProjectsCmd(run), "content");
+  AddGroupCommand(*root, NewCodesCmd(run), "content");
+  AddGroupCommand(*root, NewAccountCmd(run), "content");
+  AddGroupCommand(*root, NewMapsCmd(run), "content");
+  AddGroupCommand(*root, NewMapRoutesCmd(run), "content");
+  AddGroupCommand(*root, NewMapItemsCmd(run), "content");
+
+  // Tooling commands, in this order; the help command joins them.
+  // ADD: AddGroupCommand(*root, NewConfigCmd(run), "tooling");
+  // ADD: AddGroupCommand(*root, NewSetupCmd(run), "tooling");
+  // ADD: AddGroupCommand(*root, NewSkillCmd(run), "tooling");
+  // ADD: AddGroupCommand(*root, NewMCPCmd(run), "tooling");
+  // ADD: AddGroupCommand(*root, NewDoctorCmd(run), "tooling");
+  // ADD: AddGroupCommand(*root, NewUpdateCmd(run), "tooling");
+  // ADD: AddGroupCommand(*root, NewCompletionCmd(run), "tooling");
+  root->SetHelpCommandGroup("tooling");
+
+  // Help lists commands in the order above, not by name.
+  root->SetSortCommands(false);
+  // The hidden completion requests go through the pre-run hook like every other command (it
+  // makes the printer and resolves no account for them).
+  root->SetHooksRunOnCompletion(true);
+
+  EnforceSubcommandArgs(*root);
+  return root;
+}
+
+int RunCommandLine(RunState& run, Command& root, std::vector<std::string> args) {
+  args = StripEmptyIntIDArgs(args, [&run](std::string_view name) {
+    run.err() << EmptyIntIDWarning(name);
+    run.err().flush();
+  });
+  try {
+    args = ExpandAtPathArgs(args, IsAtPathFlag, run.read_at_path);
+  } catch (const std::exception& e) {
+    PrintPlainError(run, e.what());
+    return 2;
+  }
+
+  try {
+    root.Execute(args, run.out(), run.err());
+    run.out().flush();
+    return 0;
+  } catch (const std::exception& e) {
+    run.out().flush();
+    const Error* error = dynamic_cast<const Error*>(&e);
+    if (error != nullptr && error->As<ReportedFailure>() != nullptr) return 1;
+    if (run.printer) {
+      run.printer->PrintError(e);
+    } else {
+      PrintPlainError(run, e.what());
+    }
+    return run.command_started ? 1 : 2;
+  }
+}
+
+int RunCLI(RunState& run, const std::vector<std::string>& args) {
+  std::unique_ptr<Command> root = NewRootCmd(run);
+  return RunCommandLine(run, *root, args);
+}
+
+void Execute(int argc, char** argv) {
+  RunState run;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const int status = RunCLI(run, args);
+  std::cout.flush();
+  std::cerr.flush();
+  std::exit(status);
+}
+
+}  // namespace trovik::cli

@@ -1,0 +1,40 @@
+#include "cli/state.h"
+
+#include <iostream>
+#include <utility>
+
+#include "cli/args.h"
+
+namespace trovik::cli {
+
+RunState::RunState() : RunState(std::cout, std::cerr, config::ProcessEnv()) {}
+
+RunState::RunState(std::ostream& out, std::ostream& err, config::Env env)
+    : read_at_path(ReadAtPathSource), out_(&out), err_(&err), env_(std::move(env)) {}
+
+const output::Printer& RunState::Printer() const {
+  if (!printer) throw Error("internal error: the command ran without a printer");
+  return *printer;
+}
+
+const api::Client& RunState::Client() const {
+  if (!client) throw Error("internal error: the command ran without an API client");
+  return *client;
+}
+
+std::string RunState::ContentLanguage() const {
+  if (!flags.lang.empty()) return flags.lang;
+  if (client) return client->DefaultContentLanguage();
+  return "en";
+}
+
+void RunState::Warn(std::string_view text) const {
+  *err_ << "warning: " << text << '\n';
+  err_->flush();
+}
+
+ReportedFailure ErrConfigValidationFailed() { return ReportedFailure("config validation failed"); }
+
+ReportedFailure ErrDoctorChecksFailed() { return ReportedFailure("doctor checks failed"); }
+
+}  // namespace trovik::cli
