@@ -100,7 +100,7 @@ void PrintReorder(const RunState& run, const std::vector<std::string>& ids) {
 
 void ValidateEnum(std::string_view label, std::string_view value, api::ValueList allowed) {
   if (value.empty() || api::Contains(allowed, value)) return;
-  throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::Join(allowed)));
+  throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::JoinValues(allowed)));
 }
 
 void ValidateCoordinateFlag(const cmdline::Command& command, std::string_view flag, double value,
@@ -146,7 +146,7 @@ void ValidateAltitudeBand(const cmdline::Command& command, int64_t min, int64_t 
 
 void ValidateGeofenceMode(std::string_view mode) {
   if (mode.empty() || api::Contains(kGeofenceModes, mode)) return;
-  throw Error(text::Sprintf("invalid geofence mode %q (valid: %s)", mode, api::Join(kGeofenceModes)));
+  throw Error(text::Sprintf("invalid geofence mode %q (valid: %s)", mode, api::JoinValues(kGeofenceModes)));
 }
 
 void ValidateBeaconDistance(std::string_view distance) {
