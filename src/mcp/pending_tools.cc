@@ -5,9 +5,6 @@
 namespace trovik::mcp {
 
 void registerConfigTools(Server&, const SessionPtr&) {}
-void registerProjectTabTools(Server&, const SessionPtr&) {}
-void registerLinkedItemTools(Server&, const SessionPtr&) {}
-void registerCollectionTools(Server&, const SessionPtr&) {}
 void registerScreenTools(Server&, const SessionPtr&) {}
 void registerQuizTools(Server&, const SessionPtr&) {}
 void registerBadgeTools(Server&, const SessionPtr&) {}
@@ -16,7 +13,6 @@ void registerUploadedFileTools(Server&, const SessionPtr&) {}
 void registerCodeTools(Server&, const SessionPtr&) {}
 void registerAccountTools(Server&, const SessionPtr&) {}
 void registerMapTools(Server&, const SessionPtr&) {}
-void registerResources(Server&, const SessionPtr&) {}
 void registerDoctorTools(Server&, std::string_view) {}
 
 }  // namespace trovik::mcp

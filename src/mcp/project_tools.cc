@@ -16,8 +16,9 @@ constexpr const char* kCreateProjectDescription =
     "{\"en\": \"...\"} - a flat string is mis-stored.";
 
 constexpr const char* kCreateProjectFields =
-    "Project fields. Required: name, projectable_type (Project::App, Project::Kiosk or "
-    "Project::Signage), primary_language_code (e.g. \"en\"; the projects' counterpart of the "
+    "Project fields. Required: name, projectable_type, primary_language_code "
+    "(projectable_type is Project::App, Project::Kiosk or Project::Signage; "
+    "primary_language_code is a language code such as \"en\", the projects' counterpart of the "
     "primary_language that collections and screens require). Optional translated fields, each a "
     "locale map such as {\"en\": \"...\"}: app_name, title, start_text (the welcome text), "
     "code_title and code_text (title and body of the code-redemption screen). Other optional "

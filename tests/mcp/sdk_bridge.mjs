@@ -39,7 +39,8 @@ async function orError(promise) {
     return await promise;
   } catch (err) {
     if (typeof err.code !== 'number') throw err;
-    return { error: { code: err.code, message: err.message } };
+    // The SDK prefixes "MCP error <code>: " to the server's message.
+    return { error: { code: err.code, message: err.message.replace(/^MCP error -?\d+: /, '') } };
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -36,12 +37,37 @@ struct ToolShape {
 
 TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
   const std::vector<ToolShape> expected = {
+      {"create_collection", {"fields:object*"}},
+      {"create_collection_item", {"collection_id:string*", "fields:object*"}},
+      {"create_linked_item", {"project_id:string*", "fields:object*"}},
       {"create_project", {"fields:object*"}},
+      {"create_project_tab", {"project_id:string*", "fields:object*"}},
+      {"delete_collection", {"id:string*", "language:string"}},
+      {"delete_collection_item", {"collection_id:string*", "id:string*"}},
+      {"delete_linked_item", {"project_id:string*", "id:string*"}},
       {"delete_project", {"id:string*", "language:string"}},
+      {"delete_project_tab", {"project_id:string*", "id:string*"}},
+      {"duplicate_collection", {"id:string*"}},
+      {"get_collection", {"id:string*"}},
+      {"get_collection_appears_in", {"id:string*"}},
+      {"get_collection_item", {"collection_id:string*", "id:string*"}},
+      {"get_collection_item_appears_in", {"collection_id:string*", "id:string*"}},
+      {"get_linked_item", {"project_id:string*", "id:string*"}},
       {"get_project", {"id:string*"}},
+      {"get_project_tab", {"project_id:string*", "id:string*"}},
       {"get_project_urls", {"id:string*"}},
+      {"list_collection_items", {"collection_id:string*", "page:number", "per_page:number"}},
+      {"list_collections", {"page:number", "per_page:number"}},
+      {"list_linked_items", {"project_id:string*", "page:number", "per_page:number"}},
+      {"list_project_tabs", {"project_id:string*", "page:number", "per_page:number"}},
       {"list_projects", {"page:number", "per_page:number"}},
+      {"reorder_collection_items", {"collection_id:string*", "item_ids:array*"}},
+      {"reorder_project_tabs", {"project_id:string*", "tab_ids:array*"}},
+      {"update_collection", {"id:string*", "fields:object*"}},
+      {"update_collection_item", {"collection_id:string*", "id:string*", "fields:object*"}},
+      {"update_linked_item", {"project_id:string*", "id:string*", "fields:object*"}},
       {"update_project", {"id:string*", "fields:object*"}},
+      {"update_project_tab", {"project_id:string*", "id:string*", "fields:object*"}},
   };
 
   const json::Value tools = Client().Op("listTools")["tools"];
@@ -82,9 +108,90 @@ TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
   }
 
   // Fixed texts of the shared paging parameters.
-  const json::Value& paging = tools[4]["inputSchema"]["properties"];
+  const json::Value& paging = tools[23]["inputSchema"]["properties"];
   EXPECT_EQ(paging["page"]["description"], "Page number (1-based, default: 1)");
   EXPECT_EQ(paging["per_page"]["description"], "Items per page (default: 30, max: 1000)");
+}
+
+// Position of each word in text, in order; fails when one is missing or out of order.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& words) {
+  size_t at = 0;
+  for (const std::string& w : words) {
+    const size_t found = text.find(w, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << w << "\" missing or out of order in: " << text;
+    at = found + w.size();
+  }
+}
+
+TEST_F(ServeTest, ComposedDescriptionsAndFieldGuides) {
+  std::map<std::string, json::Value> tools;
+  const json::Value listed = Client().Op("listTools");
+  for (const json::Value& t : listed["tools"]) {
+    tools[t["name"].get<std::string>()] = t;
+  }
+  const auto description = [&](const std::string& tool) {
+    return tools[tool].value("description", "");
+  };
+  const auto fields = [&](const std::string& tool) {
+    return tools[tool]["inputSchema"]["properties"]["fields"].value("description", "");
+  };
+
+  // Texts built from the value lists.
+  EXPECT_EQ(description("create_collection"),
+            "Create a new TROVIK collection. Required: type (one of: list, tour, organization, "
+            "menu, search), name, and primary_language (e.g. \"en\"). The server also requires "
+            "title and short_title on the primary language; pass translated fields as locale "
+            "maps, e.g. {\"en\": \"…\"}.");
+  ExpectInOrder(description("create_linked_item"),
+                {"create_screen / create_collection / create_media",
+                 "Required: item_type (one of Screen / Collection / MediaItem) and item_id. ",
+                 "item_number", "geofence", "gps_settings / beacon_settings", "e.g.", "\"Screen\"",
+                 "9", "gps", "\"radius\": 25", "\"geofence_lat\": 40.71",
+                 "\"geofence_lng\": -74.0", "}."});
+  ExpectInOrder(fields("create_linked_item"),
+                {"Linked item fields: ", "item_type (required)", "item_id (required)",
+                 "item_number", "geofence (off / gps / beacon)", "gps_settings (radius, angle, "
+                 "altitude_max, altitude_min, geofence_lat, geofence_lng, geofence_content)",
+                 "beacon_settings (uuid, major, minor, distance [near / immediate / far / "
+                 "distance], meters, geofence_content)"});
+
+  // The field guides name every key in the documented order.
+  ExpectInOrder(fields("create_project"),
+                {"Project fields. Required: name, projectable_type, primary_language_code",
+                 "app_name", "title", "start_text", "code_title", "code_text", "subdomain",
+                 "additional_language_codes", "tags", "published_on_*", "show_in_app_catalogue",
+                 "icon_media_item_id", "background_image_media_item_id",
+                 "code_background_media_item_id", "loading_media_item_id",
+                 "qr_code_logo_media_item_id", "screensaver_media_item_id", "theme_id",
+                 "initial_screen_id", "badge_group_ids", "colors", "settings", "pin_code",
+                 "persist_language_switcher", "kiosk_settings", "signage_settings",
+                 "language_keybindings", "My Tour App", "Project::App", "\"en\""});
+  ExpectInOrder(fields("create_collection"),
+                {"Collection fields.", "type", "name", "primary_language", "title",
+                 "short_title", "City Walk", "Walk", "description", "tour_type", "code_title",
+                 "code_text", "_media_item_id", "audio_preview_media_item_id",
+                 "map_view_enabled", "initial_layout (default | map)",
+                 "list_layout (wide | grid | list)",
+                 "sort_by (list_order | alphabetical | distance)",
+                 "tour_mode (self_guided | guided | auto_play)"});
+  for (const char* tool : {"create_collection_item", "update_collection_item"}) {
+    SCOPED_TRACE(tool);
+    ExpectInOrder(fields(tool),
+                  {"item_type", "item_id", "position", "item_number", "lat", "lng",
+                   "map_pin_icon", "map_pin_style", "map_pin_colour", "map_layer_id", "geofence",
+                   "gps_settings", "beacon_settings"});
+  }
+  EXPECT_EQ(fields("create_collection_item").rfind("Object with required fields:", 0), 0u);
+  EXPECT_EQ(fields("update_collection_item").rfind("Collection item fields to update. All optional:", 0), 0u);
+  ExpectInOrder(description("update_collection"),
+                {"Update an existing TROVIK collection by ID.", "title", "short_title",
+                 "description", "code_title", "code_text", "{\"en\": \"…\"}", "code-lock screen",
+                 "audio_preview_media_item_id", "introduction audio", "primary_language",
+                 "title and short_title"});
+  ExpectInOrder(description("create_project_tab"),
+                {"existing Collection or Screen", "bottom-nav tab", "must already exist in the same account — ",
+                 "create_collection", "create_screen", "item_type", "\"Collection\" or \"Screen\"",
+                 "item_id", "icon", "\"info-circle\"", "custom_icon", "boolean"});
 }
 
 TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
