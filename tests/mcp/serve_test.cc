@@ -198,7 +198,7 @@ TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
   // Each reply takes long enough that no call can finish before the workers have all sent
   // theirs; the five workers serve the ten calls in two waves.
   Reply slow = Reply::JSON(200, json::Parse(R"({"project":{"id":5}})"));
-  slow.delay_ms = 2000;
+  slow.delay_ms = 3000;
   fake_.On("GET", "/api/public/projects/slow", {slow});
 
   json::Value calls = json::Value::array();
