@@ -146,7 +146,8 @@ void ValidateAltitudeBand(const cmdline::Command& command, int64_t min, int64_t 
 
 void ValidateGeofenceMode(std::string_view mode) {
   if (mode.empty() || api::Contains(kGeofenceModes, mode)) return;
-  throw Error(text::Sprintf("invalid geofence mode %q (valid: %s)", mode, api::JoinValues(kGeofenceModes)));
+  throw Error(
+      text::Sprintf("invalid geofence mode %q (valid: %s)", mode, api::JoinValues(kGeofenceModes)));
 }
 
 void ValidateBeaconDistance(std::string_view distance) {
@@ -188,7 +189,8 @@ std::unique_ptr<cmdline::Command> NewAppearsInCmd(RunState& run, std::string_vie
                  n + "\n  trovik " + g +
                  " appears-in 42\n\n  # Pull just one slice (e.g. the linking collections)\n"
                  "  trovik " +
-                 g + " appears-in 42 --jq '.collections'\n\n  # Count how many screens reference it\n"
+                 g +
+                 " appears-in 42 --jq '.collections'\n\n  # Count how many screens reference it\n"
                  "  trovik " +
                  g + " appears-in 42 --jq '.screens | length'",
       .args = cmdline::ExactArgs(1),

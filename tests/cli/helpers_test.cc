@@ -152,7 +152,8 @@ TEST(ValidateEnum, ExactCaseSensitiveMembers) {
       {"tour mode", "Guided",
        R"(invalid tour mode "Guided" (valid: self_guided, guided, auto_play))"},
       {"--mode", "guided ", R"(invalid --mode "guided " (valid: self_guided, guided, auto_play))"},
-      {"tour mode", "a\"b\n", R"(invalid tour mode "a\"b\n" (valid: self_guided, guided, auto_play))"},
+      {"tour mode", "a\"b\n",
+       R"(invalid tour mode "a\"b\n" (valid: self_guided, guided, auto_play))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -180,7 +180,8 @@ TEST(ChangedTranslatableFlag, AnyPerLanguageTextFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     Command command(Command::Spec{.use = "update"});
-    for (const char* f : {"name", "position", "title", "earned-link-label", "trovik-directory-tips"}) {
+    for (const char* f :
+         {"name", "position", "title", "earned-link-label", "trovik-directory-tips"}) {
       command.Flags().String(f, nullptr, "", "");
     }
     command.ParseFlags(c.args);
@@ -263,7 +264,8 @@ TEST(ContentLanguage, FlagThenAccountThenEnglish) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLI cli;
-    cli.fake().SetAccount(json::Parse(R"({"id":1,"name":"A","settings":{"default_content_language":"de"}})"));
+    cli.fake().SetAccount(
+        json::Parse(R"({"id":1,"name":"A","settings":{"default_content_language":"de"}})"));
     if (c.account_reply) cli.fake().On("GET", "/api/public/account", {*c.account_reply});
     std::vector<std::string> args = {"widgets", "create"};
     args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
@@ -380,8 +382,8 @@ TEST(RunCommandLine, AccountFailuresComeAfterTheHookBegan) {
   std::filesystem::current_path(cwd);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(cli.err(),
-            "{\"error\":\"no TROVIK account configured. Run `trovik config init --api-key \\u003ckey\\u003e "
-            "--region \\u003cregion\\u003e` in this directory\"}\n");
+            "{\"error\":\"no TROVIK account configured. Run `trovik config init --api-key "
+            "\\u003ckey\\u003e --region \\u003cregion\\u003e` in this directory\"}\n");
   EXPECT_FALSE(cli.seen().ran);
 }
 
@@ -389,9 +391,11 @@ TEST(RunCommandLine, AccountFailuresComeAfterTheHookBegan) {
 
 TEST(AppearsIn, GetsTheWhereUsedObjectAndPlucks) {
   CLI cli;
-  cli.fake().On("GET", "/api/public/collections/*/appears_in",
-                {Reply::JSON(200, json::Parse(R"({"screens":[{"id":3,"title":{"en":"A","fr":"B"}}]})"))});
-  EXPECT_EQ(cli.Run({"widgets", "appears-in", "a/b", "--lang", "fr", "--jq", ".screens[0].title"}), 0)
+  cli.fake().On(
+      "GET", "/api/public/collections/*/appears_in",
+      {Reply::JSON(200, json::Parse(R"({"screens":[{"id":3,"title":{"en":"A","fr":"B"}}]})"))});
+  EXPECT_EQ(cli.Run({"widgets", "appears-in", "a/b", "--lang", "fr", "--jq", ".screens[0].title"}),
+            0)
       << cli.err();
   EXPECT_EQ(cli.out(), "\"B\"\n");
   const auto requests = cli.fake().Requests();
@@ -406,6 +410,8 @@ TEST(AppearsIn, GetsTheWhereUsedObjectAndPlucks) {
 TEST(NewRootCmd, GroupsFlagsAndOrder) {
   CLI cli;
   Command& root = cli.root();
+  // No two commands share a name, every help group exists, no short letter is taken twice.
+  EXPECT_NO_THROW(cmdline::ValidateTree(root));
   ASSERT_EQ(root.Groups().size(), 2u);
   EXPECT_EQ(root.Groups()[0].id, "content");
   EXPECT_EQ(root.Groups()[0].title, "Content Commands:");
