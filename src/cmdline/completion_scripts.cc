@@ -145,9 +145,10 @@ __@NAME@_handle_go_custom_completion()
             _filedir -d
         fi
     else
+        # One candidate per line: a candidate holding spaces stays one candidate.
         while IFS='' read -r comp; do
             COMPREPLY+=("$comp")
-        done < <(compgen -W "${out}" -- "$cur")
+        done < <(IFS=$'\n' compgen -W "${out}" -- "$cur")
     fi
 }
 

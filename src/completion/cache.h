@@ -1,0 +1,91 @@
+// The local cache of resource IDs and names that shell completion offers.
+//
+// Pressing TAB must never wait for the network, so completion reads only these files; they
+// are filled on demand by `trovik completion refresh`. There is one file per account and
+// resource kind:
+//
+//   <user cache dir>/trovik/completions/<account key>/<resource>.json
+//
+// holding one line of JSON without a trailing line break:
+//
+//   {"items":[{"id":"42","name":"Lobby"},...],"fetched_at":"2024-05-01T14:03:07.25+02:00"}
+//
+// "items" is null when the resource had no entries. A file older than an hour is stale: its
+// candidates are still offered, with a hint to refresh.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "completion/timestamp.h"
+#include "config/env.h"
+
+namespace trovik::completion {
+
+// One candidate.
+struct CacheEntry {
+  std::string ID;    // "id"
+  std::string Name;  // "name"
+
+  bool operator==(const CacheEntry&) const = default;
+};
+
+// Resource names, which are also the cache files' names.
+inline constexpr std::string_view kCollections = "collections";
+inline constexpr std::string_view kScreens = "screens";
+inline constexpr std::string_view kMedia = "media";
+inline constexpr std::string_view kProjects = "projects";
+inline constexpr std::string_view kQuizzes = "quizzes";
+inline constexpr std::string_view kBadgeGroups = "badge_groups";
+
+// A cache older than this is stale; exactly this old is still fresh.
+inline constexpr std::chrono::seconds kStaleAfter{3600};
+
+// Whether a cache fetched at `fetched` is stale at `now`.
+bool IsStale(Time fetched, Time now);
+
+// The user's cache directory: $XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache
+// ($HOME/Library/Caches on macOS). Throws trovik::Error when neither can be had.
+std::string UserCacheDir(const config::Env& env = config::ProcessEnv());
+
+// The file of one account and resource. Throws trovik::Error when the cache directory cannot
+// be determined, or for an account key or resource that is not one plain file-name part
+// (empty, ".", "..", or holding "/").
+std::string CachePath(std::string_view account_key, std::string_view resource,
+                      const config::Env& env = config::ProcessEnv());
+
+// What a cache file holds now.
+struct Loaded {
+  std::vector<CacheEntry> entries;  // in fetch order; empty when not cached
+  bool stale = true;                // also true when not cached
+};
+
+struct LoadedWithTime : Loaded {
+  // "fetched_at", or the file's modification time when that is absent or the zero time;
+  // nothing when there is no file.
+  std::optional<Time> fetch_time;
+};
+
+// Reads the file of one account and resource. No cache directory or no file is not an
+// error: no entries, stale, no time. Throws trovik::Error when the file cannot be looked up,
+// read or parsed.
+LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view resource,
+                                 const config::Env& env = config::ProcessEnv());
+
+// LoadWithFetchTime without the time.
+Loaded Load(std::string_view account_key, std::string_view resource,
+            const config::Env& env = config::ProcessEnv());
+
+// Writes the entries with the current time, creating missing directories (0755); the file
+// (0644) is written in place. Throws trovik::Error on failure.
+void Save(std::string_view account_key, std::string_view resource,
+          const std::vector<CacheEntry>& entries, const config::Env& env = config::ProcessEnv());
+
+// The file's text for the entries and a fetch time (the format above).
+std::string EncodeCacheFile(const std::vector<CacheEntry>& entries, Time fetched_at);
+
+}  // namespace trovik::completion

@@ -1,0 +1,325 @@
+// The completion cache: file format, location, staleness and failures.
+#include "completion/cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/error.h"
+#include "support/run_trovik.h"
+
+namespace trovik::completion {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets TZ for one test and puts the old value back.
+class ScopedTZ {
+ public:
+  explicit ScopedTZ(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~ScopedTZ() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+Time At(int64_t unix_seconds, int64_t nanos = 0) {
+  return Time(seconds(unix_seconds) + nanoseconds(nanos));
+}
+
+// ---- timestamps ----
+
+struct FormatCase {
+  const char* name;
+  const char* tz;
+  Time t;
+  const char* want;
+};
+
+class FormatRFC3339Test : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatRFC3339Test, Writes) {
+  const FormatCase& c = GetParam();
+  ScopedTZ tz(c.tz);
+  EXPECT_EQ(FormatRFC3339(c.t), c.want);
+}
+
+// 1714572187 is 2024-05-01T14:03:07Z.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatRFC3339Test,
+    ::testing::Values(
+        FormatCase{"UTCWholeSecond", "UTC", At(1714572187), "2024-05-01T14:03:07Z"},
+        FormatCase{"TrailingZerosDropped", "UTC", At(1714572187, 250000000),
+                   "2024-05-01T14:03:07.25Z"},
+        FormatCase{"AllNineDigits", "UTC", At(1714572187, 123456789),
+                   "2024-05-01T14:03:07.123456789Z"},
+        FormatCase{"OneNanosecond", "UTC", At(1714572187, 1), "2024-05-01T14:03:07.000000001Z"},
+        FormatCase{"EastOfUTC", "XST-02:30", At(1714572187), "2024-05-01T16:33:07+02:30"},
+        FormatCase{"WestOfUTC", "XST05", At(1714572187, 500000000),
+                   "2024-05-01T09:03:07.5-05:00"},
+        FormatCase{"BeforeEpoch", "UTC", At(-1, 500000000), "1969-12-31T23:59:59.5Z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ParseCase {
+  const char* name;
+  const char* text;
+  std::optional<Time> want;  // nothing: the zero time
+  bool error = false;
+};
+
+class ParseRFC3339Test : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseRFC3339Test, Reads) {
+  const ParseCase& c = GetParam();
+  if (c.error) {
+    EXPECT_THROW(ParseRFC3339(c.text), Error) << c.text;
+    return;
+  }
+  EXPECT_EQ(ParseRFC3339(c.text), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseRFC3339Test,
+    ::testing::Values(
+        ParseCase{"Z", "2024-05-01T14:03:07Z", At(1714572187)},
+        ParseCase{"Fraction", "2024-05-01T14:03:07.25Z", At(1714572187, 250000000)},
+        ParseCase{"FractionBeyondNanosecondsCut", "2024-05-01T14:03:07.1234567899Z",
+                  At(1714572187, 123456789)},
+        ParseCase{"Offset", "2024-05-01T16:33:07+02:30", At(1714572187)},
+        ParseCase{"NegativeOffset", "2024-05-01T09:03:07.5-05:00", At(1714572187, 500000000)},
+        ParseCase{"ZeroTime", "0001-01-01T00:00:00Z", std::nullopt},
+        ParseCase{"ZeroTimeInAnotherZone", "0001-01-01T01:00:00+01:00", std::nullopt},
+        ParseCase{"FarPastClamped", "1000-01-01T00:00:00Z", Time::min()},
+        ParseCase{"FarFutureClamped", "9999-12-31T23:59:59Z", Time::max()},
+        ParseCase{"NoZone", "2024-05-01T14:03:07", {}, true},
+        ParseCase{"SpaceSeparator", "2024-05-01 14:03:07Z", {}, true},
+        ParseCase{"EmptyFraction", "2024-05-01T14:03:07.Z", {}, true},
+        ParseCase{"BadDay", "2024-02-30T14:03:07Z", {}, true},
+        ParseCase{"BadHour", "2024-05-01T24:00:00Z", {}, true},
+        ParseCase{"TrailingText", "2024-05-01T14:03:07Zx", {}, true},
+        ParseCase{"Empty", "", {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatRFC3339Test, ReadsBackInAnyZone) {
+  for (const char* zone : {"UTC", "XST-09:45", "XST07"}) {
+    ScopedTZ tz(zone);
+    Time t = At(1714572187, 987654321);
+    EXPECT_EQ(ParseRFC3339(FormatRFC3339(t)), t) << zone;
+  }
+}
+
+// ---- staleness and location ----
+
+TEST(IsStaleTest, ExactlyOneHourIsFresh) {
+  Time fetched = At(1714572187);
+  EXPECT_FALSE(IsStale(fetched, fetched + seconds(3600)));
+  EXPECT_TRUE(IsStale(fetched, fetched + seconds(3600) + nanoseconds(1)));
+  EXPECT_FALSE(IsStale(fetched, fetched - hours(5)));  // fetched "in the future"
+}
+
+TEST(UserCacheDirTest, PrefersAbsoluteXDGThenHome) {
+  EXPECT_EQ(UserCacheDir(config::FixedEnv({{"XDG_CACHE_HOME", "/x/cache"}, {"HOME", "/h"}})),
+            "/x/cache");
+  EXPECT_EQ(UserCacheDir(config::FixedEnv({{"HOME", "/h"}})), "/h/.cache");
+  EXPECT_EQ(UserCacheDir(config::FixedEnv({{"XDG_CACHE_HOME", "rel/cache"}, {"HOME", "/h"}})),
+            "/h/.cache");
+  try {
+    UserCacheDir(config::FixedEnv({}));
+    ADD_FAILURE() << "no error without HOME";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "neither $XDG_CACHE_HOME nor $HOME are defined");
+  }
+}
+
+TEST(CachePathTest, AccountThenResource) {
+  auto env = config::FixedEnv({{"XDG_CACHE_HOME", "/c"}});
+  EXPECT_EQ(CachePath("api-eu.trovik.app-1a2b3c4d", "badge_groups", env),
+            "/c/trovik/completions/api-eu.trovik.app-1a2b3c4d/badge_groups.json");
+  for (const char* key : {"", ".", "..", "a/b"}) {
+    EXPECT_THROW(CachePath(key, "media", env), Error) << key;
+  }
+  EXPECT_THROW(CachePath("host", "", env), Error);
+}
+
+// ---- files ----
+
+class CacheFileTest : public ::testing::Test {
+ protected:
+  std::string Path(std::string_view resource) const { return CachePath(kKey, resource, env_); }
+
+  // Writes a cache file by hand, with an optional modification time in the past.
+  void WriteRaw(std::string_view resource, const std::string& text,
+                std::optional<seconds> mtime_age = std::nullopt) const {
+    std::string path = Path(resource);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    if (mtime_age) {
+      auto when = Clock::now() - *mtime_age;
+      auto secs = std::chrono::duration_cast<seconds>(when.time_since_epoch()).count();
+      struct timeval times[2] = {{secs, 0}, {secs, 0}};
+      ASSERT_EQ(::utimes(path.c_str(), times), 0);
+    }
+  }
+
+  std::string FetchedAgo(std::chrono::nanoseconds age) const {
+    return "{\"items\":[{\"id\":\"1\",\"name\":\"a\"}],\"fetched_at\":\"" +
+           FormatRFC3339(Clock::now() - age) + "\"}";
+  }
+
+  static constexpr std::string_view kKey = "127.0.0.1:9-0123abcd";
+  testing::TempDir dir_;
+  config::Env env_ = config::FixedEnv({{"XDG_CACHE_HOME", dir_.path() + "/cache"}});
+};
+
+TEST_F(CacheFileTest, SaveWritesOneEscapedLineAndLoadReadsItBack) {
+  mode_t old_mask = ::umask(022);
+  std::vector<CacheEntry> entries = {{"42", "Caf\u00e9 <b>&</b>"}, {"7", ""}};
+  Save(kKey, kScreens, entries, env_);
+  ::umask(old_mask);
+
+  std::string text = ReadText(Path(kScreens));
+  const std::string prefix =
+      "{\"items\":[{\"id\":\"42\",\"name\":\"Caf\u00e9 \\u003cb\\u003e\\u0026\\u003c/b\\u003e\"},"
+      "{\"id\":\"7\",\"name\":\"\"}],\"fetched_at\":\"";
+  ASSERT_EQ(text.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(text.back(), '}');
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  std::string fetched = text.substr(prefix.size(), text.size() - prefix.size() - 2);
+  auto when = ParseRFC3339(fetched);
+  ASSERT_TRUE(when.has_value()) << fetched;
+  EXPECT_LT(Clock::now() - *when, minutes(1));
+
+  struct stat st {};
+  ASSERT_EQ(::stat(Path(kScreens).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::stat((dir_.path() + "/cache/trovik/completions").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  LoadedWithTime loaded = LoadWithFetchTime(kKey, kScreens, env_);
+  EXPECT_EQ(loaded.entries, entries);
+  EXPECT_FALSE(loaded.stale);
+  EXPECT_EQ(loaded.fetch_time, when);
+}
+
+TEST_F(CacheFileTest, NoEntriesAreWrittenAsNullAndAnOverwriteTruncates) {
+  Save(kKey, kMedia, {{"1", std::string(200, 'x')}}, env_);
+  Save(kKey, kMedia, {}, env_);
+  std::string text = ReadText(Path(kMedia));
+  EXPECT_EQ(text.rfind("{\"items\":null,\"fetched_at\":\"", 0), 0u) << text;
+  EXPECT_EQ(text.back(), '}');
+  Loaded loaded = Load(kKey, kMedia, env_);
+  EXPECT_TRUE(loaded.entries.empty());
+  EXPECT_FALSE(loaded.stale);
+}
+
+TEST_F(CacheFileTest, StaleAfterMoreThanAnHour) {
+  WriteRaw(kCollections, FetchedAgo(minutes(59)));
+  WriteRaw(kProjects, FetchedAgo(minutes(61)));
+  EXPECT_FALSE(Load(kKey, kCollections, env_).stale);
+  EXPECT_TRUE(Load(kKey, kProjects, env_).stale);
+  EXPECT_EQ(Load(kKey, kProjects, env_).entries, (std::vector<CacheEntry>{{"1", "a"}}));
+}
+
+TEST_F(CacheFileTest, FetchTimeFallsBackToModificationTime) {
+  const std::string items = "\"items\":[{\"id\":\"1\",\"name\":\"a\"}]";
+  WriteRaw(kCollections, "{" + items + "}", minutes(61));
+  WriteRaw(kScreens, "{" + items + "}", minutes(59));
+  WriteRaw(kMedia, "{" + items + ",\"fetched_at\":\"0001-01-01T00:00:00Z\"}", minutes(61));
+  WriteRaw(kQuizzes, "{" + items + ",\"fetched_at\":null}", minutes(59));
+
+  LoadedWithTime old = LoadWithFetchTime(kKey, kCollections, env_);
+  EXPECT_TRUE(old.stale);
+  ASSERT_TRUE(old.fetch_time.has_value());
+  EXPECT_GT(Clock::now() - *old.fetch_time, minutes(60));
+  EXPECT_FALSE(Load(kKey, kScreens, env_).stale);
+  EXPECT_TRUE(Load(kKey, kMedia, env_).stale);
+  EXPECT_FALSE(Load(kKey, kQuizzes, env_).stale);
+}
+
+TEST_F(CacheFileTest, MissingFileOrCacheDirIsNotAnError) {
+  LoadedWithTime missing = LoadWithFetchTime(kKey, kBadgeGroups, env_);
+  EXPECT_TRUE(missing.entries.empty());
+  EXPECT_TRUE(missing.stale);
+  EXPECT_FALSE(missing.fetch_time.has_value());
+
+  LoadedWithTime no_dir = LoadWithFetchTime(kKey, kBadgeGroups, config::FixedEnv({}));
+  EXPECT_TRUE(no_dir.entries.empty());
+  EXPECT_TRUE(no_dir.stale);
+  EXPECT_THROW(Save(kKey, kBadgeGroups, {{"1", "a"}}, config::FixedEnv({})), Error);
+}
+
+TEST_F(CacheFileTest, LenientWhereTheFormatAllowsIt) {
+  WriteRaw(kCollections, "{\"items\":[null,{\"id\":\"3\"}],\"extra\":1}", minutes(1));
+  EXPECT_EQ(Load(kKey, kCollections, env_).entries,
+            (std::vector<CacheEntry>{{"", ""}, {"3", ""}}));
+  WriteRaw(kScreens, "null", minutes(1));
+  EXPECT_TRUE(Load(kKey, kScreens, env_).entries.empty());
+}
+
+TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
+  struct Broken {
+    std::string_view resource;
+    std::string text;
+  };
+  for (const Broken& b : {Broken{kCollections, "{\"items\":[{\"id\":\"1\""},
+                          Broken{kScreens, "[]"},
+                          Broken{kMedia, "{\"items\":{}}"},
+                          Broken{kProjects, "{\"items\":[{\"id\":42}]}"},
+                          Broken{kQuizzes, "{\"items\":null,\"fetched_at\":\"yesterday\"}"},
+                          Broken{kBadgeGroups, "{\"items\":null,\"fetched_at\":5}"}}) {
+    WriteRaw(b.resource, b.text);
+    try {
+      LoadWithFetchTime(kKey, b.resource, env_);
+      ADD_FAILURE() << "no error for " << b.text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message().rfind("parsing " + Path(b.resource) + ": ", 0), 0u) << e.message();
+    }
+  }
+}
+
+TEST_F(CacheFileTest, UnreadableFileIsAnError) {
+  std::filesystem::create_directories(Path(kMedia));  // a directory where the file belongs
+  try {
+    Load(kKey, kMedia, env_);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "read " + Path(kMedia) + ": is a directory");
+  }
+  // A directory in the way of Save fails too, with the path.
+  try {
+    Save(kKey, kMedia, {{"1", "a"}}, env_);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "open " + Path(kMedia) + ": is a directory");
+  }
+}
+
+}  // namespace
+}  // namespace trovik::completion

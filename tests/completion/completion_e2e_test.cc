@@ -1,0 +1,263 @@
+// `completion refresh` and `completion status` end to end: the program runs as a process with
+// its own environment, working directory and cache directory, against the fake platform.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "api/client.h"
+#include "api/collections.h"
+#include "cli/completion_cmd.h"
+#include "completion/cache.h"
+#include "json/json.h"
+#include "support/fake_platform.h"
+#include "support/run_trovik.h"
+#include "text/format.h"
+
+namespace trovik::cli {
+namespace {
+
+using completion::CacheEntry;
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+// The program under test. The full `trovik` gets the completion group when the root adds
+// it; until then the small program of the shell tests, which runs the same group, stands in.
+constexpr const char* kProgram = TROVIK_BUILD_DIR "/tests/completion_demo";
+
+constexpr const char* kResources[] = {"collections", "screens", "media",
+                                      "projects",    "quizzes", "badge_groups"};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CompletionE2ETest : public ::testing::Test {
+ protected:
+  CompletionE2ETest() {
+    dir_.WriteFile("work/trovik.yaml", "api_key: secret-key\napi_url: " + fake_.api_url() + "\n");
+    key_ = accountCacheKey(fake_.api_url(), "secret-key");
+  }
+
+  testing::RunResult Run(std::vector<std::string> args) {
+    testing::RunOptions options;
+    options.binary = kProgram;
+    options.args = std::move(args);
+    options.env = env_;
+    options.cwd = cwd_;
+    return testing::RunTrovik(options);
+  }
+
+  std::string CacheFile(std::string_view resource) const {
+    return completion::CachePath(key_, resource, config::FixedEnv({{"XDG_CACHE_HOME", cache_}}));
+  }
+
+  void WriteCache(std::string_view resource, const std::vector<CacheEntry>& entries,
+                  std::chrono::nanoseconds age) const {
+    std::string path = CacheFile(resource);
+    dir_.WriteFile(path.substr(dir_.path().size() + 1),
+                   completion::EncodeCacheFile(entries, completion::Clock::now() - age));
+  }
+
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake_.Requests()) out.push_back(r.method + " " + r.target);
+    return out;
+  }
+
+  testing::FakePlatform fake_;
+  testing::TempDir dir_;
+  std::string cache_ = dir_.path() + "/cache";
+  std::string cwd_ = dir_.path() + "/work";
+  std::map<std::string, std::string> env_ = {{"HOME", dir_.path() + "/home"},
+                                             {"XDG_CACHE_HOME", cache_}};
+  std::string key_;
+};
+
+TEST_F(CompletionE2ETest, RefreshCachesAllSixResourcesFollowingPages) {
+  for (int i = 1; i <= 230; ++i) {
+    fake_.Seed("/api/public/collections", {{"id", i}, {"name", "Tour " + std::to_string(i)}});
+  }
+  fake_.Seed("/api/public/screens", {{"id", 5}, {"name", "Lobby <main>"}});
+  fake_.Seed("/api/public/media_items", {{"id", 8}, {"title", "no name"}});
+  fake_.Seed("/api/public/badge_groups", {{"id", 9}, {"name", "Explorers"}});
+
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Refreshed completions for " + key_ +
+                       ":\n"
+                       "  collections     230 items\n"
+                       "  screens         1 items\n"
+                       "  media           1 items\n"
+                       "  projects        0 items\n"
+                       "  quizzes         0 items\n"
+                       "  badge_groups    1 items\n");
+  EXPECT_EQ(Targets(), (std::vector<std::string>{
+                           "GET /api/public/collections?page=1&per_page=100",
+                           "GET /api/public/collections?page=2&per_page=100",
+                           "GET /api/public/collections?page=3&per_page=100",
+                           "GET /api/public/screens?page=1&per_page=100",
+                           "GET /api/public/media_items?page=1&per_page=100",
+                           "GET /api/public/projects?page=1&per_page=100",
+                           "GET /api/public/quizzes?page=1&per_page=100",
+                           "GET /api/public/badge_groups?page=1&per_page=100",
+                       }));
+  for (const auto& request : fake_.Requests()) {
+    EXPECT_EQ(request.Header("X-Api-Token"), "secret-key");
+  }
+
+  // One line each, in fetch order, HTML-escaped, "items" null when nothing was listed.
+  std::string screens = ReadText(CacheFile("screens"));
+  EXPECT_EQ(screens.rfind(
+                "{\"items\":[{\"id\":\"5\",\"name\":\"Lobby \\u003cmain\\u003e\"}],"
+                "\"fetched_at\":\"",
+                0),
+            0u)
+      << screens;
+  EXPECT_EQ(ReadText(CacheFile("projects")).rfind("{\"items\":null,\"fetched_at\":\"", 0), 0u);
+  for (const char* resource : kResources) {
+    std::string text = ReadText(CacheFile(resource));
+    EXPECT_EQ(text.find('\n'), std::string::npos) << resource;
+    json::Value file = json::Parse(text);
+    auto fetched = completion::ParseRFC3339(file["fetched_at"].get<std::string>());
+    ASSERT_TRUE(fetched.has_value()) << resource;
+    EXPECT_LT(completion::Clock::now() - *fetched, minutes(1)) << resource;
+  }
+  completion::Loaded collections =
+      completion::Load(key_, "collections", config::FixedEnv({{"XDG_CACHE_HOME", cache_}}));
+  ASSERT_EQ(collections.entries.size(), 230u);
+  EXPECT_EQ(collections.entries[0], (CacheEntry{"1", "Tour 1"}));
+  EXPECT_EQ(collections.entries[229], (CacheEntry{"230", "Tour 230"}));
+  EXPECT_EQ(ReadText(CacheFile("media")).rfind("{\"items\":[{\"id\":\"8\",\"name\":\"\"}]", 0), 0u);
+
+  // What was fetched is what the next TAB offers, without asking the platform again.
+  fake_.ClearRequests();
+  testing::RunResult complete = Run({"__complete", "collections", "get", ""});
+  EXPECT_EQ(complete.out.substr(0, 22), "1\tTour 1\n2\tTour 2\n3\tTo");
+  EXPECT_EQ(complete.out.substr(complete.out.size() - 16), "230\tTour 230\n:4\n");
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
+TEST_F(CompletionE2ETest, RefreshReportsAFailingResourceAndGoesOn) {
+  fake_.On("GET", "/api/public/screens", {testing::Reply::Drop()});
+  fake_.Seed("/api/public/quizzes", {{"id", 3}, {"name", "Q"}});
+
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::istringstream lines(r.out);
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(l);
+  ASSERT_EQ(got.size(), 7u) << r.out;
+  EXPECT_EQ(got[0], "Refreshed completions for " + key_ + ":");
+  EXPECT_EQ(got[1], "  collections     0 items");
+  EXPECT_EQ(got[2].rfind("  screens         error: request failed: ", 0), 0u) << got[2];
+  EXPECT_EQ(got[3], "  media           0 items");
+  EXPECT_EQ(got[5], "  quizzes         1 items");
+  EXPECT_FALSE(std::filesystem::exists(CacheFile("screens")));
+  EXPECT_TRUE(std::filesystem::exists(CacheFile("badge_groups")));
+}
+
+TEST_F(CompletionE2ETest, RefreshFailsWhenNothingCouldBeCached) {
+  fake_.On("GET", "/api/public/**", {testing::Reply::JSON(500, {{"errors", {"down"}}})});
+
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Error: completion refresh failed: none of the 6 resources could be cached (see "
+            "errors above)\n");
+  // Each line holds the listing's error as the API client words it.
+  std::string reason;
+  try {
+    api::ListCollections(api::NewClient(fake_.api_url(), "secret-key"), {});
+  } catch (const Error& e) {
+    reason = e.message();
+  }
+  ASSERT_FALSE(reason.empty());
+  std::string want = "Refreshed completions for " + key_ + ":\n";
+  for (const char* resource : kResources) {
+    want += text::Sprintf("  %-15s error: %s\n", resource, reason);
+  }
+  EXPECT_EQ(r.out, want);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+}
+
+TEST_F(CompletionE2ETest, RefreshReportsFilesItCannotWrite) {
+  dir_.WriteFile("cache", "not a directory");
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 1);
+  for (const char* resource : kResources) {
+    EXPECT_NE(r.out.find(text::Sprintf("  %-15s save error: mkdir %s: not a directory\n",
+                                       resource, cache_)),
+              std::string::npos)
+        << r.out;
+  }
+  EXPECT_EQ(r.err,
+            "Error: completion refresh failed: none of the 6 resources could be cached (see "
+            "errors above)\n");
+}
+
+TEST_F(CompletionE2ETest, RefreshNeedsAnAccount) {
+  cwd_ = dir_.path();  // no trovik.yaml here or above (the temp folder's parents have none)
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Error: no TROVIK account configured", 0), 0u) << r.err;
+
+  dir_.WriteFile("broken/trovik.yaml", "api_key: [\n");
+  cwd_ = dir_.path() + "/broken";
+  r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Error: finding directory config: parsing " + cwd_ + "/trovik.yaml: ", 0),
+            0u)
+      << r.err;
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
+TEST_F(CompletionE2ETest, StatusShowsEachResource) {
+  WriteCache("collections", {{"1", "a"}, {"2", "b"}, {"3", "c"}}, minutes(42) + seconds(10));
+  WriteCache("screens", {{"4", "d"}}, hours(5) + minutes(1));
+  WriteCache("media", {}, minutes(3));
+  WriteCache("quizzes", {{"5", "e"}}, seconds(30));
+  dir_.WriteFile(CacheFile("badge_groups").substr(dir_.path().size() + 1), "{\"items\":7}");
+
+  testing::RunResult r = Run({"completion", "status"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Resource        Items    Age          Status\n"
+                   "--------        -----    ---          ------\n"
+                   "collections     3        42m ago      fresh\n"
+                   "screens         1        5h ago       stale\n"
+                   "media           -        -            not cached\n"
+                   "projects        -        -            not cached\n"
+                   "quizzes         1        30s ago      fresh\n"
+                   "badge_groups    -        -            error: parsing " +
+                       CacheFile("badge_groups") + ": \"items\" is not a list\n");
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
+TEST_F(CompletionE2ETest, StatusNeedsAnAccount) {
+  cwd_ = dir_.path();
+  testing::RunResult r = Run({"completion", "status"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error: no account configured; run `trovik config init` in a directory with "
+            "trovik.yaml\n");
+
+  // A half-set environment is no account either, even beside a complete file.
+  cwd_ = dir_.path() + "/work";
+  env_["TROVIK_API_KEY"] = "secret-key";
+  r = Run({"completion", "status"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Error: no account configured", 0), 0u);
+}
+
+}  // namespace
+}  // namespace trovik::cli

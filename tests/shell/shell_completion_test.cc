@@ -1,0 +1,193 @@
+// Shell completion in the real shells: bash with bash-completion, zsh with its completion
+// system on a pseudo-terminal, and fish, each with the script `trovik completion <shell>`
+// writes. The shells call the program back for every TAB; the program answers from the ID
+// cache and the command tree, and the platform must never hear of it.
+//
+// The program here is the small `trovik` of tests/support/completion_demo_main.cc (the root's
+// --lang flag, `collections get <id>` with the collection ID completer, and the completion
+// group), reached through a link named "trovik" on PATH.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "api/languages.h"
+#include "cli/completion_cmd.h"
+#include "completion/cache.h"
+#include "support/fake_platform.h"
+#include "support/run_trovik.h"
+
+namespace trovik::cli {
+namespace {
+
+constexpr const char* kProgram = TROVIK_BUILD_DIR "/tests/completion_demo";
+constexpr const char* kDrivers = TROVIK_SOURCE_DIR "/tests/shell";
+constexpr const char* kZshDump = TROVIK_BUILD_DIR "/tests/shell_zcompdump";
+constexpr std::string_view kStaleHint = "# cache stale \u2014 run: trovik completion refresh";
+
+// What a shell offers: the candidate and the description it shows (empty when none).
+using Offer = std::pair<std::string, std::string>;
+using Offers = std::vector<Offer>;
+
+Offers Sorted(Offers offers) {
+  std::sort(offers.begin(), offers.end());
+  return offers;
+}
+
+struct Shell {
+  const char* name;  // as `trovik completion <name>` knows it
+  const char* binary;
+  bool descriptions;  // whether the shell shows the candidates' descriptions
+};
+
+void PrintTo(const Shell& shell, std::ostream* os) { *os << shell.name; }
+
+class ShellCompletionTest : public ::testing::TestWithParam<Shell> {
+ protected:
+  // zsh's index of its completion functions takes seconds to build, so it is built once per
+  // build tree (atomically, as tests run in parallel) and reused by every zsh started here.
+  static void SetUpTestSuite() {
+    if (::access(kZshDump, R_OK) == 0 || ::access("/usr/bin/zsh", X_OK) != 0) return;
+    const std::string tmp = std::string(kZshDump) + ".tmp-" + std::to_string(::getpid());
+    testing::RunOptions options;
+    options.binary = "/usr/bin/zsh";
+    options.args = {"-f", "-c", "autoload -U compinit && compinit -u -d \"$1\"", "zsh", tmp};
+    options.env = {{"PATH", "/usr/bin:/bin"}};
+    if (testing::RunTrovik(options).status == 0) {
+      std::filesystem::rename(tmp, kZshDump);
+    } else {
+      std::filesystem::remove(tmp);
+    }
+  }
+
+  void SetUp() override {
+    const Shell& shell = GetParam();
+    if (::access(shell.binary, X_OK) != 0) GTEST_SKIP() << shell.binary << " is not installed";
+
+    std::filesystem::create_directories(dir_.path() + "/bin");
+    std::filesystem::create_symlink(kProgram, dir_.path() + "/bin/trovik");
+    // The account comes from the working directory's configuration, as it usually does.
+    dir_.WriteFile("work/trovik.yaml",
+                   "api_key: secret-key\napi_url: " + fake_.api_url() + "\n");
+    // A file that must never be offered: completion of IDs does not fall back to file names.
+    dir_.WriteFile("work/12-notes.txt", "");
+
+    env_ = {{"PATH", dir_.path() + "/bin:/usr/bin:/bin"},
+            {"HOME", dir_.path() + "/home"},
+            {"XDG_CACHE_HOME", dir_.path() + "/cache"},
+            {"XDG_CONFIG_HOME", dir_.path() + "/config"},
+            {"XDG_DATA_HOME", dir_.path() + "/data"},
+            {"LANG", "C.UTF-8"}};
+    testing::RunResult script = Run(dir_.path() + "/bin/trovik", {"completion", shell.name});
+    ASSERT_EQ(script.status, 0) << script.err;
+    script_ = dir_.WriteFile(std::string("trovik.") + shell.name, script.out);
+  }
+
+  void TearDown() override {
+    for (const auto& r : fake_.Requests()) ADD_FAILURE() << "request sent: " << r.target;
+  }
+
+  testing::RunResult Run(const std::string& binary, std::vector<std::string> args) {
+    testing::RunOptions options;
+    options.binary = binary;
+    options.args = std::move(args);
+    options.env = env_;
+    options.cwd = dir_.path() + "/work";
+    options.timeout_seconds = 30;
+    return testing::RunTrovik(options);
+  }
+
+  // The candidates the shell offers after typing `line` and pressing TAB.
+  Offers Complete(const std::string& line) {
+    const Shell& shell = GetParam();
+    std::vector<std::string> args;
+    if (std::string_view(shell.name) == "bash") {
+      args = {"--norc", "--noprofile", std::string(kDrivers) + "/complete.bash", script_, line};
+    } else if (std::string_view(shell.name) == "zsh") {
+      args = {"-f", std::string(kDrivers) + "/complete.zsh", script_, line, kZshDump};
+    } else {
+      args = {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]", script_, line};
+    }
+    testing::RunResult r = Run(shell.binary, args);
+    EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
+    Offers offers;
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);) {
+      if (l.empty()) continue;
+      size_t tab = l.find('\t');
+      offers.emplace_back(l.substr(0, tab), tab == std::string::npos ? "" : l.substr(tab + 1));
+    }
+    return Sorted(offers);
+  }
+
+  // What the shell should show: the descriptions only where the shell shows them.
+  Offers Want(Offers offers) const {
+    if (!GetParam().descriptions) {
+      for (Offer& o : offers) o.second.clear();
+    }
+    return Sorted(offers);
+  }
+
+  void WriteCache(std::chrono::minutes age) const {
+    std::string key = accountCacheKey(fake_.api_url(), "secret-key");
+    std::string path = completion::CachePath(
+        key, completion::kCollections, config::FixedEnv({{"XDG_CACHE_HOME", dir_.path() + "/cache"}}));
+    dir_.WriteFile(path.substr(dir_.path().size() + 1),
+                   completion::EncodeCacheFile({{"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}},
+                                               completion::Clock::now() - age));
+  }
+
+  testing::FakePlatform fake_;
+  testing::TempDir dir_;
+  std::map<std::string, std::string> env_;
+  std::string script_;
+};
+
+TEST_P(ShellCompletionTest, CommandNames) {
+  EXPECT_EQ(Complete("trovik coll"), Want({{"collections", "Manage collections"}}));
+  EXPECT_EQ(Complete("trovik completion "),
+            Want({{"bash", "Generate bash completion script"},
+                  {"fish", "Generate fish completion script"},
+                  {"powershell", "Generate PowerShell completion script"},
+                  {"refresh", "Refresh the local completion cache"},
+                  {"status", "Show completion cache status"},
+                  {"zsh", "Generate zsh completion script"}}));
+}
+
+TEST_P(ShellCompletionTest, IDsFromAFreshCache) {
+  WriteCache(std::chrono::minutes(59));
+  EXPECT_EQ(Complete("trovik collections get "),
+            Want({{"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}}));
+  EXPECT_EQ(Complete("trovik collections get 1"), Want({{"12", "Lobby tour"}}));
+}
+
+TEST_P(ShellCompletionTest, IDsFromAStaleCacheEndWithTheHint) {
+  WriteCache(std::chrono::minutes(61));
+  EXPECT_EQ(Complete("trovik collections get "),
+            Want({{"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}, {std::string(kStaleHint), ""}}));
+}
+
+TEST_P(ShellCompletionTest, NoCacheOffersNothingAndNoFileNames) {
+  EXPECT_EQ(Complete("trovik collections get "), Offers{});
+  EXPECT_EQ(Complete("trovik collections get 1"), Offers{});
+}
+
+TEST_P(ShellCompletionTest, LanguageCodes) {
+  Offers want;
+  for (const api::Language& l : api::SupportedLanguages()) {
+    if (l.code.substr(0, 1) == "f") want.emplace_back(std::string(l.code), std::string(l.name));
+  }
+  ASSERT_GE(want.size(), 2u);
+  EXPECT_EQ(Complete("trovik --lang f"), Want(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellCompletionTest,
+                         ::testing::Values(Shell{"bash", "/bin/bash", false},
+                                           Shell{"zsh", "/usr/bin/zsh", true},
+                                           Shell{"fish", "/usr/bin/fish", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace trovik::cli

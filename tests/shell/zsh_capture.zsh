@@ -1,0 +1,42 @@
+# Sourced by complete.zsh inside the interactive zsh: loads the completion system and the
+# script under test, binds TAB to completion, and reports every match the completion
+# functions add, between the bytes 0x01 and 0x02, then exits.
+# Usage: source zsh_capture.zsh SCRIPT DUMP
+PROMPT= RPROMPT= PS2=
+autoload -U compinit && compinit -u -d $2
+source $1
+bindkey '^I' complete-word
+zstyle ':completion:*' list-grouped false
+zstyle ':completion:*' insert-tab false
+zstyle ':completion:*' list-separator ''
+
+__capture_begin() { print -rn -- $'\x01' }
+__capture_end() { print -rn -- $'\x02'; exit }
+compprefuncs=(__capture_begin)
+comppostfuncs=(__capture_end)
+
+# compadd as a function wraps the builtin: it asks the builtin which of the offered words
+# match what was typed (-A), prints them with their listing strings (-d), then adds them.
+compadd() {
+  # Calls that only query or filter pass straight through.
+  if [[ ${@[1,(i)(-|--)]} == *-(O|A|D)\ * ]]; then
+    builtin compadd "$@"
+    return
+  fi
+  setopt localoptions extendedglob
+  local -a __hits __dscr
+  if (( ${@[(I)-d]} )); then
+    local __d=${@[${@[(i)-d]}+1]}
+    if [[ $__d == \(* ]]; then eval "__dscr=$__d"; else __dscr=("${(@P)__d}"); fi
+  fi
+  builtin compadd -A __hits -D __dscr "$@"
+  local i value shown
+  for (( i = 1; i <= $#__hits; i++ )); do
+    value=${(Q)__hits[i]}
+    shown=${__dscr[i]}
+    shown=${shown#"$value"}
+    shown=${shown##[[:space:]]##}
+    if [[ -n $shown ]]; then print -r -- "$value"$'\t'"$shown"; else print -r -- "$value"; fi
+  done
+  builtin compadd "$@"
+}
