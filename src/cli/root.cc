@@ -251,7 +251,7 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   // ADD: AddGroupCommand(*root, NewConfigCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewSetupCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewSkillCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewMCPCmd(run), "tooling");
+  AddGroupCommand(*root, NewMCPCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewDoctorCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewUpdateCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewCompletionCmd(run), "tooling");

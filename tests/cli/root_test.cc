@@ -184,7 +184,9 @@ TEST(ChangedTranslatableFlag, AnyPerLanguageTextFlag) {
          {"name", "position", "title", "earned-link-label", "trovik-directory-tips"}) {
       command.Flags().String(f, nullptr, "", "");
     }
-    command.ParseFlags(c.args);
+    std::ostringstream sink;
+    command.SetRun([](cmdline::Command&, const std::vector<std::string>&) {});
+    command.Execute(c.args, sink, sink);
     EXPECT_EQ(ChangedTranslatableFlag(command), c.want);
   }
   EXPECT_TRUE(IsTranslatableFlag("polly-text"));
@@ -474,7 +476,11 @@ TEST(NewRootCmd, HelpJoinsTheToolingGroupAndBareGroupsPrintHelp) {
   CLI cli(/*with_account=*/false);
   EXPECT_EQ(cli.Run({"help", "account"}), 0) << cli.err();
   EXPECT_TRUE(cli.out().starts_with("Show the configured TROVIK account\n")) << cli.out();
-  EXPECT_EQ(cli.root().HelpCommand()->GroupID(), "tooling");
+  ASSERT_EQ(cli.Run({"--help"}), 0) << cli.err();
+  const std::string help = cli.out();
+  const size_t tooling = help.find("Tooling Commands:");
+  ASSERT_NE(tooling, std::string::npos) << help;
+  EXPECT_NE(help.find("\n  help ", tooling), std::string::npos) << help;
   EXPECT_TRUE(cli.run().command_started);  // the hook ran for help, without an account
   EXPECT_TRUE(cli.run().printer.has_value());
   EXPECT_FALSE(cli.run().client.has_value());
