@@ -12,23 +12,40 @@ namespace trovik::cli {
 
 const std::set<std::string>& ProjectColorKeys() {
   static const std::set<std::string> keys = {
-      "header_color",           "body_text_color",
-      "background_color",       "tab_bar_color",
-      "tab_bar_content_color",  "border_base_color",
-      "warning_background_color", "button_background_color",
-      "action_button_background_color", "icon_background_color",
+      "header_color",
+      "body_text_color",
+      "background_color",
+      "tab_bar_color",
+      "tab_bar_content_color",
+      "border_base_color",
+      "warning_background_color",
+      "button_background_color",
+      "action_button_background_color",
+      "icon_background_color",
   };
   return keys;
 }
 
 const std::set<std::string>& ProjectSettingKeys() {
   static const std::set<std::string> keys = {
-      "social_sharing_enabled", "location_manager_enabled", "distance_unit",
-      "linked_items_enabled",   "location_enabled",         "bluetooth_enabled",
-      "keypad_enabled",         "keypad_digits",            "qr_enabled",
-      "search_enabled",         "audio_enabled",            "favorites_enabled",
-      "badges_on_profile_enabled", "app_review_enabled",    "app_review_threshold",
-      "code_lock",              "speaker_enabled",          "pin_code",
+      "social_sharing_enabled",
+      "location_manager_enabled",
+      "distance_unit",
+      "linked_items_enabled",
+      "location_enabled",
+      "bluetooth_enabled",
+      "keypad_enabled",
+      "keypad_digits",
+      "qr_enabled",
+      "search_enabled",
+      "audio_enabled",
+      "favorites_enabled",
+      "badges_on_profile_enabled",
+      "app_review_enabled",
+      "app_review_threshold",
+      "code_lock",
+      "speaker_enabled",
+      "pin_code",
       "persist_language_switcher",
   };
   return keys;
@@ -147,7 +164,8 @@ constexpr std::array<ReferenceFlag, 7> kReferenceFlags = {{
      "QR-code logo media item ID (pass 0 to clear)"},
     {"screensaver-media-item-id", &ProjectExtraFlags::screensaver_id,
      "Screensaver media item ID, for kiosk/signage (pass 0 to clear)"},
-    {"theme-id", &ProjectExtraFlags::theme_id, "Theme ID to apply to the project (pass 0 to clear)"},
+    {"theme-id", &ProjectExtraFlags::theme_id,
+     "Theme ID to apply to the project (pass 0 to clear)"},
     {"initial-screen-id", &ProjectExtraFlags::initial_screen_id,
      "Initial screen ID the app opens to (pass 0 to clear)"},
 }};

@@ -166,7 +166,8 @@ CommandPtr NewTabsUpdateCmd(RunState& run) {
   update->SetRun([&run, f](Command& command, const Args& args) {
     json::Value body = json::Value::object();
     AddGivenFields(command, kTabUpdateFields, "", body);
-    RequireFields(body, "no fields to update; pass at least one of --icon, --custom-icon, --position");
+    RequireFields(body,
+                  "no fields to update; pass at least one of --icon, --custom-icon, --position");
     run.Printer().PrintOne(api::UpdateProjectTab(run.Client(), args.at(0), args.at(1), body));
   });
   return update;
@@ -196,7 +197,8 @@ CommandPtr NewProjectsTabsCmd(RunState& run) {
        .example = "  # List a project's tabs\n  trovik projects tabs list 42",
        .args = cmdline::ExactArgs(1),
        .complete = completeProjectIDs},
-      ListQuery().Paging("Results per page (max 1000)"), {"id", "item_type", "item_id", "icon", "position"},
+      ListQuery().Paging("Results per page (max 1000)"),
+      {"id", "item_type", "item_id", "icon", "position"},
       [](const api::Client& client, const Args& args, const api::Query& query) {
         return api::ListProjectTabs(client, args.at(0), query);
       }));

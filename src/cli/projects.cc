@@ -121,8 +121,9 @@ void RegisterProjectFlags(Command& command, ProjectFlags& f, bool creating) {
                creating ? "Comma-separated tag list"
                         : "Comma-separated tag list (replaces the existing set)");
   flags.Bool("show-in-app-catalogue", &f.show_in_app_catalogue, false,
-             (creating ? "Show this project in the public app catalogue." : 
-                         "Show this project in the public app catalogue") + same);
+             (creating ? "Show this project in the public app catalogue."
+                       : "Show this project in the public app catalogue") +
+                 same);
   flags.Bool("published-on-android", &f.published_on_android, false,
              (creating ? "Mark as published on Android." : "Mark as published on Android") + same);
   flags.Bool("published-on-ios", &f.published_on_ios, false,

@@ -27,7 +27,8 @@ class ConnectToTransport : public api::Transport {
     if (route == routes_.end()) return base_->Send(request);
     api::Request rerouted = request;
     rerouted.url = url.scheme + "://" + route->second + url.target;
-    api::SetHeader(rerouted.headers, "Host", url.port.empty() ? url.host : url.host + ":" + url.port);
+    api::SetHeader(rerouted.headers, "Host",
+                   url.port.empty() ? url.host : url.host + ":" + url.port);
     return base_->Send(rerouted);
   }
 

@@ -46,7 +46,8 @@ api::HTTPClient NewProbeClient(const config::Env& env);
 std::vector<std::string> PublishedAppURLs(std::string_view csv);
 
 // One GET per URL, one after another, with kProbeUserAgent and no other header of ours.
-std::vector<URLCheck> CheckURLs(const api::HTTPClient& client, const std::vector<std::string>& urls);
+std::vector<URLCheck> CheckURLs(const api::HTTPClient& client,
+                                const std::vector<std::string>& urls);
 
 // One report line without its line end:
 //   "  ? <url> — unreachable (<error>)"
