@@ -3,7 +3,7 @@
 # fresh cache of 500 collections, beside a static program that does nothing (the floor any
 # process start pays) and `trovik --version`.
 #
-# Usage: bench/complete.sh [build-dir]   (default: build)
+# Usage: bench/complete.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
 #
 # The request must be answered from the cache alone: the account points at a port where
 # nothing listens, and the run stops if the answer lacks the cached IDs. When the program in
@@ -32,7 +32,7 @@ mkdir -p "$dir"
   printf '],"fetched_at":"%s"}' "$(date --rfc-3339=seconds | tr ' ' T)"
 } > "$dir/collections.json"
 
-program=$build/trovik
+program=${2:-$build/trovik}
 answers() { "$1" __complete collections get "" 2>/dev/null | grep -q '^1500	Collection number 500$'; }
 if ! answers "$program"; then
   echo "note: $program does not complete 'collections get' from the cache yet;" \
@@ -46,5 +46,5 @@ cc -O2 -static -o "$tmp/hello" "$tmp/hello.c"
 
 hyperfine -N --warmup 50 --runs 500 \
   -n 'static hello (floor)' "$tmp/hello" \
-  -n 'trovik --version' "$build/trovik --version" \
+  -n 'trovik --version' "$program --version" \
   -n '__complete collections get ""' "$program __complete collections get \"\""
