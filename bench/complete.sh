@@ -4,6 +4,7 @@
 # process start pays) and `trovik --version`.
 #
 # Usage: bench/complete.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
+# Environment: RUNS (default 300) and WARMUP (default 30) pass through to hyperfine.
 #
 # The request must be answered from the cache alone: the account points at a port where
 # nothing listens, and the run stops if the answer lacks the cached IDs. When the program in
@@ -41,10 +42,10 @@ if ! answers "$program"; then
   answers "$program" || { echo "error: no program answers from the cache" >&2; exit 1; }
 fi
 
-printf 'int main(void) { return 0; }\n' > "$tmp/hello.c"
-cc -O2 -static -o "$tmp/hello" "$tmp/hello.c"
+printf 'int main() { return 0; }\n' > "$tmp/hello.cc"
+g++ -O2 -static -o "$tmp/hello" "$tmp/hello.cc"
 
-hyperfine -N --warmup 50 --runs 500 \
+hyperfine -N --warmup "${WARMUP:-30}" --runs "${RUNS:-300}" \
   -n 'static hello (floor)' "$tmp/hello" \
   -n 'trovik --version' "$program --version" \
   -n '__complete collections get ""' "$program __complete collections get \"\""
