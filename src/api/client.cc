@@ -117,7 +117,7 @@ std::shared_ptr<Transport> Client::transport() const {
 void Client::EnableDebug(std::ostream& w) { HTTP.transport = NewDebugTransport(transport(), w); }
 
 json::Value Client::doRequest(std::string_view method, std::string_view path, const Query& query,
-                              const json::Value* body) const {
+                              const json::Value* body, bool decode_reply) const {
   Request request;
   request.url = BuildURL(*this, path, query);
   if (body != nullptr) {
@@ -134,7 +134,7 @@ json::Value Client::doRequest(std::string_view method, std::string_view path, co
                      {"Accept", "application/json"}};
   Response response = Exchange(*this, std::move(request));
   if (response.status >= 400) throw APIError::FromReply(response.status, response.body);
-  if (response.body.empty()) return nullptr;
+  if (!decode_reply || response.body.empty()) return nullptr;
   try {
     return json::Parse(response.body);
   } catch (const Error& e) {

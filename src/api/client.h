@@ -53,9 +53,10 @@ class Client {
 
   // One JSON exchange. path begins with "/" and is appended to BaseURL unchanged (build it
   // with BuildPath of endpoint.h). body null means no body. Returns the decoded reply of a
-  // status below 400; null when the body was empty.
+  // status below 400; null when the body was empty or decode_reply is false (deletes and
+  // reorders, whose replies are never read).
   json::Value doRequest(std::string_view method, std::string_view path, const Query& query,
-                        const json::Value* body) const;
+                        const json::Value* body, bool decode_reply = true) const;
 
   json::Value Get(std::string_view path, const Query& query = {}) const {
     return doRequest("GET", path, query, nullptr);
@@ -67,7 +68,7 @@ class Client {
     return doRequest("PATCH", path, {}, body);
   }
   void Delete(std::string_view path, const Query& query = {}) const {
-    doRequest("DELETE", path, query, nullptr);
+    doRequest("DELETE", path, query, nullptr, /*decode_reply=*/false);
   }
 
   // One GET returning the reply bytes undecoded (headers "X-Api-Token" and "Accept: */*").

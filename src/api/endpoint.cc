@@ -161,7 +161,8 @@ void Reorder(const Client& client, const Route& collection, const std::vector<st
              std::string_view noun, int64_t base) {
   json::Value body = json::Value::object();
   body["positions"] = reorderPositions(ids, noun, base);
-  client.Post(WithSuffix(collection, "/update_positions"), &body);
+  client.doRequest("POST", WithSuffix(collection, "/update_positions"), {}, &body,
+                   /*decode_reply=*/false);
 }
 
 json::Value GetObject(const Client& client, const Route& route, const Query& query) {

@@ -85,7 +85,10 @@ std::string APIError::Text(int64_t status, const std::vector<APIErrorDetail>& er
   } else if (!raw_body.empty()) {
     // Cut first, then collapse: an HTML error page becomes one readable line.
     std::string body(text::TrimSpace(raw_body));
-    if (body.size() > kRawBodyLimit) body = body.substr(0, kRawBodyLimit) + "…";
+    if (body.size() > kRawBodyLimit) {
+      body.resize(kRawBodyLimit);
+      body += "…";
+    }
     return text::Sprintf("API error %d (no JSON errors envelope; raw body: %s)", status,
                          CollapseWhiteSpace(body));
   }

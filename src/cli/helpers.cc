@@ -189,7 +189,8 @@ std::unique_ptr<cmdline::Command> NewAppearsInCmd(RunState& run, std::string_vie
                  n + "\n  trovik " + g +
                  " appears-in 42\n\n  # Pull just one slice (e.g. the linking collections)\n"
                  "  trovik " +
-                 g + " appears-in 42 --jq '.collections'\n\n  # Count how many screens reference it\n"
+                 g +
+                 " appears-in 42 --jq '.collections'\n\n  # Count how many screens reference it\n"
                  "  trovik " +
                  g + " appears-in 42 --jq '.screens | length'",
       .args = cmdline::ExactArgs(1),

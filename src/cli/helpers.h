@@ -78,7 +78,9 @@ void PrintDeletionObject(const RunState& run, std::string_view id, const json::V
 // output, with a line break added unless the format already ends with one.
 template <class... Args>
 void PrintHumanConfirmation(const RunState& run, std::string_view format, const Args&... args) {
-  if (run.HumanMode()) internal::WriteConfirmation(run, internal::ConfirmationText(format, args...));
+  if (run.HumanMode()) {
+    internal::WriteConfirmation(run, internal::ConfirmationText(format, args...));
+  }
 }
 
 // The result of a delete. Human mode: only the command's sentence ("Deleted.", "Removed.").
@@ -109,8 +111,9 @@ void ValidateEnum(std::string_view label, std::string_view value, api::ValueList
 // (NaN never does). Throws "--<flag> must be between <min> and <max>; got <value>" (%g).
 void ValidateCoordinateFlag(const cmdline::Command& command, std::string_view flag, double value,
                             double min, double max);
-void ValidateLatFlag(const cmdline::Command& command, std::string_view flag, double value);  // -90..90
-void ValidateLngFlag(const cmdline::Command& command, std::string_view flag, double value);  // -180..180
+// ValidateCoordinateFlag within -90..90 and -180..180.
+void ValidateLatFlag(const cmdline::Command& command, std::string_view flag, double value);
+void ValidateLngFlag(const cmdline::Command& command, std::string_view flag, double value);
 
 // --lat, then --lng, each only when given.
 void ValidateLatLng(const cmdline::Command& command, double lat, double lng);

@@ -234,7 +234,7 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   root->AddGroup({.id = "tooling", .title = "Tooling Commands:"});
 
   // Content commands, in this order. Groups still being built are added on the marked lines.
-  // ADD: AddGroupCommand(*root, NewCollectionsCmd(run), "content");
+  AddGroupCommand(*root, NewCollectionsCmd(run), "content");
   AddGroupCommand(*root, NewScreensCmd(run), "content");
   AddGroupCommand(*root, NewQuizzesCmd(run), "content");
   AddGroupCommand(*root, NewBadgeGroupsCmd(run), "content");
@@ -251,7 +251,7 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   // ADD: AddGroupCommand(*root, NewConfigCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewSetupCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewSkillCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewMCPCmd(run), "tooling");
+  AddGroupCommand(*root, NewMCPCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewDoctorCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewUpdateCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewCompletionCmd(run), "tooling");

@@ -47,7 +47,9 @@ CommandPtr NewUploadedFilesCmd(RunState& run) {
                     "Inspect uploaded file metadata (filename, size, hash, dimensions)", {"files"});
 }
 
-CommandPtr NewCodesCmd(RunState& run) { return EmptyGroup(run, "codes", "Manage redemption codes"); }
+CommandPtr NewCodesCmd(RunState& run) {
+  return EmptyGroup(run, "codes", "Manage redemption codes");
+}
 
 CommandPtr NewMapsCmd(RunState& run) {
   return EmptyGroup(run, "maps", "Manage maps and their layers, POIs, paths, and features");

@@ -11,8 +11,8 @@ namespace trovik::cmdline {
 namespace {
 
 // Whether the word is a flag whose value is the next word, as far as the command knows its
-// flags. Unknown long flags count as value-taking, so a misspelled flag does not make its
-// value look like a sub-command.
+// flags. Unknown flags count as value-taking, so a misspelled flag does not make its value
+// look like a sub-command.
 bool LongTakesNextWord(const Command& c, std::string_view word) {
   if (word.size() < 3 || word.substr(0, 2) != "--" || word.find('=') != std::string_view::npos) {
     return false;
@@ -24,7 +24,7 @@ bool LongTakesNextWord(const Command& c, std::string_view word) {
 bool ShortTakesNextWord(const Command& c, std::string_view word) {
   if (word.size() != 2 || word[0] != '-' || word[1] == '-' || word[1] == '=') return false;
   const Flag* f = c.LookupShortFlag(word[1]);
-  return f != nullptr && f->TakesValue();
+  return f == nullptr || f->TakesValue();
 }
 
 // The words that are neither flags nor flag values.
@@ -219,28 +219,149 @@ Command::Command(Spec spec) : spec_(std::move(spec)) {}
 Command::~Command() = default;
 
 Command& Command::AddCommand(std::unique_ptr<Command> child) {
+  Build();
   if (child.get() == this) throw Error("command can't be a child of itself");
   child->parent_ = this;
   children_.push_back(std::move(child));
-  return *children_.back();
+  Command& added = *children_.back();
+  const Settings* settings = RootSettings();
+  if (finished_ && settings != nullptr && settings->finisher) added.Finish(settings->finisher);
+  return added;
 }
 
 bool Command::RemoveCommand(const Command* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() != child) continue;
-    if (help_command_ == child) help_command_ = nullptr;
-    if (complete_command_ == child) complete_command_ = nullptr;
+    if (settings_ != nullptr && settings_->help_command == child) settings_->help_command = nullptr;
+    if (settings_ != nullptr && settings_->complete_command == child) {
+      settings_->complete_command = nullptr;
+    }
     children_.erase(it);
     return true;
   }
   return false;
 }
 
+const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
+  Build();
+  return children_;
+}
+
+const std::vector<Group>& Command::Groups() const {
+  Build();
+  return groups_;
+}
+
+const Command::Spec& Command::spec() const {
+  Build();
+  return spec_;
+}
+
+FlagSet& Command::Flags() {
+  Build();
+  return flags_;
+}
+
+FlagSet& Command::PersistentFlags() {
+  Build();
+  return persistent_flags_;
+}
+
+const FlagSet& Command::Flags() const {
+  Build();
+  return flags_;
+}
+
+const FlagSet& Command::PersistentFlags() const {
+  Build();
+  return persistent_flags_;
+}
+
+void Command::SetRun(RunFunc run) {
+  Build();
+  spec_.run = std::move(run);
+}
+
+void Command::SetArgs(ArgsCheck check) {
+  Build();
+  spec_.args = std::move(check);
+}
+
+void Command::SetCompleter(Completer completer) {
+  Build();
+  spec_.complete = std::move(completer);
+}
+
+void Command::SetPersistentPreRun(RunFunc hook) {
+  Build();
+  persistent_pre_run_ = std::move(hook);
+}
+
+bool Command::HasPersistentPreRun() const {
+  Build();
+  return static_cast<bool>(persistent_pre_run_);
+}
+
+Command::Settings& Command::GetSettings() {
+  if (!settings_) settings_ = std::make_unique<Settings>();
+  return *settings_;
+}
+
+void Command::SetVersion(std::string version) { GetSettings().version = std::move(version); }
+
+const std::string& Command::Version() const {
+  static const std::string kNone;
+  return settings_ ? settings_->version : kNone;
+}
+
+void Command::SetVersionTemplate(std::string text) {
+  GetSettings().version_template = std::move(text);
+}
+
+void Command::SetSortCommands(bool sort) { GetSettings().sort_commands = sort; }
+
+void Command::SetHooksRunOnCompletion(bool run) { GetSettings().hooks_on_completion = run; }
+
+Command* Command::HelpCommand() const { return settings_ ? settings_->help_command : nullptr; }
+
+void Command::Build() const {
+  if (!spec_.build) return;
+  // Cleared before it runs, so that the builder can use the command freely.
+  Command* self = const_cast<Command*>(this);
+  const auto build = std::move(self->spec_.build);
+  self->spec_.build = nullptr;
+  build(*self);
+  const Settings* settings = RootSettings();
+  if (settings != nullptr && settings->finisher && (parent_ == nullptr || parent_->finished_)) {
+    self->Finish(settings->finisher);
+  }
+}
+
+void Command::BuildAll() {
+  Build();
+  for (const auto& c : children_) c->BuildAll();
+}
+
+void Command::Finish(const std::function<void(Command&)>& fn) {
+  if (!Built()) return;  // its builder will see to it
+  if (!finished_) {
+    finished_ = true;
+    fn(*this);
+  }
+  for (const auto& c : children_) c->Finish(fn);
+}
+
+void Command::ForEachCommand(std::function<void(Command&)> fn) {
+  GetSettings().finisher = std::move(fn);
+  Finish(settings_->finisher);
+}
+
 std::vector<Command*> Command::SortedCommands() const {
   std::vector<Command*> out;
-  out.reserve(children_.size());
+  out.reserve(Commands().size());
   for (const auto& c : children_) out.push_back(c.get());
-  if (Root().sort_commands_) {
+  const Settings* settings = RootSettings();
+  if (settings == nullptr || settings->sort_commands) {
     std::stable_sort(out.begin(), out.end(),
                      [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
   }
@@ -290,29 +411,31 @@ std::string_view Command::CalledAs() const {
 
 bool Command::IsAvailableCommand() const {
   if (spec_.hidden) return false;
-  if (parent_ != nullptr && parent_->help_command_ == this) return false;
+  if (parent_ != nullptr && parent_->HelpCommand() == this) return false;
+  if (!Built()) return true;  // listed without building it
   return Runnable() || HasAvailableSubCommands();
 }
 
 bool Command::HasAvailableSubCommands() const {
-  return std::any_of(children_.begin(), children_.end(),
+  const auto& children = Commands();
+  return std::any_of(children.begin(), children.end(),
                      [](const auto& c) { return c->IsAvailableCommand(); });
 }
 
 // --- Flags ---
 
 Flag* Command::LookupFlag(std::string_view name) const {
-  if (Flag* f = flags_.Lookup(name)) return f;
+  if (Flag* f = Flags().Lookup(name)) return f;
   for (const Command* c = this; c != nullptr; c = c->parent_) {
-    if (Flag* f = c->persistent_flags_.Lookup(name)) return f;
+    if (Flag* f = c->PersistentFlags().Lookup(name)) return f;
   }
   return nullptr;
 }
 
 Flag* Command::LookupShortFlag(char letter) const {
-  if (Flag* f = flags_.LookupShort(letter)) return f;
+  if (Flag* f = Flags().LookupShort(letter)) return f;
   for (const Command* c = this; c != nullptr; c = c->parent_) {
-    if (Flag* f = c->persistent_flags_.LookupShort(letter)) return f;
+    if (Flag* f = c->PersistentFlags().LookupShort(letter)) return f;
   }
   return nullptr;
 }
@@ -323,6 +446,7 @@ bool Command::Changed(std::string_view name) const {
 }
 
 std::vector<Flag*> Command::AllFlags() const {
+  Build();
   std::vector<Flag*> out;
   std::set<std::string_view> seen;
   AppendUnique(out, seen, flags_);
@@ -334,6 +458,7 @@ std::vector<Flag*> Command::AllFlags() const {
 }
 
 std::vector<Flag*> Command::LocalFlags() const {
+  Build();
   std::vector<Flag*> out;
   std::set<std::string_view> seen;
   AppendUnique(out, seen, flags_);
@@ -343,6 +468,7 @@ std::vector<Flag*> Command::LocalFlags() const {
 }
 
 std::vector<Flag*> Command::InheritedFlags() const {
+  Build();
   std::vector<Flag*> out;
   std::set<std::string_view> seen;
   for (const auto& f : flags_.flags()) seen.insert(f->name());
@@ -368,7 +494,7 @@ void Command::SetFlag(std::string_view name, std::string_view value) {
   Flag* f = LookupFlag(name);
   if (f == nullptr) throw Error("no such flag -" + std::string(name));
   f->Set(value);
-  Root().parsed_.push_back(this);
+  Root().GetSettings().parsed.push_back(this);
 }
 
 bool Command::RegisterFlagCompletion(std::string_view name, Completer completer) {
@@ -379,13 +505,14 @@ bool Command::RegisterFlagCompletion(std::string_view name, Completer completer)
 }
 
 void Command::EnsureDefaultFlags() {
+  Build();
   const std::string name = Name().empty() ? "this command" : std::string(Name());
   if (help_flag_ == nullptr && LookupFlag("help") == nullptr) {
     Flag& f = flags_.Bool("help", nullptr, false, "help for " + name);
     if (LookupShortFlag('h') == nullptr) f.Short('h');
     help_flag_ = &f;
   }
-  if (!version_.empty() && version_flag_ == nullptr && LookupFlag("version") == nullptr) {
+  if (!Version().empty() && version_flag_ == nullptr && LookupFlag("version") == nullptr) {
     Flag& f = flags_.Bool("version", nullptr, false, "version for " + name);
     if (LookupShortFlag('v') == nullptr) f.Short('v');
     version_flag_ = &f;
@@ -393,6 +520,7 @@ void Command::EnsureDefaultFlags() {
 }
 
 void Command::ResetFlagsOfPath() {
+  Build();
   for (const auto& f : flags_.flags()) f->Reset();
   for (Command* c = this; c != nullptr; c = c->parent_) {
     for (const auto& f : c->persistent_flags_.flags()) f->Reset();
@@ -410,7 +538,7 @@ Command& Command::Find(const std::vector<std::string>& args, std::vector<std::st
     if (words.empty()) break;
     const std::string next(words[0]);
     Command* sub = nullptr;
-    for (const auto& child : c->children_) {
+    for (const auto& child : c->Commands()) {
       if (child->Name() == next || child->HasAlias(next)) {
         sub = child.get();
         break;
@@ -422,7 +550,7 @@ Command& Command::Find(const std::vector<std::string>& args, std::vector<std::st
     c = sub;
   }
   // A root without an argument check still refuses words that name no sub-command.
-  if (!c->spec_.args && c->HasSubCommands() && c->parent_ == nullptr) {
+  if (!c->spec().args && c->HasSubCommands() && c->parent_ == nullptr) {
     const std::vector<std::string_view> words = StripFlags(*c, inner);
     if (!words.empty()) {
       throw CommandError(text::Sprintf("unknown command %q for %q", words[0], c->CommandPath()) +
@@ -504,79 +632,86 @@ std::vector<std::string> Command::ParseFlags(const std::vector<std::string>& arg
 // --- Running ---
 
 std::ostream& Command::Out() const {
-  const Command& root = Root();
-  return root.out_ != nullptr ? *root.out_ : DiscardStream();
+  const Settings* settings = RootSettings();
+  return settings != nullptr && settings->out != nullptr ? *settings->out : DiscardStream();
 }
 
 std::ostream& Command::Err() const {
-  const Command& root = Root();
-  return root.err_ != nullptr ? *root.err_ : DiscardStream();
+  const Settings* settings = RootSettings();
+  return settings != nullptr && settings->err != nullptr ? *settings->err : DiscardStream();
 }
 
 void Command::SetHelpCommandGroup(std::string id) {
-  help_group_ = std::move(id);
-  if (help_command_ != nullptr) help_command_->spec_.group = help_group_;
+  Settings& settings = GetSettings();
+  settings.help_group = std::move(id);
+  if (settings.help_command != nullptr) settings.help_command->spec_.group = settings.help_group;
 }
 
 void Command::EnsureHelpCommand() {
-  if (help_command_ != nullptr || !HasSubCommands()) return;
+  if (HelpCommand() != nullptr || !HasSubCommands()) return;
   auto help = std::make_unique<Command>(Spec{
       .use = "help [command]",
       .short_help = "Help about any command",
       .long_help = "Help provides help for any command in the application.\nSimply type " +
                    std::string(Name()) + " help [path to command] for full details.",
-      .group = help_group_,
+      .group = GetSettings().help_group,
       .run = internal::RunHelpCommand,
       .complete = internal::CompleteHelpCommand,
   });
-  help_command_ = &AddCommand(std::move(help));
+  Command& added = AddCommand(std::move(help));
+  settings_->help_command = &added;
 }
 
 bool Command::RunningCompletion() const {
-  const Command& root = Root();
-  return root.complete_command_ != nullptr && root.complete_command_ == this;
+  const Settings* settings = RootSettings();
+  return settings != nullptr && settings->complete_command == this;
 }
 
 Command& Command::Execute(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
   if (parent_ != nullptr) return Root().Execute(args, out, err);
 
+  Settings& settings = GetSettings();
   // Flags given in an earlier run on this tree start from their defaults again.
-  for (Command* c : parsed_) c->ResetFlagsOfPath();
-  parsed_.clear();
+  for (Command* c : settings.parsed) c->ResetFlagsOfPath();
+  settings.parsed.clear();
 
   struct Streams {
-    Command& root;
-    ~Streams() { root.out_ = root.err_ = nullptr; }
-  } streams{*this};
-  out_ = &out;
-  err_ = &err;
+    Settings& settings;
+    ~Streams() { settings.out = settings.err = nullptr; }
+  } streams{settings};
+  settings.out = &out;
+  settings.err = &err;
 
   EnsureHelpCommand();
 
   // The completion request command is in the tree only while it is the one asked for.
-  if (complete_command_ == nullptr) complete_command_ = &AddCommand(internal::MakeCompleteCommand());
+  if (settings.complete_command == nullptr) {
+    auto complete = internal::MakeCompleteCommand();
+    complete->finished_ = true;  // the layer's own; the tree's finishing touch is not for it
+    settings.complete_command = &AddCommand(std::move(complete));
+  }
   std::vector<std::string> rest;
   Command* chosen = nullptr;
   try {
     chosen = &Find(args, &rest);
   } catch (...) {
-    RemoveCommand(complete_command_);
+    RemoveCommand(settings.complete_command);
     throw;
   }
-  if (chosen != complete_command_) RemoveCommand(complete_command_);
+  if (chosen != settings.complete_command) RemoveCommand(settings.complete_command);
   chosen->Run(rest);
   return *chosen;
 }
 
 void Command::Run(const std::vector<std::string>& args) {
-  Command& root = Root();
+  Settings& root_settings = Root().GetSettings();
   EnsureDefaultFlags();
   std::vector<std::string> positional;
   if (spec_.disable_flag_parsing) {
     positional = args;
   } else {
-    root.parsed_.push_back(this);
+    root_settings.parsed.push_back(this);
     positional = ParseFlags(args);
   }
 
@@ -585,10 +720,10 @@ void Command::Run(const std::vector<std::string>& args) {
     return;
   }
   if (version_flag_ != nullptr && version_flag_->GetBool()) {
-    const std::string& tmpl = version_template_.empty()
+    const std::string& tmpl = settings_->version_template.empty()
                                   ? std::string("{{.Name}} version {{.Version}}\n")
-                                  : version_template_;
-    Out() << FillVersionTemplate(tmpl, Name(), version_);
+                                  : settings_->version_template;
+    Out() << FillVersionTemplate(tmpl, Name(), settings_->version);
     return;
   }
   if (!Runnable()) {
@@ -606,7 +741,7 @@ void Command::Run(const std::vector<std::string>& args) {
     }
   }
 
-  if (!RunningCompletion() || root.hooks_on_completion_) {
+  if (!RunningCompletion() || root_settings.hooks_on_completion) {
     for (Command* c = this; c != nullptr; c = c->parent_) {
       if (c->persistent_pre_run_) {
         c->persistent_pre_run_(*this, positional);
@@ -673,7 +808,8 @@ void ValidateCommand(const Command& c, std::vector<std::string>& problems) {
 
 }  // namespace
 
-void ValidateTree(const Command& root) {
+void ValidateTree(Command& root) {
+  internal::Access::BuildAll(root);
   std::vector<std::string> problems;
   ValidateCommand(root, problems);
   if (problems.empty()) return;

@@ -10,6 +10,16 @@
 //   get->SetRun([&opts](Command& c, const std::vector<std::string>& args) { ... });
 //   group->AddCommand(std::move(get));
 //
+// A large tree stays cheap to start when each top-level group makes its sub-commands in a
+// builder, run only when a command line reaches the group (Spec::build):
+//
+//   root->AddCommand(std::make_unique<Command>(Command::Spec{
+//       .use = "collections", .short_help = "Manage collections", .group = "content",
+//       .build = [](Command& self) { self.AddCommand(newCollectionsGetCmd()); ... }}));
+//
+// and finishing touches that concern every command go through root->ForEachCommand(fn),
+// which also reaches the commands that builders make later.
+//
 // Running a command line (Execute on the root), in this order:
 //   1. find the command: the first words that are not flags or flag values name sub-commands
 //      (by name or alias); the rest are its arguments and flags;
@@ -45,6 +55,9 @@
 namespace trovik::cmdline {
 
 class Command;
+namespace internal {
+struct Access;
+}
 
 // When a failure happened relative to the pre-run hook.
 enum class Phase { kBeforePreRun, kAfterPreRun };
@@ -101,6 +114,12 @@ class Command {
     Completer complete;       // completes positional arguments
     bool hidden = false;      // left out of help and completion, still runs
     bool disable_flag_parsing = false;  // every word is an argument; no flag checks
+    // Makes the command's flags and sub-commands (and may set its run, checks and hook) the
+    // first time anything needs them: finding a command at or below it, its help, completing
+    // below it, the scripts, ValidateTree. A large tree whose groups are built this way costs
+    // at start-up only the groups a run walks through. Until it is built, a command counts
+    // as available in lists of its parent.
+    std::function<void(Command& self)> build;
   };
 
   explicit Command(Spec spec);
@@ -109,6 +128,8 @@ class Command {
   Command& operator=(const Command&) = delete;
 
   // --- Tree ---
+  // (Every query below about flags, sub-commands or behaviour first builds a lazily built
+  // command; see Spec::build.)
   // Adds a sub-command and returns it.
   Command& AddCommand(std::unique_ptr<Command> child);
   template <class... C>
@@ -118,21 +139,25 @@ class Command {
   // Removes a sub-command (destroying it); false when it is not a child.
   bool RemoveCommand(const Command* child);
   // Sub-commands in the order added.
-  const std::vector<std::unique_ptr<Command>>& Commands() const { return children_; }
+  const std::vector<std::unique_ptr<Command>>& Commands() const;
   // Sub-commands as lists and completion show them: sorted by name unless the root turned
   // sorting off.
   std::vector<Command*> SortedCommands() const;
-  bool HasSubCommands() const { return !children_.empty(); }
+  bool HasSubCommands() const { return !Commands().empty(); }
   Command* Parent() const { return parent_; }
   Command& Root();
   const Command& Root() const;
   // Adds a titled group for the sub-commands' help listing.
   void AddGroup(Group group);
-  const std::vector<Group>& Groups() const { return groups_; }
+  const std::vector<Group>& Groups() const;
+  // Calls fn once for every command of this root's tree: now for the commands already made,
+  // later for those that lazily built commands make (each after its builder ran, a parent
+  // before its sub-commands). For finishing touches on the whole tree.
+  void ForEachCommand(std::function<void(Command&)> fn);
 
   // --- Names and texts ---
   std::string_view Name() const;  // first word of use
-  const Spec& spec() const { return spec_; }
+  const Spec& spec() const;
   const std::string& Short() const { return spec_.short_help; }
   const std::vector<std::string>& Aliases() const { return spec_.aliases; }
   const std::string& GroupID() const { return spec_.group; }
@@ -148,10 +173,10 @@ class Command {
   std::string_view CalledAs() const;
 
   // --- Flags ---
-  FlagSet& Flags() { return flags_; }
-  FlagSet& PersistentFlags() { return persistent_flags_; }
-  const FlagSet& Flags() const { return flags_; }
-  const FlagSet& PersistentFlags() const { return persistent_flags_; }
+  FlagSet& Flags();
+  FlagSet& PersistentFlags();
+  const FlagSet& Flags() const;
+  const FlagSet& PersistentFlags() const;
   // A flag this command accepts: its own, its persistent ones, then those of its ancestors'
   // persistent ones, nearest first; null when none.
   Flag* LookupFlag(std::string_view name) const;
@@ -170,30 +195,30 @@ class Command {
   bool RegisterFlagCompletion(std::string_view name, Completer completer);
 
   // --- Behaviour ---
-  void SetRun(RunFunc run) { spec_.run = std::move(run); }
-  bool HasRun() const { return static_cast<bool>(spec_.run); }
-  void SetArgs(ArgsCheck check) { spec_.args = std::move(check); }
-  bool HasArgsCheck() const { return static_cast<bool>(spec_.args); }
-  void SetCompleter(Completer completer) { spec_.complete = std::move(completer); }
-  const Completer& completer() const { return spec_.complete; }
+  void SetRun(RunFunc run);
+  bool HasRun() const { return static_cast<bool>(spec().run); }
+  void SetArgs(ArgsCheck check);
+  bool HasArgsCheck() const { return static_cast<bool>(spec().args); }
+  void SetCompleter(Completer completer);
+  const Completer& completer() const { return spec().complete; }
   // The hook that runs before this command and every command below it that has no hook of
   // its own.
-  void SetPersistentPreRun(RunFunc hook) { persistent_pre_run_ = std::move(hook); }
-  bool HasPersistentPreRun() const { return static_cast<bool>(persistent_pre_run_); }
+  void SetPersistentPreRun(RunFunc hook);
+  bool HasPersistentPreRun() const;
 
   // --- Root settings ---
   // A version adds --version (and -v when the letter is free) to this command.
-  void SetVersion(std::string version) { version_ = std::move(version); }
-  const std::string& Version() const { return version_; }
+  void SetVersion(std::string version);
+  const std::string& Version() const;
   // The version line; {{.Version}} and {{.Name}} are filled in. Default:
   // "{{.Name}} version {{.Version}}\n".
-  void SetVersionTemplate(std::string text) { version_template_ = std::move(text); }
+  void SetVersionTemplate(std::string text);
   // Puts the help command into one of the root's groups.
   void SetHelpCommandGroup(std::string id);
-  // Lists sub-commands in the order added instead of by name (root only; default sorted).
-  void SetSortCommands(bool sort) { sort_commands_ = sort; }
+  // Lists sub-commands in the order added instead of by name (default sorted).
+  void SetSortCommands(bool sort);
   // Runs the pre-run hook for completion requests too (default: not).
-  void SetHooksRunOnCompletion(bool run) { hooks_on_completion_ = run; }
+  void SetHooksRunOnCompletion(bool run);
 
   // --- Running ---
   // Runs one command line (the words after the program name) on the tree of this command's
@@ -214,33 +239,57 @@ class Command {
   void PrintHelp(std::ostream& out) { out << HelpText(); }
   void PrintHelp() { PrintHelp(Out()); }
 
-  // --- Used by the layer's own parts (help, completion, scripts) ---
+  // --- Queries of help and completion ---
+  // Has a run function.
   bool Runnable() const { return HasRun(); }
+  // Shown in lists: not hidden, and runnable or with such sub-commands.
   bool IsAvailableCommand() const;
   bool HasAvailableSubCommands() const;
-  // Adds -h/--help (and --version on a command with a version) unless defined already.
-  void EnsureDefaultFlags();
-  // The help command of this root (null before the first Execute on a root without
-  // sub-commands).
-  Command* HelpCommand() const { return help_command_; }
-  // Makes the help command when the root has sub-commands.
-  void EnsureHelpCommand();
-  // Flags as help groups them: the command's own (local and persistent) and the inherited.
+  // Flags as help groups them: the command's own (local and persistent), and the inherited.
   std::vector<Flag*> LocalFlags() const;
   std::vector<Flag*> InheritedFlags() const;
-  // Own flags that are not persistent.
-  bool IsLocalNonPersistent(const Flag& flag) const;
+
+ private:
+  friend struct internal::Access;
+
+  // What only some commands have: the root's settings and the state of a run.
+  struct Settings {
+    std::string version;
+    std::string version_template;
+    std::string help_group;
+    Command* help_command = nullptr;
+    Command* complete_command = nullptr;
+    std::vector<Command*> parsed;  // commands whose flags the last run parsed
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+    std::function<void(Command&)> finisher;
+    bool sort_commands = true;
+    bool hooks_on_completion = false;
+  };
+
+  Settings& GetSettings();
+  const Settings* RootSettings() const { return Root().settings_.get(); }
   // Finds the command for the words and returns it with its remaining words; throws a
   // CommandError when a root without argument check gets a word that names no command.
   Command& Find(const std::vector<std::string>& args, std::vector<std::string>* rest);
   // Parses flags for this command; returns the positional arguments. *dash_at gets the
   // number of positional arguments before "--" (or -1 when none). Throws CommandError.
   std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr);
-
- private:
+  // Adds -h/--help (and --version on a command with a version) unless defined already.
+  void EnsureDefaultFlags();
+  // The root's help command (null until made) and its making, when the root has sub-commands.
+  Command* HelpCommand() const;
+  void EnsureHelpCommand();
+  // Runs the builder of this command, or of every command of its tree.
+  void Build() const;
+  void BuildAll();
+  bool Built() const { return !spec_.build; }
+  // An own flag that is not persistent.
+  bool IsLocalNonPersistent(const Flag& flag) const;
   void Run(const std::vector<std::string>& args);
   bool RunningCompletion() const;
   void ResetFlagsOfPath();
+  void Finish(const std::function<void(Command&)>& fn);
 
   Spec spec_;
   FlagSet flags_;
@@ -252,19 +301,8 @@ class Command {
   std::string called_as_;
   Flag* help_flag_ = nullptr;
   Flag* version_flag_ = nullptr;
-
-  // Root-only state.
-  std::string version_;
-  std::string version_template_;
-  std::string help_group_;
-  Command* help_command_ = nullptr;
-  Command* complete_command_ = nullptr;
-  std::vector<Command*> parsed_;  // commands whose flags the last run parsed
-  std::ostream* out_ = nullptr;
-  std::ostream* err_ = nullptr;
-  bool sort_commands_ = true;
-  bool hooks_on_completion_ = false;
-  bool in_completion_ = false;
+  std::unique_ptr<Settings> settings_;
+  bool finished_ = false;  // the tree's finisher has seen it
 };
 
 // Checks a finished tree for mistakes the compiler cannot see: sibling commands sharing a
@@ -272,6 +310,6 @@ class Command {
 // persistent on one command, and two flags with the same short letter on one command's path
 // (a command's own flag may shadow an inherited one of the same name). Throws Error listing
 // every problem found.
-void ValidateTree(const Command& root);
+void ValidateTree(Command& root);
 
 }  // namespace trovik::cmdline

@@ -60,7 +60,6 @@ std::vector<std::string> RequiredFlagCandidates(const Command& c, std::string_vi
 }
 
 struct Result {
-  Command* command = nullptr;
   Completions completions;
   std::string error;  // written to standard error; the request still answers
 };
@@ -112,14 +111,12 @@ Result Complete(Command& request, const std::vector<std::string>& words) {
   std::vector<std::string> args;
   Command* c = nullptr;
   try {
-    c = &root.Find(trimmed, &args);
+    c = &internal::Access::Find(root, trimmed, &args);
   } catch (const CommandError&) {
-    result.command = &request;
     result.error = "unable to find a command for arguments: " + WordList(trimmed);
     return result;
   }
-  result.command = c;
-  c->EnsureDefaultFlags();
+  internal::Access::EnsureDefaultFlags(*c);
 
   const FlagTarget target = FindFlagTarget(*c, args, to_complete);
 
@@ -129,7 +126,7 @@ Result Complete(Command& request, const std::vector<std::string>& words) {
   if (!c->spec().disable_flag_parsing) {
     int dash_at = -1;
     try {
-      positional = c->ParseFlags(args, &dash_at);
+      positional = internal::Access::ParseFlags(*c, args, &dash_at);
     } catch (const CommandError& e) {
       result.error = "Error while parsing flags from args " + WordList(args) + ": " + e.message();
       return result;
@@ -175,11 +172,11 @@ Result Complete(Command& request, const std::vector<std::string>& words) {
     // A local flag already given means the words are this command's, not a sub-command's.
     bool local_flag_given = false;
     for (const Flag* f : c->LocalFlags()) {
-      local_flag_given = local_flag_given || (f->changed() && c->IsLocalNonPersistent(*f));
+      local_flag_given = local_flag_given || (f->changed() && internal::Access::IsLocalNonPersistent(*c, *f));
     }
     if (positional.empty() && !local_flag_given) {
       for (Command* sub : c->SortedCommands()) {
-        if (!sub->IsAvailableCommand() && sub != c->HelpCommand()) continue;
+        if (!internal::Access::Listed(*sub)) continue;
         if (StartsWith(sub->Name(), to_complete)) {
           candidates.push_back(std::string(sub->Name()) + "\t" + sub->Short());
         }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cmdline/command.h"
+#include "cmdline/internal.h"
 #include "text/format.h"
 
 namespace trovik::cmdline {
@@ -1198,10 +1199,10 @@ void WriteShortFlag(std::string& out, const Flag& f, const std::string& root_nam
 
 void WriteBashCommand(std::string& out, Command& c, const std::string& root_name) {
   for (Command* sub : c.SortedCommands()) {
-    if (!sub->IsAvailableCommand() && sub != c.HelpCommand()) continue;
+    if (!internal::Access::Listed(*sub)) continue;
     WriteBashCommand(out, *sub, root_name);
   }
-  c.EnsureDefaultFlags();
+  internal::Access::EnsureDefaultFlags(c);
   std::string name = c.CommandPath();
   for (char& ch : name) {
     if (ch == ' ') ch = '_';
@@ -1215,7 +1216,7 @@ void WriteBashCommand(std::string& out, Command& c, const std::string& root_name
 
   out += "    commands=()\n";
   for (Command* sub : c.SortedCommands()) {
-    if (!sub->IsAvailableCommand() && sub != c.HelpCommand()) continue;
+    if (!internal::Access::Listed(*sub)) continue;
     out += "    commands+=(" + Quoted(sub->Name()) + ")\n";
     if (sub->Aliases().empty()) continue;
     std::vector<std::string> aliases = sub->Aliases();
@@ -1236,7 +1237,7 @@ void WriteBashCommand(std::string& out, Command& c, const std::string& root_name
     if (f->hidden()) continue;
     WriteFlag(out, *f, root_name);
     if (f->shorthand() != 0) WriteShortFlag(out, *f, root_name);
-    if (c.IsLocalNonPersistent(*f)) {
+    if (internal::Access::IsLocalNonPersistent(c, *f)) {
       out += "    local_nonpersistent_flags+=(\"--" + f->name() + "\")\n";
       if (f->TakesValue()) out += "    local_nonpersistent_flags+=(\"--" + f->name() + "=\")\n";
       if (f->shorthand() != 0) {
@@ -1266,7 +1267,8 @@ void WriteBashCommand(std::string& out, Command& c, const std::string& root_name
 }  // namespace
 
 void WriteBashCompletion(Command& root, std::ostream& out) {
-  root.EnsureHelpCommand();
+  internal::Access::BuildAll(root);
+  internal::Access::EnsureHelpCommand(root);
   const std::string name(root.Name());
   std::string padded = name;
   if (padded.size() < 36) padded.append(36 - padded.size(), ' ');

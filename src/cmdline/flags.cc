@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 #include "text/format.h"
 
@@ -243,17 +244,71 @@ const char* KindName(FlagKind kind) {
 bool ParseInt64(std::string_view text, int64_t* out) { return ParseIntText(text, out).empty(); }
 
 Flag::Flag(std::string name, FlagKind kind, void* target, Value default_value, std::string usage)
-    : name_(std::move(name)),
-      usage_(std::move(usage)),
-      default_(std::move(default_value)),
-      target_(target),
-      kind_(kind) {
+    : name_(std::move(name)), usage_(std::move(usage)), target_(target), kind_(kind) {
+  switch (kind_) {
+    case FlagKind::kInt:
+      scalar_default_.i = std::get<int64_t>(default_value);
+      break;
+    case FlagKind::kFloat:
+      scalar_default_.d = std::get<double>(default_value);
+      break;
+    case FlagKind::kBool:
+      scalar_default_.b = std::get<bool>(default_value);
+      break;
+    default:
+      if (std::visit([](const auto& v) {
+            if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>) {
+              return false;
+            } else {
+              return !v.empty();
+            }
+          },
+                     default_value)) {
+        GetExtras().default_value = std::move(default_value);
+      }
+  }
   if (target_ == nullptr) {
-    own_ = default_;
-    target_ = std::visit([](auto& v) -> void* { return &v; }, own_);
+    Extras& extras = GetExtras();
+    extras.own = DefaultValue();
+    target_ = std::visit([](auto& v) -> void* { return &v; }, extras.own);
   } else {
     Reset();
   }
+}
+
+Flag::Extras& Flag::GetExtras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+Flag::Value Flag::DefaultValue() const {
+  switch (kind_) {
+    case FlagKind::kInt: return scalar_default_.i;
+    case FlagKind::kFloat: return scalar_default_.d;
+    case FlagKind::kBool: return scalar_default_.b;
+    case FlagKind::kString:
+      if (extras_ && std::holds_alternative<std::string>(extras_->default_value)) {
+        return extras_->default_value;
+      }
+      return std::string();
+    case FlagKind::kStringSlice:
+    case FlagKind::kStringArray:
+      if (extras_ && std::holds_alternative<std::vector<std::string>>(extras_->default_value)) {
+        return extras_->default_value;
+      }
+      return std::vector<std::string>();
+    case FlagKind::kIntSlice:
+      if (extras_ && std::holds_alternative<std::vector<int64_t>>(extras_->default_value)) {
+        return extras_->default_value;
+      }
+      return std::vector<int64_t>();
+  }
+  return std::string();
+}
+
+const Completer& Flag::completer() const {
+  static const Completer kNone;
+  return extras_ ? extras_->completer : kNone;
 }
 
 Flag& Flag::Short(char letter) {
@@ -272,7 +327,7 @@ Flag& Flag::MarkRequired() {
 }
 
 Flag& Flag::Complete(Completer completer) {
-  completer_ = std::move(completer);
+  GetExtras().completer = std::move(completer);
   return *this;
 }
 
@@ -290,7 +345,8 @@ std::string_view Flag::TypeName() const {
 }
 
 std::string Flag::DefaultText() const {
-  return std::visit([this](const auto& v) { return ValueToText(kind_, &v); }, default_);
+  const Value v = DefaultValue();
+  return std::visit([this](const auto& value) { return ValueToText(kind_, &value); }, v);
 }
 
 std::string Flag::ValueText() const { return ValueToText(kind_, target_); }
@@ -447,19 +503,8 @@ void Flag::Set(std::string_view text) {
 }
 
 void Flag::Reset() {
-  changed_ = false;
-  Value copy = default_;
-  switch (kind_) {
-    case FlagKind::kStringSlice:
-    case FlagKind::kStringArray:
-      Target<std::vector<std::string>>() = std::get<std::vector<std::string>>(copy);
-      break;
-    case FlagKind::kIntSlice:
-      Target<std::vector<int64_t>>() = std::get<std::vector<int64_t>>(copy);
-      break;
-    default:
-      Store(std::move(copy));
-  }
+  changed_ = false;  // so that a list is replaced, not added to
+  Store(DefaultValue());
 }
 
 std::string Flag::ValueName() const {

@@ -73,7 +73,7 @@ class Flag {
   // True once the flag was given on the command line of this run (or set by Set), whatever
   // the value, also when it equals the default.
   bool changed() const { return changed_; }
-  const Completer& completer() const { return completer_; }
+  const Completer& completer() const;
   // False for bool flags, which take no separate word.
   bool TakesValue() const { return kind_ != FlagKind::kBool; }
   // The value's type as help names it: "string", "int", "float", "bool", "strings",
@@ -106,6 +106,16 @@ class Flag {
   std::string UsageWithoutQuotes() const;
 
  private:
+  // What few flags need; kept apart so that a plain flag stays small (a large tree declares
+  // thousands of flags at every start).
+  struct Extras {
+    Value default_value;  // a text or list default that is not empty
+    Value own;            // the storage when no variable is bound
+    Completer completer;
+  };
+
+  Extras& GetExtras();
+  Value DefaultValue() const;
   // Parses into a value; returns the reason on failure.
   std::string Parse(std::string_view text, Value& out) const;
   void Store(Value&& v);
@@ -114,10 +124,13 @@ class Flag {
 
   std::string name_;
   std::string usage_;
-  Value default_;
-  Value own_;          // storage when no variable is bound
-  void* target_;       // the bound variable (points into own_ when none was given)
-  Completer completer_;
+  void* target_;  // the bound variable (or the own storage in extras_)
+  std::unique_ptr<Extras> extras_;
+  union {
+    int64_t i;
+    double d;
+    bool b;
+  } scalar_default_{};
   FlagKind kind_;
   char shorthand_ = 0;
   bool hidden_ = false;

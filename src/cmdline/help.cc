@@ -48,7 +48,7 @@ size_t PathPadding(const Command& parent) {
 }
 
 bool IsAdditionalHelpTopic(const Command& c) {
-  if (c.Runnable() || c.Hidden()) return false;
+  if (!internal::Access::Built(c) || c.Hidden() || c.Runnable()) return false;
   return std::all_of(c.Commands().begin(), c.Commands().end(),
                      [](const auto& sub) { return IsAdditionalHelpTopic(*sub); });
 }
@@ -123,7 +123,7 @@ void RunHelpCommand(Command& help, const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   Command* target = nullptr;
   try {
-    target = &root.Find(args, &rest);
+    target = &internal::Access::Find(root, args, &rest);
   } catch (const CommandError&) {
     help.Err() << "Unknown help topic " << QuotedList(args) << "\n" << root.UsageText();
     return;
@@ -138,12 +138,12 @@ Completions CompleteHelpCommand(Command& help, const std::vector<std::string>& a
   std::vector<std::string> rest;
   Command* target = nullptr;
   try {
-    target = &help.Root().Find(args, &rest);
+    target = &internal::Access::Find(help.Root(), args, &rest);
   } catch (const CommandError&) {
     return out;
   }
   for (Command* sub : target->SortedCommands()) {
-    if (!sub->IsAvailableCommand() && sub != target->HelpCommand()) continue;
+    if (!internal::Access::Listed(*sub)) continue;
     if (sub->Name().substr(0, to_complete.size()) != to_complete) continue;
     out.candidates.push_back(std::string(sub->Name()) + "\t" + sub->Short());
   }
@@ -155,7 +155,8 @@ Completions CompleteHelpCommand(Command& help, const std::vector<std::string>& a
 std::string Command::HelpText() {
   EnsureDefaultFlags();
   std::string out;
-  const std::string& top = !spec_.long_help.empty() ? spec_.long_help : spec_.short_help;
+  const Spec& spec = this->spec();
+  const std::string& top = !spec.long_help.empty() ? spec.long_help : spec.short_help;
   if (!top.empty()) out += TrimRight(top) + "\n\n";
   if (Runnable() || HasSubCommands()) out += UsageText();
   return out;
@@ -180,20 +181,20 @@ std::string Command::UsageText() {
     const auto line = [&](const Command* c) {
       return "\n  " + RightPad(c->Name(), padding) + " " + c->Short();
     };
-    if (groups_.empty()) {
+    if (Groups().empty()) {
       out += "\n\nAvailable Commands:";
       for (const Command* c : commands) {
         if (listed(c)) out += line(c);
       }
     } else {
-      for (const Group& group : groups_) {
+      for (const Group& group : Groups()) {
         out += "\n\n" + group.title;
         for (const Command* c : commands) {
           if (c->GroupID() == group.id && listed(c)) out += line(c);
         }
       }
       const bool all_grouped = std::none_of(commands.begin(), commands.end(), [&](const Command* c) {
-        return (c->IsAvailableCommand() || c == help_command_) && c->GroupID().empty();
+        return internal::Access::Listed(*c) && c->GroupID().empty();
       });
       if (!all_grouped) {
         out += "\n\nAdditional Commands:";

@@ -268,6 +268,15 @@ TEST_F(Replies, AppearsInIsTheWholeReply) {
   EXPECT_EQ(json::Compact(CollectionAppearsIn(client_, "1")), R"({"collection":{"id":1},"screens":[]})");
 }
 
+TEST_F(Replies, DeletesAndReordersNeverReadTheReply) {
+  for (std::string reply : {"OK", "<html>", "{"}) {
+    SCOPED_TRACE(reply);
+    Answer(reply);
+    EXPECT_NO_THROW(DeleteCollection(client_, "1", {}));
+    EXPECT_NO_THROW(ReorderCollectionItems(client_, "1", {"2", "3"}));
+  }
+}
+
 TEST_F(Replies, APIErrorsPassThroughUnchanged) {
   Answer(R"({"errors":[{"code":7,"message":"Not allowed"}]})", 403);
   try {

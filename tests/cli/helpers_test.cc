@@ -152,7 +152,8 @@ TEST(ValidateEnum, ExactCaseSensitiveMembers) {
       {"tour mode", "Guided",
        R"(invalid tour mode "Guided" (valid: self_guided, guided, auto_play))"},
       {"--mode", "guided ", R"(invalid --mode "guided " (valid: self_guided, guided, auto_play))"},
-      {"tour mode", "a\"b\n", R"(invalid tour mode "a\"b\n" (valid: self_guided, guided, auto_play))"},
+      {"tour mode", "a\"b\n",
+       R"(invalid tour mode "a\"b\n" (valid: self_guided, guided, auto_play))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -187,7 +188,9 @@ struct CoordinateCommand {
     f.Float("geofence-lng", &geofence_lng, 0, "");
     f.Int("altitude-min", &altitude_min, 0, "");
     f.Int("altitude-max", &altitude_max, 0, "");
-    command.ParseFlags(args);
+    static std::ostringstream sink;
+    command.SetRun([](Command&, const std::vector<std::string>&) {});
+    command.Execute(args, sink, sink);
   }
 };
 

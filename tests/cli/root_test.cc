@@ -180,10 +180,13 @@ TEST(ChangedTranslatableFlag, AnyPerLanguageTextFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     Command command(Command::Spec{.use = "update"});
-    for (const char* f : {"name", "position", "title", "earned-link-label", "trovik-directory-tips"}) {
+    for (const char* f :
+         {"name", "position", "title", "earned-link-label", "trovik-directory-tips"}) {
       command.Flags().String(f, nullptr, "", "");
     }
-    command.ParseFlags(c.args);
+    std::ostringstream sink;
+    command.SetRun([](cmdline::Command&, const std::vector<std::string>&) {});
+    command.Execute(c.args, sink, sink);
     EXPECT_EQ(ChangedTranslatableFlag(command), c.want);
   }
   EXPECT_TRUE(IsTranslatableFlag("polly-text"));
@@ -263,7 +266,8 @@ TEST(ContentLanguage, FlagThenAccountThenEnglish) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLI cli;
-    cli.fake().SetAccount(json::Parse(R"({"id":1,"name":"A","settings":{"default_content_language":"de"}})"));
+    cli.fake().SetAccount(
+        json::Parse(R"({"id":1,"name":"A","settings":{"default_content_language":"de"}})"));
     if (c.account_reply) cli.fake().On("GET", "/api/public/account", {*c.account_reply});
     std::vector<std::string> args = {"widgets", "create"};
     args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
@@ -380,8 +384,8 @@ TEST(RunCommandLine, AccountFailuresComeAfterTheHookBegan) {
   std::filesystem::current_path(cwd);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(cli.err(),
-            "{\"error\":\"no TROVIK account configured. Run `trovik config init --api-key \\u003ckey\\u003e "
-            "--region \\u003cregion\\u003e` in this directory\"}\n");
+            "{\"error\":\"no TROVIK account configured. Run `trovik config init --api-key "
+            "\\u003ckey\\u003e --region \\u003cregion\\u003e` in this directory\"}\n");
   EXPECT_FALSE(cli.seen().ran);
 }
 
@@ -389,9 +393,11 @@ TEST(RunCommandLine, AccountFailuresComeAfterTheHookBegan) {
 
 TEST(AppearsIn, GetsTheWhereUsedObjectAndPlucks) {
   CLI cli;
-  cli.fake().On("GET", "/api/public/collections/*/appears_in",
-                {Reply::JSON(200, json::Parse(R"({"screens":[{"id":3,"title":{"en":"A","fr":"B"}}]})"))});
-  EXPECT_EQ(cli.Run({"widgets", "appears-in", "a/b", "--lang", "fr", "--jq", ".screens[0].title"}), 0)
+  cli.fake().On(
+      "GET", "/api/public/collections/*/appears_in",
+      {Reply::JSON(200, json::Parse(R"({"screens":[{"id":3,"title":{"en":"A","fr":"B"}}]})"))});
+  EXPECT_EQ(cli.Run({"widgets", "appears-in", "a/b", "--lang", "fr", "--jq", ".screens[0].title"}),
+            0)
       << cli.err();
   EXPECT_EQ(cli.out(), "\"B\"\n");
   const auto requests = cli.fake().Requests();
@@ -470,7 +476,11 @@ TEST(NewRootCmd, HelpJoinsTheToolingGroupAndBareGroupsPrintHelp) {
   CLI cli(/*with_account=*/false);
   EXPECT_EQ(cli.Run({"help", "account"}), 0) << cli.err();
   EXPECT_TRUE(cli.out().starts_with("Show the configured TROVIK account\n")) << cli.out();
-  EXPECT_EQ(cli.root().HelpCommand()->GroupID(), "tooling");
+  ASSERT_EQ(cli.Run({"--help"}), 0) << cli.err();
+  const std::string help = cli.out();
+  const size_t tooling = help.find("Tooling Commands:");
+  ASSERT_NE(tooling, std::string::npos) << help;
+  EXPECT_NE(help.find("\n  help ", tooling), std::string::npos) << help;
   EXPECT_TRUE(cli.run().command_started);  // the hook ran for help, without an account
   EXPECT_TRUE(cli.run().printer.has_value());
   EXPECT_FALSE(cli.run().client.has_value());

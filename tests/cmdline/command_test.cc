@@ -123,6 +123,10 @@ TEST(ExecuteTest, RefusesWithTheLayersTextsAndPhase) {
       {{"collections", "items", "reorder", "42"}, "requires at least 2 arg(s), only received 1",
        Phase::kBeforePreRun, false},
       {{"collections", "list", "--foo"}, "unknown flag: --foo", Phase::kBeforePreRun, false},
+      // An unknown flag before the path is reported as such, not its value as a command.
+      {{"--foo", "collections", "list"}, "unknown flag: --foo", Phase::kBeforePreRun, false},
+      {{"-x", "collections", "list"}, "unknown shorthand flag: 'x' in -x", Phase::kBeforePreRun,
+       false},
       {{"collections", "list", "-x"}, "unknown shorthand flag: 'x' in -x", Phase::kBeforePreRun,
        false},
       {{"collections", "list", "-rx"}, "unknown shorthand flag: 'x' in -x", Phase::kBeforePreRun,
@@ -204,7 +208,7 @@ TEST(ExecuteTest, ArgsCheckThatThrowsAPlainErrorFailsBeforeTheHook) {
           if (a.find_first_not_of("0123456789") != std::string::npos) throw Error("not an id: " + a);
         }
       },
-      .run = [](Command&, const std::vector<std::string>&) {}}));
+      .run = demo::Noop()}));
   std::ostringstream out, err;
   try {
     root->Execute({"only-ids", "1", "x"}, out, err);
@@ -217,27 +221,14 @@ TEST(ExecuteTest, ArgsCheckThatThrowsAPlainErrorFailsBeforeTheHook) {
 }
 
 TEST(ExecuteTest, RootWithoutArgsCheckRefusesUnknownWordsWithSuggestions) {
-  auto root = std::make_unique<Command>(
-      Command::Spec{.use = "app", .run = [](Command&, const std::vector<std::string>&) {}});
-  root->AddCommand(std::make_unique<Command>(Command::Spec{
-      .use = "collections", .run = [](Command&, const std::vector<std::string>&) {}}));
-  root->AddCommand(std::make_unique<Command>(
-      Command::Spec{.use = "config", .run = [](Command&, const std::vector<std::string>&) {}}));
-  std::ostringstream out, err;
-  try {
-    root->Execute({"colections"}, out, err);
-    ADD_FAILURE();
-  } catch (const CommandError& e) {
-    EXPECT_EQ(e.message(),
-              "unknown command \"colections\" for \"app\"\n\nDid you mean this?\n\tcollections\n");
-  }
-  try {
-    root->Execute({"co"}, out, err);
-    ADD_FAILURE();
-  } catch (const CommandError& e) {
-    EXPECT_EQ(e.message(),
-              "unknown command \"co\" for \"app\"\n\nDid you mean this?\n\tcollections\n\tconfig\n");
-  }
+  auto root = demo::Make({.use = "app", .run = demo::Noop()});
+  root->AddCommand(demo::Make({.use = "collections", .run = demo::Noop()}));
+  root->AddCommand(demo::Make({.use = "config", .run = demo::Noop()}));
+  EXPECT_EQ(demo::ErrorOf(*root, {"colections"}),
+            "unknown command \"colections\" for \"app\"\n\nDid you mean this?\n\tcollections\n");
+  EXPECT_EQ(demo::ErrorOf(*root, {"co"}),
+            "unknown command \"co\" for \"app\"\n\nDid you mean this?\n\tcollections\n\tconfig\n");
+  EXPECT_EQ(demo::ErrorOf(*root, {"xyz"}), "unknown command \"xyz\" for \"app\"");
 }
 
 TEST(ExecuteTest, HelpAndVersionFlagsPrintAndSkipEverythingElse) {
@@ -258,7 +249,7 @@ TEST(ExecuteTest, HelpAndVersionFlagsPrintAndSkipEverythingElse) {
   EXPECT_TRUE(tree.record.events.empty());
 
   auto root = std::make_unique<Command>(
-      Command::Spec{.use = "app", .run = [](Command&, const std::vector<std::string>&) {}});
+      Command::Spec{.use = "app", .run = demo::Noop()});
   root->SetVersion("1.2.3");
   std::ostringstream out, err;
   root->Execute({"--version"}, out, err);
@@ -308,7 +299,7 @@ TEST(ExecuteTest, LocalFlagShadowsAnInheritedOneOfTheSameName) {
   std::string local;
   root->PersistentFlags().Bool("verbose", &global, false, "");
   auto& sub = root->AddCommand(std::make_unique<Command>(
-      Command::Spec{.use = "sub", .run = [](Command&, const std::vector<std::string>&) {}}));
+      Command::Spec{.use = "sub", .run = demo::Noop()}));
   sub.Flags().String("verbose", &local, "", "");
   std::ostringstream out, err;
   root->Execute({"sub", "--verbose", "high"}, out, err);
@@ -330,7 +321,76 @@ TEST(ExecuteTest, OutputGoesOnlyToTheGivenStreams) {
   secret.Out() << "outside a run goes nowhere\n";
 }
 
+// --- Lazily built groups ---
+
+TEST(LazyBuildTest, BuildsAGroupOnlyWhenARunNeedsIt) {
+  const struct {
+    std::vector<std::string> args;
+    int built;
+  } cases[] = {
+      {{"collections", "list"}, 0},
+      {{}, 0},                       // the root's help lists the group without building it
+      {{"__complete", ""}, 0},       // so does completion of the root's sub-commands
+      {{"__complete", "projects", ""}, 1},
+      {{"projects", "create", "--name", "x"}, 1},
+      {{"help", "projects"}, 1},
+      {{"--json", "projects", "--help"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    demo::Tree tree;
+    const auto o = tree.Run(c.args);
+    EXPECT_FALSE(o.failed) << o.error;
+    EXPECT_EQ(tree.record.projects_built, c.built);
+  }
+}
+
+TEST(LazyBuildTest, TheTreesFinishingTouchReachesLazilyBuiltCommands) {
+  demo::Tree tree;
+  auto o = tree.Run({"projects"});
+  EXPECT_EQ(o.out.rfind("Manage projects\n\nUsage:\n  trovik projects [flags]\n", 0), 0u) << o.out;
+  o = tree.Run({"projects", "bogus"});
+  EXPECT_EQ(o.error, "unknown command \"bogus\" for \"trovik projects\"");
+  EXPECT_EQ(tree.record.projects_built, 1);
+
+  std::vector<std::string> seen;
+  auto root = demo::Make({.use = "app"});
+  root->AddCommand(demo::Make({.use = "now", .run = demo::Noop()}));
+  root->AddCommand(demo::Make({.use = "later", .build = [](Command& later) {
+                                 later.AddCommand(demo::Make({.use = "leaf", .run = demo::Noop()}));
+                               }}));
+  root->ForEachCommand([&](Command& c) { seen.push_back(c.CommandPath()); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"app", "app now"}));
+  EXPECT_EQ(demo::ErrorOf(*root, {"later", "leaf"}), "");
+  EXPECT_EQ(demo::ErrorOf(*root, {"later", "leaf"}), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"app", "app now", "app help", "app later",
+                                            "app later leaf"}));
+}
+
+TEST(LazyBuildTest, ScriptsAndTreeChecksBuildEverything) {
+  demo::Tree tree;
+  std::ostringstream script;
+  WriteBashCompletion(*tree.root, script);
+  EXPECT_EQ(tree.record.projects_built, 1);
+  EXPECT_NE(script.str().find("_trovik_projects_create()"), std::string::npos);
+
+  demo::Tree other;
+  ValidateTree(*other.root);
+  EXPECT_EQ(other.record.projects_built, 1);
+}
+
 // --- Help ---
+
+// The root's persistent flags as every command below it lists them.
+const std::string kGlobalFlags = R"(Global Flags:
+      --debug           Dump every HTTP request and response
+      --jq expression   Filter output with a jq expression.
+      --json            Output as JSON
+      --lang code       Language code for content (e.g. en, fr).
+                        On reads, reduces translated fields.
+      --quiet           Output minimal JSON (no envelope)
+  -r, --raw             Emit --jq string outputs as raw text
+)";
 
 TEST(HelpTest, RootHelp) {
   demo::Tree tree;
@@ -392,21 +452,13 @@ Available Commands:
 Flags:
   -h, --help   help for collections
 
-Global Flags:
-      --debug           Dump every HTTP request and response
-      --jq expression   Filter output with a jq expression.
-      --json            Output as JSON
-      --lang code       Language code for content (e.g. en, fr).
-                        On reads, reduces translated fields.
-      --quiet           Output minimal JSON (no envelope)
-  -r, --raw             Emit --jq string outputs as raw text
-
+)" + kGlobalFlags + R"(
 Use "trovik collections [command] --help" for more information about a command.
 )");
   EXPECT_EQ(tree.Run({"collections", "--help"}).out, o.out);
 }
 
-TEST(HelpTest, LeafHelpWithAliasesExampleAndHiddenFlag) {
+TEST(HelpTest, LeafHelpWithAliasesAndHiddenFlag) {
   demo::Tree tree;
   EXPECT_EQ(tree.Run({"collections", "delete", "-h"}).out, R"(Delete a collection
 
@@ -419,15 +471,7 @@ Aliases:
 Flags:
   -h, --help   help for delete
 
-Global Flags:
-      --debug           Dump every HTTP request and response
-      --jq expression   Filter output with a jq expression.
-      --json            Output as JSON
-      --lang code       Language code for content (e.g. en, fr).
-                        On reads, reduces translated fields.
-      --quiet           Output minimal JSON (no envelope)
-  -r, --raw             Emit --jq string outputs as raw text
-)");
+)" + kGlobalFlags);
   const std::string create = tree.Run({"projects", "create", "--help"}).out;
   EXPECT_NE(create.find(R"(Flags:
       --additional-languages strings   Additional content language codes (comma-separated)
@@ -446,10 +490,10 @@ TEST(HelpTest, DefaultsAndUngroupedCommands) {
   root->AddGroup({"main", "Main Commands:"});
   root->AddCommand(std::make_unique<Command>(Command::Spec{
       .use = "run", .short_help = "Run it", .group = "main",
-      .run = [](Command&, const std::vector<std::string>&) {}}));
+      .run = demo::Noop()}));
   auto& other = root->AddCommand(std::make_unique<Command>(Command::Spec{
       .use = "other", .short_help = "Something else",
-      .run = [](Command&, const std::vector<std::string>&) {}}));
+      .run = demo::Noop()}));
   other.Flags().String("format", nullptr, "table", "Output format");
   other.Flags().Int("limit", nullptr, 20, "Most rows");
   other.Flags().Bool("color", nullptr, true, "Use colours");
@@ -490,7 +534,7 @@ Flags:
 TEST(HelpTest, UnknownHelpTopicGoesToStandardError) {
   auto root = std::make_unique<Command>(Command::Spec{.use = "app"});
   root->AddCommand(std::make_unique<Command>(
-      Command::Spec{.use = "run", .run = [](Command&, const std::vector<std::string>&) {}}));
+      Command::Spec{.use = "run", .run = demo::Noop()}));
   std::ostringstream out, err;
   root->Execute({"help", "nope"}, out, err);
   EXPECT_EQ(out.str(), "");
@@ -502,7 +546,7 @@ TEST(HelpTest, SortingCanBeTurnedOff) {
   root->SetSortCommands(false);
   for (const char* name : {"zeta", "alpha"}) {
     root->AddCommand(std::make_unique<Command>(Command::Spec{
-        .use = name, .short_help = name, .run = [](Command&, const std::vector<std::string>&) {}}));
+        .use = name, .short_help = name, .run = demo::Noop()}));
   }
   const std::string usage = root->UsageText();
   EXPECT_LT(usage.find("zeta"), usage.find("alpha"));

@@ -130,7 +130,7 @@ TEST(CompleteTest, KeepsOneTrimmedLinePerCandidate) {
     return Completions{{"a\tfirst line\nsecond line", "b\t", "  c  ", "d\t  spaced  "},
                        kDirectiveNoSpace | kDirectiveKeepOrder};
   });
-  root->SetRun([](Command&, const std::vector<std::string>&) {});
+  root->SetRun(demo::Noop());
   std::ostringstream out, err;
   root->Execute({"__complete", ""}, out, err);
   EXPECT_EQ(out.str(), "a\tfirst line\nb\nc\nd\t  spaced\n:34\n");
@@ -156,7 +156,7 @@ TEST(CompleteTest, CompleterGetsTheArgumentsAndTheWord) {
   std::vector<std::string> got_args;
   std::string got_word;
   auto& leaf = root->AddCommand(std::make_unique<Command>(Command::Spec{
-      .use = "pick", .run = [](Command&, const std::vector<std::string>&) {}}));
+      .use = "pick", .run = demo::Noop()}));
   leaf.Flags().Int("n", nullptr, 0, "");
   leaf.SetCompleter([&](Command& c, const std::vector<std::string>& args, std::string_view word) {
     got_args = args;

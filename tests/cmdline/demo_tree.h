@@ -17,6 +17,7 @@ namespace trovik::cmdline::demo {
 struct Record {
   std::vector<std::string> events;  // "hook:<path>", "run:<path> a b", "doctor-hook"
   std::vector<std::string> visited;  // names given, from VisitChanged of the command that ran
+  int projects_built = 0;            // runs of the lazily built "projects" group's builder
 };
 
 // Variables bound to the flags.
@@ -31,14 +32,29 @@ struct Vars {
   std::vector<int64_t> badge_group_ids;
 };
 
-// Gives every group without behaviour a check that refuses words and a run that prints its
-// help, the way the product finishes its tree.
+// Gives a group without behaviour a check that refuses words and a run that prints its help,
+// the way the product finishes every command of its tree.
 inline void EnforceSubcommandArgs(Command& c) {
   if (c.HasSubCommands() && !c.HasRun() && !c.HasArgsCheck()) {
     c.SetArgs(NoArgs());
     c.SetRun([](Command& cmd, const std::vector<std::string>&) { cmd.PrintHelp(); });
   }
-  for (const auto& child : c.Commands()) EnforceSubcommandArgs(*child);
+}
+
+// A run function that does nothing.
+inline RunFunc Noop() {
+  return [](Command&, const std::vector<std::string>&) {};
+}
+
+// Runs a command line on any tree; returns the error text, "" when it succeeded.
+inline std::string ErrorOf(Command& root, const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  try {
+    root.Execute(args, out, err);
+  } catch (const Error& e) {
+    return e.message();
+  }
+  return "";
 }
 
 inline std::unique_ptr<Command> Make(Command::Spec spec) {
@@ -133,16 +149,23 @@ struct Tree {
     collections->AddCommand(std::move(items));
     r.AddCommand(std::move(collections));
 
-    auto projects = Make({.use = "projects", .short_help = "Manage projects", .group = "content"});
-    auto create = Make({.use = "create", .short_help = "Create a project", .run = Recorder()});
-    create->Flags().String("name", &vars.name, "", "Project name").MarkRequired();
-    create->Flags().StringArray("color", &vars.colors, {}, "Theme color as key=value (repeatable)");
-    create->Flags().StringSlice("additional-languages", &vars.languages, {},
-                                "Additional content language codes (comma-separated)");
-    create->Flags().IntSlice("badge-group-ids", &vars.badge_group_ids, {}, "Badge group IDs");
-    create->Flags().String("base-url", &vars.base_url, "", "Release server").Hide();
-    projects->AddCommand(std::move(create));
-    r.AddCommand(std::move(projects));
+    // Built only when a run needs it.
+    r.AddCommand(Make({.use = "projects",
+                       .short_help = "Manage projects",
+                       .group = "content",
+                       .build = [this](Command& projects) {
+                         ++record.projects_built;
+                         auto create =
+                             Make({.use = "create", .short_help = "Create a project", .run = Recorder()});
+                         FlagSet& f = create->Flags();
+                         f.String("name", &vars.name, "", "Project name").MarkRequired();
+                         f.StringArray("color", &vars.colors, {}, "Theme color as key=value (repeatable)");
+                         f.StringSlice("additional-languages", &vars.languages, {},
+                                       "Additional content language codes (comma-separated)");
+                         f.IntSlice("badge-group-ids", &vars.badge_group_ids, {}, "Badge group IDs");
+                         f.String("base-url", &vars.base_url, "", "Release server").Hide();
+                         projects.AddCommand(std::move(create));
+                       }}));
 
     r.AddCommand(Make({.use = "account",
                        .short_help = "Show the configured TROVIK account",
@@ -184,7 +207,7 @@ struct Tree {
                                  }}));
     r.AddCommand(std::move(completion));
 
-    EnforceSubcommandArgs(r);
+    r.ForEachCommand(EnforceSubcommandArgs);
   }
 
   // The outcome of one command line.

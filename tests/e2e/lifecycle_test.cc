@@ -97,7 +97,8 @@ const std::string kGetAccount = "GET /api/public/account";
 const Case kCases[] = {
     // ---- Help and version: no account needed, nothing sent ----
     {.name = "BareRootPrintsHelp", .args = {}, .account = Account::kNone, .out = Prefix(kRootHelp)},
-    {.name = "RootHelpFlag", .args = {"--help"}, .account = Account::kNone, .out = Prefix(kRootHelp)},
+    {.name = "RootHelpFlag", .args = {"--help"}, .account = Account::kNone,
+     .out = Prefix(kRootHelp)},
     {.name = "Version", .args = {"--version"}, .account = Account::kNone,
      .out = Exact("trovik 0.10.50\n")},
     {.name = "VersionShort", .args = {"-v"}, .account = Account::kNone,
@@ -285,7 +286,9 @@ TEST_P(Lifecycle, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lifecycle, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace trovik::testing

@@ -1,0 +1,88 @@
+// Request bodies built from the flags given on the command line.
+//
+// A write command describes, once, which of its flags enter the body, under which key and in
+// which form; AddGivenFields then walks the flags given on this run (in ascending flag-name
+// order, the framework's walk) and adds one key per described flag. Flags not in the table (the
+// root's --lang, --json, ...) are skipped; so are table rows the command does not have. The
+// first flag that fails ends the walk with its error, and nothing is sent.
+//
+//   constexpr BodyField kUpdateFields[] = {
+//       {"name"},                                              // "name": the text
+//       {"title", BodyForm::kTranslated},                      // "title": {"fr": "..."}
+//       {"logo-media-item-id", BodyForm::kReference},          // number, or null when <= 0
+//       {"introduction-audio-media-item-id", BodyForm::kReference,
+//        "audio_preview_media_item_id"},                       // a key of its own
+//       {"radius", BodyForm::kPlain, "gps_settings.radius"},   // into a nested object
+//   };
+//   json::Value body = json::Value::object();
+//   AddGivenFields(command, kUpdateFields, ResolveContentLanguage(run), body);
+//   RequireFields(body, NoFieldsToUpdate("--name"));
+//
+// Value forms: see BodyForm. The plain form takes the flag's own kind: a text flag gives a JSON
+// text (also when empty), an integer flag an integer, a float flag a number, a bool flag true or
+// false, a list flag a JSON list.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cmdline/command.h"
+#include "json/json.h"
+
+namespace trovik::cli {
+
+enum class BodyForm {
+  kPlain,        // the flag's value as its kind gives it
+  kTranslated,   // {content language: text}, also when the text is empty
+  kReference,    // an integer flag: the value when above 0, else null (clears the reference)
+  kTextOrNull,   // a text flag: the text, or null when empty
+  kIntegerText,  // an integer declared as text: empty adds nothing; otherwise a decimal
+                 // integer, else "invalid --<flag> "<text>": must be an integer"
+  kCSV,          // a text flag split at ",", parts trimmed, empty parts dropped (a list, maybe [])
+  kCleanList,    // a list flag with its entries trimmed and empty ones dropped
+  kJSON,         // a "-json" text flag parsed as any JSON value; empty text and null add
+                 // nothing; failure "--<flag>: invalid JSON: <reader's message>"
+  kStrictJSON,   // like kJSON, but null is sent as null and an empty text fails too
+};
+
+struct BodyField {
+  std::string_view flag;            // flag name without "--"
+  BodyForm form = BodyForm::kPlain;
+  // Body key; "" means the flag name with "-" turned into "_". "a.b" puts the key b into the
+  // object under a, made when its first key arrives (so an untouched block is not sent).
+  std::string_view key = {};
+};
+
+enum class WalkOrder {
+  kFlagName,  // ascending flag name: the framework's walk over the given flags
+  kTable,     // the order of the table (for the few bodies whose checks have a fixed order)
+};
+
+// Adds to body the key of every described flag that was given on this run. content_language
+// is used by kTranslated fields only. Throws the first failure; body then holds the keys added
+// before it.
+void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> fields,
+                    std::string_view content_language, json::Value& body,
+                    WalkOrder order = WalkOrder::kFlagName);
+
+// The key a field writes to: its own key, or the flag name with "-" turned into "_".
+std::string BodyKey(const BodyField& field);
+
+// {language: text}: a translated string with one entry.
+json::Value Translated(std::string_view language, std::string_view text);
+
+// Puts value under key; "a.b" puts b into the object under a (made when missing).
+void SetBodyKey(json::Value& body, std::string_view key, json::Value value);
+
+// True when any of the named flags was given on this run.
+bool AnyFlagChanged(const cmdline::Command& command, std::span<const std::string_view> flags);
+
+// "no fields to update; pass at least one flag (e.g. <example>)".
+std::string NoFieldsToUpdate(std::string_view example_flag);
+
+// Throws Error(message) when body has no key: an update with nothing to send fails before any
+// write request.
+void RequireFields(const json::Value& body, std::string_view message);
+
+}  // namespace trovik::cli

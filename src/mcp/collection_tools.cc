@@ -1,0 +1,301 @@
+// Tools for collections (lists, tours, organisations, menus and search pages) and the items
+// inside them. Unlike the command line, the tools send `fields` as the assistant wrote it; only
+// the body checks of the API functions (tour lengths, coordinates, altitude bands) look at it.
+#include <string>
+
+#include "api/collections.h"
+#include "api/values.h"
+#include "mcp/tool_families.h"
+#include "mcp/tool_helpers.h"
+
+namespace trovik::mcp {
+namespace {
+
+constexpr const char* kUpdateCollectionDescription =
+    "Update an existing TROVIK collection by ID. Translated fields (title, short_title, "
+    "description, code_title, code_text) are locale maps, e.g. {\"en\": \"…\"}. code_title / "
+    "code_text are the translatable title + body shown on the code-lock screen. Passing "
+    "audio_preview_media_item_id sets the collection's introduction audio (called so in the web "
+    "editor). Passing primary_language switches the primary locale; the target locale must "
+    "already have title and short_title filled in, or the server rejects the switch.";
+
+constexpr const char* kCreateCollectionFields =
+    "Collection fields. Required: type, name, primary_language, plus title and short_title in "
+    "the primary language. Example: {\"type\": \"tour\", \"name\": \"City Walk\", "
+    "\"primary_language\": \"en\", \"title\": {\"en\": \"City Walk\"}, \"short_title\": {\"en\": "
+    "\"Walk\"}}. Optional: description (locale map); tour_type; code_title and code_text (the "
+    "translatable title and body shown on the code-lock screen, as locale maps); the "
+    "*_media_item_id keys for covers, logo and preview; audio_preview_media_item_id (the "
+    "introduction audio, called so in the web editor); map_view_enabled. Display settings: "
+    "initial_layout (default | map), list_layout (wide | grid | list), sort_by (list_order | "
+    "alphabetical | distance), tour_mode (self_guided | guided | auto_play).";
+
+constexpr const char* kUpdateCollectionFields =
+    "Collection fields to update. Translated fields (title, short_title, description, "
+    "code_title, code_text) are locale maps keyed by language code, e.g. {\"en\": \"…\"} — not "
+    "flat strings. code_title / code_text are the translatable title + body shown on the "
+    "code-lock screen.";
+
+constexpr const char* kCreateItemDescription =
+    "Add a screen, collection, or nested collection-item reference to a TROVIK collection. A "
+    "collection item is a link record — the screen or collection you are linking must already "
+    "exist. Create your screens first with create_screen, then pass item_type (one of "
+    "\"Screen\", \"Collection\", \"CollectionItem\") and item_id in the fields object.";
+
+constexpr const char* kCreateItemFields =
+    "Object with required fields: item_type (required; one of \"Screen\", \"Collection\", "
+    "\"CollectionItem\"), item_id (required; the ID of the existing screen, collection or "
+    "collection item to link). Optional: position (integer), item_number (integer), lat and lng "
+    "(floats; the GPS coordinates of the item's map pin), map_pin_icon, map_pin_style, "
+    "map_pin_colour (strings; visual overrides of the pin), map_layer_id (integer; pins the item "
+    "to one map layer), geofence (off | gps | beacon; the geofence mode, off when not given), "
+    "gps_settings (object with radius, angle, altitude_max, altitude_min, geofence_lat, "
+    "geofence_lng, geofence_content; goes with geofence gps), beacon_settings (object with uuid, "
+    "major, minor, distance, meters, geofence_content; goes with geofence beacon).";
+
+constexpr const char* kUpdateItemFields =
+    "Collection item fields to update. All optional: item_type (\"Screen\", \"Collection\" or "
+    "\"CollectionItem\"; only together with item_id, to repoint the link), item_id (only "
+    "together with item_type), position (integer), item_number (integer or null; null clears "
+    "it), lat and lng (float or null each; null clears them), map_pin_icon, map_pin_style, "
+    "map_pin_colour (string or null each), map_layer_id (integer or null; null detaches the item "
+    "from its layer), geofence (off | gps | beacon), gps_settings (object), beacon_settings "
+    "(object).";
+
+std::string CreateCollectionDescription() {
+  return "Create a new TROVIK collection. Required: type (one of: " +
+         api::JoinValues(api::CollectionTypes) +
+         "), name, and primary_language (e.g. \"en\"). The server also requires title and "
+         "short_title on the primary language; pass translated fields as locale maps, e.g. "
+         "{\"en\": \"…\"}.";
+}
+
+Param CollectionID(const char* description = "The collection ID") {
+  return StringParam("id", description).Required();
+}
+Param ParentID(const char* description = "The collection ID") {
+  return StringParam("collection_id", description).Required();
+}
+Param ItemID(const char* description) { return StringParam("id", description).Required(); }
+
+void registerCollectionCRUD(Server& server, const SessionPtr& session) {
+  server.AddTool({
+      .name = "list_collections",
+      .description = "List all collections for the configured TROVIK account.",
+      .params = {pageParam(), perPageParam()},
+      .handler = [session](const Arguments& args) {
+        return jsonResult(listValue(
+            "collections", withClient(*session, "listing collections", [&](const api::Client& c) {
+              return api::ListCollections(c, listQuery(args));
+            })));
+      },
+  });
+
+  server.AddTool({
+      .name = "get_collection",
+      .description = "Get a single TROVIK collection by ID.",
+      .params = {CollectionID()},
+      .handler = [session](const Arguments& args) {
+        const std::string id = requireID(args, "id");
+        return jsonResult(withClient(*session, "getting collection", [&](const api::Client& c) {
+          return api::GetCollection(c, id);
+        }));
+      },
+  });
+
+  server.AddTool({
+      .name = "create_collection",
+      .description = CreateCollectionDescription(),
+      .params = {ObjectParam("fields", kCreateCollectionFields).Required()},
+      .handler = [session](const Arguments& args) {
+        const json::Value& fields = requireFields(args);
+        return jsonResult(withClient(*session, "creating collection", [&](const api::Client& c) {
+          return api::CreateCollection(c, fields);
+        }));
+      },
+  });
+
+  server.AddTool({
+      .name = "update_collection",
+      .description = kUpdateCollectionDescription,
+      .params = {CollectionID(), ObjectParam("fields", kUpdateCollectionFields).Required()},
+      .handler = [session](const Arguments& args) {
+        const std::string id = requireID(args, "id");
+        const json::Value& fields = requireFields(args);
+        return jsonResult(withClient(*session, "updating collection", [&](const api::Client& c) {
+          return api::UpdateCollection(c, id, fields);
+        }));
+      },
+  });
+
+  server.AddTool({
+      .name = "delete_collection",
+      .description =
+          "Delete a TROVIK collection by ID. Pass `language` to drop only that locale's "
+          "translations instead of the whole collection.",
+      .params = {CollectionID(),
+                 StringParam("language",
+                             "Optional locale (e.g. 'fr') — drops only that translation; the "
+                             "collection itself stays.")},
+      .handler = [session](const Arguments& args) {
+        const std::string id = requireID(args, "id");
+        const std::string language = optionalText(args, "language");
+        withClient(*session, "deleting collection", [&](const api::Client& c) {
+          api::DeleteCollection(c, id, api::LanguageQuery(language));
+        });
+        return okResult();
+      },
+  });
+}
+
+void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
+  server.AddTool({
+      .name = "list_collection_items",
+      .description = "List all items in a TROVIK collection.",
+      .params = {ParentID(), pageParam(), perPageParam()},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        return jsonResult(listValue(
+            "collection_items",
+            withClient(*session, "listing collection items", [&](const api::Client& c) {
+              return api::ListCollectionItems(c, collection_id, listQuery(args));
+            })));
+      },
+  });
+
+  server.AddTool({
+      .name = "get_collection_item",
+      .description = "Get a single item in a TROVIK collection by ID.",
+      .params = {ParentID(), ItemID("The collection item ID")},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        const std::string id = requireID(args, "id");
+        return jsonResult(
+            withClient(*session, "getting collection item", [&](const api::Client& c) {
+              return api::GetCollectionItem(c, collection_id, id);
+            }));
+      },
+  });
+
+  server.AddTool({
+      .name = "create_collection_item",
+      .description = kCreateItemDescription,
+      .params = {ParentID(), ObjectParam("fields", kCreateItemFields).Required()},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        const json::Value& fields = requireFields(args);
+        return jsonResult(
+            withClient(*session, "creating collection item", [&](const api::Client& c) {
+              return api::CreateCollectionItem(c, collection_id, fields);
+            }));
+      },
+  });
+
+  server.AddTool({
+      .name = "update_collection_item",
+      .description = "Update an existing item in a TROVIK collection.",
+      .params = {ParentID(), ItemID("The item ID"),
+                 ObjectParam("fields", kUpdateItemFields).Required()},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        const std::string id = requireID(args, "id");
+        const json::Value& fields = requireFields(args);
+        return jsonResult(
+            withClient(*session, "updating collection item", [&](const api::Client& c) {
+              return api::UpdateCollectionItem(c, collection_id, id, fields);
+            }));
+      },
+  });
+
+  server.AddTool({
+      .name = "delete_collection_item",
+      .description = "Delete an item from a TROVIK collection.",
+      .params = {ParentID(), ItemID("The item ID")},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        const std::string id = requireID(args, "id");
+        withClient(*session, "deleting collection item", [&](const api::Client& c) {
+          api::DeleteCollectionItem(c, collection_id, id);
+        });
+        return okResult();
+      },
+  });
+
+  server.AddTool({
+      .name = "reorder_collection_items",
+      .description =
+          "Reorder the items within a TROVIK collection. Pass item IDs in the desired order; "
+          "positions are 1-based (the first id becomes position 1). Item IDs that don't belong "
+          "to this collection are silently skipped server-side.",
+      .params = {ParentID(),
+                 ArrayParam("item_ids",
+                            "Array of collection item IDs (strings or numbers) in the desired "
+                            "order")
+                     .Required()},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        const std::vector<std::string> ids = idArrayParam(args, "item_ids");
+        withClient(*session, "reordering collection items", [&](const api::Client& c) {
+          api::ReorderCollectionItems(c, collection_id, ids);
+        });
+        return okResult();
+      },
+  });
+}
+
+void registerCollectionExtras(Server& server, const SessionPtr& session) {
+  server.AddTool({
+      .name = "duplicate_collection",
+      .description =
+          "Duplicate a TROVIK collection. Clones the collection, its items, triggers, "
+          "map_routes and map_items; referenced Screens and MediaItems are shared with the "
+          "source. Returns the new collection.",
+      .params = {CollectionID("The collection ID to duplicate")},
+      .handler = [session](const Arguments& args) {
+        const std::string id = requireID(args, "id");
+        return jsonResult(
+            withClient(*session, "duplicating collection", [&](const api::Client& c) {
+              return api::DuplicateCollection(c, id);
+            }));
+      },
+  });
+
+  server.AddTool({
+      .name = "get_collection_appears_in",
+      .description =
+          "Show every place a collection is referenced (other collections, screens, app tabs, "
+          "etc.).",
+      .params = {CollectionID()},
+      .handler = [session](const Arguments& args) {
+        const std::string id = requireID(args, "id");
+        return jsonResult(
+            withClient(*session, "getting collection appears_in", [&](const api::Client& c) {
+              return api::CollectionAppearsIn(c, id);
+            }));
+      },
+  });
+
+  server.AddTool({
+      .name = "get_collection_item_appears_in",
+      .description = "Show every place a single collection item is referenced.",
+      .params = {ParentID("The parent collection ID"), ItemID("The collection item ID")},
+      .handler = [session](const Arguments& args) {
+        const std::string collection_id = requireID(args, "collection_id");
+        const std::string id = requireID(args, "id");
+        return jsonResult(withClient(
+            *session, "getting collection item appears_in", [&](const api::Client& c) {
+              return api::CollectionItemAppearsIn(c, collection_id, id);
+            }));
+      },
+  });
+}
+
+}  // namespace
+
+void registerCollectionTools(Server& server, const SessionPtr& session) {
+  registerCollectionCRUD(server, session);
+  registerCollectionItemCRUD(server, session);
+  registerCollectionExtras(server, session);
+}
+
+}  // namespace trovik::mcp

@@ -1,0 +1,117 @@
+#include "mcp/resources.h"
+
+#include "api/codes.h"
+#include "api/collections.h"
+#include "api/media.h"
+#include "api/projects.h"
+#include "api/screens.h"
+#include "base/error.h"
+#include "mcp/tool_families.h"
+#include "mcp/tool_helpers.h"
+
+namespace trovik::mcp {
+
+std::vector<ResourceContents> jsonResourceContents(const std::string& uri,
+                                                   const json::Value& value) {
+  std::string text;
+  try {
+    text = json::Compact(value);
+  } catch (const Error& e) {
+    throw Error("serializing resource", e);
+  }
+  return {{.uri = uri, .mime_type = "application/json", .text = std::move(text)}};
+}
+
+namespace {
+
+constexpr const char* kJSON = "application/json";
+
+// A fixed resource: the first page of one account-wide list, in the server's default size.
+struct ListResource {
+  const char* uri;
+  const char* name;
+  const char* description;
+  const char* list_key;
+  const char* what;  // failure prefix
+  api::ListResult (*list)(const api::Client&, const api::Query&);
+};
+
+constexpr ListResource kListResources[] = {
+    {"trovik://projects", "Projects", "All TROVIK projects for the configured account.",
+     "projects", "listing projects", api::ListProjects},
+    {"trovik://collections", "Collections",
+     "All TROVIK collections for the configured account.", "collections",
+     "listing collections", api::ListCollections},
+    {"trovik://screens", "Screens", "All TROVIK screens for the configured account.", "screens",
+     "listing screens", api::ListScreens},
+    {"trovik://media", "Media Items", "All TROVIK media items for the configured account.",
+     "media_items", "listing media items", api::ListMediaItems},
+    {"trovik://codes", "Codes", "All TROVIK codes for the configured account.", "codes",
+     "listing codes", api::ListCodes},
+};
+
+// A resource template: one object by ID plus the first page of its children (without their
+// paging, which would describe the children and not the object).
+struct ObjectResource {
+  const char* uri_template;
+  const char* name;
+  const char* description;
+  const char* id_required;  // the failure of an empty ID
+  const char* object_key;
+  const char* getting;
+  json::Value (*get)(const api::Client&, std::string_view);
+  const char* children_key;
+  const char* listing;
+  api::ListResult (*list)(const api::Client&, std::string_view, const api::Query&);
+};
+
+constexpr ObjectResource kObjectResources[] = {
+    {"trovik://collections/{id}", "Collection",
+     "A single TROVIK collection and its items, identified by ID.", "collection ID is required",
+     "collection", "getting collection", api::GetCollection, "collection_items",
+     "listing collection items", api::ListCollectionItems},
+    {"trovik://screens/{id}", "Screen",
+     "A single TROVIK screen and its story sections, identified by ID.",
+     "screen ID is required", "screen", "getting screen", api::GetScreen, "story_sections",
+     "listing story sections", api::ListStorySections},
+};
+
+}  // namespace
+
+void registerResources(Server& server, const SessionPtr& session) {
+  for (const ListResource& r : kListResources) {
+    server.AddResource({
+        .uri = r.uri,
+        .name = r.name,
+        .description = r.description,
+        .mime_type = kJSON,
+        .read = [session, &r](const ResourceRequest& request) {
+          const api::ListResult list =
+              withClient(*session, r.what, [&](const api::Client& c) { return r.list(c, {}); });
+          return jsonResourceContents(request.uri, listValue(r.list_key, list));
+        },
+    });
+  }
+
+  for (const ObjectResource& r : kObjectResources) {
+    server.AddResourceTemplate({
+        .uri_template = r.uri_template,
+        .name = r.name,
+        .description = r.description,
+        .mime_type = kJSON,
+        .read = [session, &r](const ResourceRequest& request) {
+          const auto id = request.variables.find("id");
+          if (id == request.variables.end() || id->second.empty()) throw Error(r.id_required);
+          const api::Client client = clientFor(*session);
+          json::Value value = json::Value::object();
+          value[r.object_key] = callAPI(r.getting, [&] { return r.get(client, id->second); });
+          const api::ListResult children =
+              callAPI(r.listing, [&] { return r.list(client, id->second, {}); });
+          value[r.children_key] = listItems(children);
+          return jsonResourceContents(request.uri, value);
+        },
+    });
+  }
+}
+
+}  // namespace trovik::mcp

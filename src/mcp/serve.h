@@ -1,0 +1,20 @@
+// The MCP server of `trovik mcp serve`.
+#pragma once
+
+#include <memory>
+
+#include "mcp/server.h"
+
+namespace trovik::mcp {
+
+// The server named "TROVIK" with the program's version, announcing tool list changes and
+// resource subscription, with one empty Session and every tool family and resource registered
+// (order in serve.cc; clients see the tools sorted by name).
+std::unique_ptr<Server> NewServer();
+
+// Builds the server and serves it on standard input and output until the input ends (a normal
+// return). Throws trovik::Error "interrupted" when SIGINT or SIGTERM ended the serving, and the
+// failure of the serving otherwise.
+void Serve();
+
+}  // namespace trovik::mcp

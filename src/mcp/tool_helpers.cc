@@ -1,0 +1,109 @@
+#include "mcp/tool_helpers.h"
+
+#include <optional>
+
+namespace trovik::mcp {
+
+ToolResult jsonResult(const json::Value& value) {
+  try {
+    return TextResult(json::Compact(value));
+  } catch (const std::exception& e) {
+    return ErrorResult(std::string("serializing result: ") + e.what());
+  }
+}
+
+ToolResult okResult() { return TextResult(R"({"ok":true})"); }
+
+json::Value listItems(const api::ListResult& list) {
+  return list.items ? json::Value(*list.items) : json::Value();
+}
+
+json::Value listValue(std::string_view list_key, const api::ListResult& list) {
+  json::Value out = json::Value::object();
+  out[std::string(list_key)] = listItems(list);
+  out["meta"] = list.meta ? list.meta->ToJSON() : json::Value();
+  return out;
+}
+
+api::Query paginationQuery(int64_t page, int64_t per_page) {
+  api::Query query;
+  if (page > 0) query["page"] = std::to_string(page);
+  if (per_page > 0) query["per_page"] = std::to_string(per_page);
+  return query;
+}
+
+void setQuery(api::Query& query, std::string_view key, std::string_view value) {
+  if (!value.empty()) query[std::string(key)] = std::string(value);
+}
+
+api::Query listQuery(const Arguments& args) {
+  return paginationQuery(args.IntegerOr("page", 0), args.IntegerOr("per_page", 0));
+}
+
+std::string requireID(const Arguments& args, std::string_view name) {
+  std::optional<std::string> id = args.NonEmptyString(name);
+  if (!id) throw Error(std::string(name) + " is required");
+  return std::move(*id);
+}
+
+const json::Value& requireFields(const Arguments& args) {
+  const json::Value* fields = args.Object("fields");
+  if (fields == nullptr) throw Error("fields is required and must be an object");
+  return *fields;
+}
+
+namespace {
+
+// How an ID-array entry of the wrong kind is named in the refusal.
+const char* KindName(const json::Value& v) {
+  if (v.is_null()) return "<nil>";
+  if (v.is_boolean()) return "bool";
+  if (v.is_object()) return "object";
+  if (v.is_array()) return "array";
+  return "unknown";
+}
+
+}  // namespace
+
+std::vector<std::string> idArrayParam(const Arguments& args, std::string_view name) {
+  const json::Value* array = args.Array(name);
+  if (array == nullptr || array->empty()) {
+    throw Error(std::string(name) + " is required and must be a non-empty array");
+  }
+  std::vector<std::string> ids;
+  ids.reserve(array->size());
+  for (const json::Value& entry : *array) {
+    if (entry.is_string()) {
+      ids.push_back(entry.get<std::string>());
+    } else if (entry.is_number()) {
+      // A number beyond 64 bits keeps its JSON form, which the reorder call then refuses as
+      // not an integer instead of sending a wrapped-around ID.
+      const std::optional<int64_t> n = json::TruncateToInt64(entry);
+      ids.push_back(n ? std::to_string(*n) : json::Compact(entry));
+    } else {
+      throw Error(std::string(name) + " entries must be strings or numbers, got " +
+                  KindName(entry));
+    }
+  }
+  return ids;
+}
+
+api::Client clientFor(const Session& session) {
+  try {
+    return ResolveClient(&session);
+  } catch (const Error& e) {
+    throw Error("resolving client", e);
+  }
+}
+
+std::string optionalText(const Arguments& args, std::string_view name) {
+  return args.String(name).value_or("");
+}
+
+Param pageParam() { return NumberParam("page", "Page number (1-based, default: 1)"); }
+
+Param perPageParam() {
+  return NumberParam("per_page", "Items per page (default: 30, max: 1000)");
+}
+
+}  // namespace trovik::mcp

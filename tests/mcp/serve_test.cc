@@ -1,0 +1,307 @@
+// `trovik mcp serve` as a whole: identity, the tool list, concurrent calls, account resolution
+// per call, and the end of serving.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "buildinfo/buildinfo.h"
+#include "mcp/sdk_harness.h"
+
+namespace trovik::mcp::testing {
+namespace {
+
+using trovik::testing::Reply;
+
+class ServeTest : public McpToolsTest {};
+
+TEST_F(ServeTest, IdentityAndCapabilities) {
+  const json::Value& hello = Client().hello();
+  EXPECT_EQ(hello["serverVersion"],
+            json::Value({{"name", "TROVIK"}, {"version", std::string(buildinfo::Version())}}));
+  EXPECT_EQ(json::Compact(hello["capabilities"]),
+            R"({"resources":{"listChanged":false,"subscribe":true},"tools":{"listChanged":true}})");
+  EXPECT_EQ(hello["protocolVersion"], "2025-11-25");
+  EXPECT_EQ(Client().Close(), "");
+}
+
+// One tool of the list: its parameters in declaration order ("name:type", a trailing "*" for
+// required ones).
+struct ToolShape {
+  std::string name;
+  std::vector<std::string> params;
+};
+
+TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
+  const std::vector<ToolShape> expected = {
+      {"create_collection", {"fields:object*"}},
+      {"create_collection_item", {"collection_id:string*", "fields:object*"}},
+      {"create_linked_item", {"project_id:string*", "fields:object*"}},
+      {"create_project", {"fields:object*"}},
+      {"create_project_tab", {"project_id:string*", "fields:object*"}},
+      {"delete_collection", {"id:string*", "language:string"}},
+      {"delete_collection_item", {"collection_id:string*", "id:string*"}},
+      {"delete_linked_item", {"project_id:string*", "id:string*"}},
+      {"delete_project", {"id:string*", "language:string"}},
+      {"delete_project_tab", {"project_id:string*", "id:string*"}},
+      {"duplicate_collection", {"id:string*"}},
+      {"get_collection", {"id:string*"}},
+      {"get_collection_appears_in", {"id:string*"}},
+      {"get_collection_item", {"collection_id:string*", "id:string*"}},
+      {"get_collection_item_appears_in", {"collection_id:string*", "id:string*"}},
+      {"get_linked_item", {"project_id:string*", "id:string*"}},
+      {"get_project", {"id:string*"}},
+      {"get_project_tab", {"project_id:string*", "id:string*"}},
+      {"get_project_urls", {"id:string*"}},
+      {"list_collection_items", {"collection_id:string*", "page:number", "per_page:number"}},
+      {"list_collections", {"page:number", "per_page:number"}},
+      {"list_linked_items", {"project_id:string*", "page:number", "per_page:number"}},
+      {"list_project_tabs", {"project_id:string*", "page:number", "per_page:number"}},
+      {"list_projects", {"page:number", "per_page:number"}},
+      {"reorder_collection_items", {"collection_id:string*", "item_ids:array*"}},
+      {"reorder_project_tabs", {"project_id:string*", "tab_ids:array*"}},
+      {"update_collection", {"id:string*", "fields:object*"}},
+      {"update_collection_item", {"collection_id:string*", "id:string*", "fields:object*"}},
+      {"update_linked_item", {"project_id:string*", "id:string*", "fields:object*"}},
+      {"update_project", {"id:string*", "fields:object*"}},
+      {"update_project_tab", {"project_id:string*", "id:string*", "fields:object*"}},
+  };
+
+  const json::Value tools = Client().Op("listTools")["tools"];
+  ASSERT_TRUE(tools.is_array());
+  std::vector<std::string> names;
+  for (const json::Value& t : tools) names.push_back(t["name"]);
+  std::vector<std::string> expected_names;
+  for (const ToolShape& s : expected) expected_names.push_back(s.name);
+  EXPECT_EQ(names, expected_names);
+
+  for (size_t i = 0; i < expected.size() && i < tools.size(); ++i) {
+    const json::Value& tool = tools[i];
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(json::Compact(tool["annotations"]),
+              R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":true,"readOnlyHint":false})");
+    EXPECT_FALSE(tool.value("description", "").empty());
+    const json::Value& schema = tool["inputSchema"];
+    EXPECT_EQ(schema["type"], "object");
+    json::Value required = json::Value::array();
+    std::set<std::string> declared;
+    for (const std::string& p : expected[i].params) {
+      const size_t colon = p.find(':');
+      const std::string name = p.substr(0, colon);
+      std::string type = p.substr(colon + 1);
+      if (type.back() == '*') {
+        type.pop_back();
+        required.push_back(name);
+      }
+      declared.insert(name);
+      const json::Value& property = schema["properties"][name];
+      json::Value want = {{"type", type}, {"description", property.value("description", "")}};
+      if (type == "object") want["properties"] = json::Value::object();
+      EXPECT_EQ(property, want) << name;
+      EXPECT_FALSE(property.value("description", "").empty()) << name;
+    }
+    EXPECT_EQ(schema["properties"].size(), declared.size());
+    EXPECT_EQ(schema["required"], required);
+  }
+
+  // Fixed texts of the shared paging parameters.
+  const json::Value& paging = tools[23]["inputSchema"]["properties"];
+  EXPECT_EQ(paging["page"]["description"], "Page number (1-based, default: 1)");
+  EXPECT_EQ(paging["per_page"]["description"], "Items per page (default: 30, max: 1000)");
+}
+
+// Position of each word in text, in order; fails when one is missing or out of order.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& words) {
+  size_t at = 0;
+  for (const std::string& w : words) {
+    const size_t found = text.find(w, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << w << "\" missing or out of order in: " << text;
+    at = found + w.size();
+  }
+}
+
+TEST_F(ServeTest, ComposedDescriptionsAndFieldGuides) {
+  std::map<std::string, json::Value> tools;
+  const json::Value listed = Client().Op("listTools");
+  for (const json::Value& t : listed["tools"]) {
+    tools[t["name"].get<std::string>()] = t;
+  }
+  const auto description = [&](const std::string& tool) {
+    return tools[tool].value("description", "");
+  };
+  const auto fields = [&](const std::string& tool) {
+    return tools[tool]["inputSchema"]["properties"]["fields"].value("description", "");
+  };
+
+  // Texts built from the value lists.
+  EXPECT_EQ(description("create_collection"),
+            "Create a new TROVIK collection. Required: type (one of: list, tour, organization, "
+            "menu, search), name, and primary_language (e.g. \"en\"). The server also requires "
+            "title and short_title on the primary language; pass translated fields as locale "
+            "maps, e.g. {\"en\": \"…\"}.");
+  ExpectInOrder(description("create_linked_item"),
+                {"create_screen / create_collection / create_media",
+                 "Required: item_type (one of Screen / Collection / MediaItem) and item_id. ",
+                 "item_number", "geofence", "gps_settings / beacon_settings", "e.g.", "\"Screen\"",
+                 "9", "gps", "\"radius\": 25", "\"geofence_lat\": 40.71",
+                 "\"geofence_lng\": -74.0", "}."});
+  ExpectInOrder(fields("create_linked_item"),
+                {"Linked item fields: ", "item_type (required)", "item_id (required)",
+                 "item_number", "geofence (off / gps / beacon)", "gps_settings (radius, angle, "
+                 "altitude_max, altitude_min, geofence_lat, geofence_lng, geofence_content)",
+                 "beacon_settings (uuid, major, minor, distance [near / immediate / far / "
+                 "distance], meters, geofence_content)"});
+
+  // The field guides name every key in the documented order.
+  ExpectInOrder(fields("create_project"),
+                {"Project fields. Required: name, projectable_type, primary_language_code",
+                 "app_name", "title", "start_text", "code_title", "code_text", "subdomain",
+                 "additional_language_codes", "tags", "published_on_*", "show_in_app_catalogue",
+                 "icon_media_item_id", "background_image_media_item_id",
+                 "code_background_media_item_id", "loading_media_item_id",
+                 "qr_code_logo_media_item_id", "screensaver_media_item_id", "theme_id",
+                 "initial_screen_id", "badge_group_ids", "colors", "settings", "pin_code",
+                 "persist_language_switcher", "kiosk_settings", "signage_settings",
+                 "language_keybindings", "My Tour App", "Project::App", "\"en\""});
+  ExpectInOrder(fields("create_collection"),
+                {"Collection fields.", "type", "name", "primary_language", "title",
+                 "short_title", "City Walk", "Walk", "description", "tour_type", "code_title",
+                 "code_text", "_media_item_id", "audio_preview_media_item_id",
+                 "map_view_enabled", "initial_layout (default | map)",
+                 "list_layout (wide | grid | list)",
+                 "sort_by (list_order | alphabetical | distance)",
+                 "tour_mode (self_guided | guided | auto_play)"});
+  for (const char* tool : {"create_collection_item", "update_collection_item"}) {
+    SCOPED_TRACE(tool);
+    ExpectInOrder(fields(tool),
+                  {"item_type", "item_id", "position", "item_number", "lat", "lng",
+                   "map_pin_icon", "map_pin_style", "map_pin_colour", "map_layer_id", "geofence",
+                   "gps_settings", "beacon_settings"});
+  }
+  EXPECT_EQ(fields("create_collection_item").rfind("Object with required fields:", 0), 0u);
+  EXPECT_EQ(fields("update_collection_item").rfind("Collection item fields to update. All optional:", 0), 0u);
+  ExpectInOrder(description("update_collection"),
+                {"Update an existing TROVIK collection by ID.", "title", "short_title",
+                 "description", "code_title", "code_text", "{\"en\": \"…\"}", "code-lock screen",
+                 "audio_preview_media_item_id", "introduction audio", "primary_language",
+                 "title and short_title"});
+  ExpectInOrder(description("create_project_tab"),
+                {"existing Collection or Screen", "bottom-nav tab", "must already exist in the same account — ",
+                 "create_collection", "create_screen", "item_type", "\"Collection\" or \"Screen\"",
+                 "item_id", "icon", "\"info-circle\"", "custom_icon", "boolean"});
+}
+
+TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
+  // Each reply takes long enough that no call can finish before the workers have all sent
+  // theirs; the five workers serve the ten calls in two waves.
+  Reply slow = Reply::JSON(200, json::Parse(R"({"project":{"id":5}})"));
+  slow.delay_ms = 3000;
+  fake_.On("GET", "/api/public/projects/slow", {slow});
+
+  json::Value calls = json::Value::array();
+  for (int i = 0; i < 10; ++i) {
+    calls.push_back({{"name", "get_project"}, {"arguments", {{"id", "slow"}}}});
+  }
+  SdkClient& client = Client();
+  EXPECT_EQ(client.Exchange({{"op", "concurrent"}, {"calls", calls}})["sent"], 10);
+
+  // Wait (bounded) until five requests are at the fake at once, then ask the client how many
+  // calls it has seen answered: none may be, since every reply is still being held.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fake_.Requests().size() < 5 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(fake_.Requests().size(), 5u);
+  client.Mark();
+  const json::Value done = client.ReadAnswer();
+  EXPECT_EQ(done["answeredBeforeMark"], 0);
+  ASSERT_EQ(done["results"].size(), 10u);
+  for (const json::Value& result : done["results"]) {
+    const ToolAnswer answer = SdkClient::ToAnswer(result);
+    EXPECT_EQ(answer.text, R"({"id":5})");
+    EXPECT_FALSE(answer.is_error);
+  }
+  EXPECT_EQ(fake_.Requests().size(), 10u);
+}
+
+constexpr const char* kNoAccount =
+    "resolving client: no TROVIK account configured. Read trovik.yaml from your project and "
+    "call connect(api_key, api_url), or call configure_project(api_key, api_url) to write one: "
+    "no TROVIK account configured. Run `trovik config init --api-key <key> --region <region>` "
+    "in this directory";
+
+TEST_F(ServeTest, WithoutAnAccountCallsFailAfterTheirArgumentChecks) {
+  SdkClient client({.cwd = work_.path(), .env = {{"HOME", home_.path()}}});
+  EXPECT_EQ(client.Call("get_project", json::Parse(R"({"id":7})")).text, "id is required");
+  const ToolAnswer get = client.Call("get_project", json::Parse(R"({"id":"7"})"));
+  EXPECT_EQ(get.text, kNoAccount);
+  EXPECT_TRUE(get.is_error);
+  EXPECT_EQ(client.Call("list_projects", json::Value::object()).text, kNoAccount);
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
+TEST_F(ServeTest, TheDirectoryConfigurationIsReadAnewOnEveryCall) {
+  const std::string config = work_.WriteFile(
+      "trovik.yaml", "api_key: first-key\napi_url: " + fake_.api_url() + "\n");
+  SdkClient client({.cwd = work_.path() + "/", .env = {{"HOME", home_.path()}}});
+  fake_.Seed("/api/public/projects", json::Parse(R"({"id":3,"position":1})"));
+
+  EXPECT_EQ(client.Call("get_project", json::Parse(R"({"id":"3"})")).text,
+            R"({"id":3,"position":1})");
+  work_.WriteFile("trovik.yaml", "api_key: second-key\napi_url: " + fake_.api_url() + "\n");
+  EXPECT_EQ(client.Call("get_project", json::Parse(R"({"id":"3"})")).text,
+            R"({"id":3,"position":1})");
+  std::vector<std::string> keys;
+  for (const auto& r : fake_.Requests()) keys.push_back(r.Header("X-Api-Token").value_or(""));
+  EXPECT_EQ(keys, (std::vector<std::string>{"first-key", "second-key"}));
+
+  work_.WriteFile("trovik.yaml", "api_key: [unclosed\n");
+  const ToolAnswer broken = client.Call("get_project", json::Parse(R"({"id":"3"})"));
+  EXPECT_TRUE(broken.is_error);
+  EXPECT_EQ(broken.text.rfind("resolving client: finding directory config: parsing " + config, 0),
+            0u)
+      << broken.text;
+}
+
+// The server as a plain process: protocol lines only on standard output, status 0 at the end
+// of input, status 1 with a message on a signal.
+TEST(ServeProcessTest, EndOfInputAndSignals) {
+  trovik::testing::TempDir dir;
+  const auto exit_status = [](const std::optional<int>& status) {
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  };
+  {
+    ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());
+    ASSERT_TRUE(server.started());
+    server.Write(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+        "\n"
+        R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_project","arguments":{}}})"
+        "\n");
+    server.CloseStdin();
+    const std::vector<std::string> lines = server.ReadStdoutLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::Parse(lines[0])["result"]["protocolVersion"], "2024-11-05");
+    EXPECT_EQ(lines[1],
+              R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"text":"id is required","type":"text"}],"isError":true}})");
+    EXPECT_EQ(exit_status(server.Wait()), 0);
+    EXPECT_EQ(server.ReadAllStderr(), "");
+  }
+  {
+    ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());
+    ASSERT_TRUE(server.started());
+    server.Write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+    ASSERT_TRUE(server.ReadStdoutLine());
+    server.Signal(SIGTERM);
+    EXPECT_EQ(exit_status(server.Wait()), 1);
+    EXPECT_EQ(server.ReadAllStderr(), "Error: interrupted\n");
+  }
+}
+
+}  // namespace
+}  // namespace trovik::mcp::testing

@@ -1,0 +1,149 @@
+// The shared argument and result conventions of the tools, in process.
+#include "mcp/tool_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "mcp/session.h"
+
+namespace trovik::mcp {
+namespace {
+
+// The text of the error fn throws, or "<no error>".
+template <class Fn>
+std::string ErrorText(Fn&& fn) {
+  try {
+    fn();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+TEST(IdArrayParamTest, ConvertsEntriesOrRefusesTheFirstBadOne) {
+  struct Case {
+    std::string args;
+    std::vector<std::string> ids;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tab_ids":[3.9,"7",""]})", {"3", "7", ""}, ""},
+      {R"({"tab_ids":[-2.5,0,"x","x"]})", {"-2", "0", "x", "x"}, ""},
+      {R"({"tab_ids":[9007199254740993]})", {"9007199254740993"}, ""},
+      // Numbers beyond 64 bits keep their JSON form, which a reorder refuses as not an integer.
+      {R"({"tab_ids":[1e300, 18446744073709551615]})", {"1e+300", "18446744073709551615"}, ""},
+      {R"({"tab_ids":[]})", {}, "tab_ids is required and must be a non-empty array"},
+      {R"({"tab_ids":"7"})", {}, "tab_ids is required and must be a non-empty array"},
+      {R"({"tab_ids":null})", {}, "tab_ids is required and must be a non-empty array"},
+      {R"({})", {}, "tab_ids is required and must be a non-empty array"},
+      {R"({"tab_ids":[1,true]})", {}, "tab_ids entries must be strings or numbers, got bool"},
+      {R"({"tab_ids":[null,true]})", {}, "tab_ids entries must be strings or numbers, got <nil>"},
+      {R"({"tab_ids":[{}]})", {}, "tab_ids entries must be strings or numbers, got object"},
+      {R"({"tab_ids":["1",[2]]})", {}, "tab_ids entries must be strings or numbers, got array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const json::Value value = json::Parse(c.args);
+    const Arguments args(value);
+    if (c.error.empty()) {
+      EXPECT_EQ(idArrayParam(args, "tab_ids"), c.ids);
+    } else {
+      EXPECT_EQ(ErrorText([&] { idArrayParam(args, "tab_ids"); }), c.error);
+    }
+  }
+}
+
+TEST(ArgumentChecksTest, IDsAndFields) {
+  const json::Value value = json::Parse(
+      R"({"blank":" ","empty":"","number":42,"obj":{},"arr":[],"null":null,"text":"t"})");
+  const Arguments args(value);
+  EXPECT_EQ(requireID(args, "blank"), " ");
+  EXPECT_EQ(requireID(args, "text"), "t");
+  for (const char* name : {"empty", "number", "obj", "null", "missing"}) {
+    EXPECT_EQ(ErrorText([&] { requireID(args, name); }), std::string(name) + " is required");
+  }
+
+  const json::Value fields = json::Parse(R"({"fields":{}})");
+  EXPECT_EQ(&requireFields(Arguments(fields)), &fields["fields"]);  // the object itself
+  for (const char* text : {R"({"fields":null})", R"({"fields":[]})", R"({"fields":"{}"})", "{}",
+                           "null", "[1]"}) {
+    const json::Value v = json::Parse(text);
+    EXPECT_EQ(ErrorText([&] { requireFields(Arguments(v)); }),
+              "fields is required and must be an object")
+        << text;
+  }
+
+  EXPECT_EQ(optionalText(args, "text"), "t");
+  EXPECT_EQ(optionalText(args, "number"), "");
+  EXPECT_EQ(optionalText(args, "missing"), "");
+}
+
+TEST(PaginationQueryTest, OnlyPositiveNumbers) {
+  EXPECT_EQ(paginationQuery(0, 0), api::Query{});
+  EXPECT_EQ(paginationQuery(-1, -5), api::Query{});
+  EXPECT_EQ(paginationQuery(2, 0), (api::Query{{"page", "2"}}));
+  EXPECT_EQ(paginationQuery(0, 1000), (api::Query{{"per_page", "1000"}}));
+  EXPECT_EQ(paginationQuery(3, 50), (api::Query{{"page", "3"}, {"per_page", "50"}}));
+
+  api::Query q = paginationQuery(0, 0);
+  setQuery(q, "layer_id", "");
+  EXPECT_EQ(q, api::Query{});
+  setQuery(q, "layer_id", "7");
+  EXPECT_EQ(q, (api::Query{{"layer_id", "7"}}));
+}
+
+TEST(JsonResultTest, CompactSortedEscapedOrAnErrorResult) {
+  json::Value value = json::Parse(R"({"b":[1,2.5,1e-7],"a":"<x> & \u2028"})");
+  ToolResult ok = jsonResult(value);
+  EXPECT_FALSE(ok.is_error);
+  EXPECT_EQ(ok.text, R"({"a":"\u003cx\u003e \u0026 \u2028","b":[1,2.5,1e-7]})");
+
+  value["c"] = std::numeric_limits<double>::quiet_NaN();
+  ToolResult bad = jsonResult(value);
+  EXPECT_TRUE(bad.is_error);
+  EXPECT_EQ(bad.text.rfind("serializing result: ", 0), 0u) << bad.text;
+
+  EXPECT_EQ(okResult().text, R"({"ok":true})");
+  EXPECT_FALSE(okResult().is_error);
+}
+
+TEST(ListValueTest, KeepsMetaOrderAndAbsentParts) {
+  api::ListResult list;
+  list.items = json::Array{json::Parse(R"({"id":1})")};
+  list.meta = api::PaginationMeta{.Page = 1, .Pages = 3, .PerPage = 2, .Count = 5};
+  EXPECT_EQ(json::Compact(listValue("tabs", list)),
+            R"({"meta":{"page":1,"pages":3,"per_page":2,"count":5},"tabs":[{"id":1}]})");
+  EXPECT_EQ(json::Compact(listValue("tabs", api::ListResult{})), R"({"meta":null,"tabs":null})");
+}
+
+TEST(WithClientTest, PrefixesTheFailureOfTheCall) {
+  Session session;
+  session.Set({.api_key = "k", .api_url = "http://127.0.0.1:9"});
+  EXPECT_EQ(ErrorText([&] {
+              withClient(session, "getting thing", [](const api::Client&) -> int {
+                throw Error("API error 404: Not found");
+              });
+            }),
+            "getting thing: API error 404: Not found");
+  EXPECT_EQ(withClient(session, "x", [](const api::Client& c) { return c.APIKey; }), "k");
+}
+
+TEST(SessionTest, ResolveClientPrefersTheSessionAccount) {
+  Session session;
+  EXPECT_EQ(session.Get(), nullptr);
+  session.Set({.api_key = " key ", .api_url = "http://127.0.0.1:1/"});
+  const auto first = session.Get();
+  api::Client client = ResolveClient(&session);
+  EXPECT_EQ(client.APIKey, "key");
+  EXPECT_EQ(client.BaseURL, "http://127.0.0.1:1");
+
+  // A later Set stores a new record; a reader keeps the one it got.
+  session.Set({.api_key = "other", .api_url = "http://127.0.0.1:2"});
+  EXPECT_EQ(first->api_key, " key ");
+  EXPECT_EQ(ResolveClient(&session).APIKey, "other");
+}
+
+}  // namespace
+}  // namespace trovik::mcp

@@ -1,0 +1,63 @@
+// Table-driven end-to-end cases of command groups: each case runs the built trovik once against
+// an in-process fake platform, with the account in the environment, a scratch HOME and working
+// directory, and compares standard output, standard error, the exit status and every request
+// the platform received (method, raw target and body, byte for byte).
+//
+//   const CommandCase kCases[] = {
+//       {.name = "GetHuman", .args = {"collections", "get", "42"},
+//        .script = R"({"seed": {"/api/public/collections": [{"id": 42, "name": "Tour"}]}})",
+//        .out = Exact("name:  Tour\nid:    42\n"),
+//        .requests = {"GET /api/public/collections/42"}},
+//       {.name = "UpdateNothing", .args = {"collections", "update", "42", "--lang", "en"},
+//        .status = 1, .err = Exact("Error: no fields to update; ...\n")},
+//   };
+//   class Collections : public ::testing::TestWithParam<CommandCase> {};
+//   TEST_P(Collections, Run) { RunCommandCase(GetParam()); }
+//   INSTANTIATE_TEST_SUITE_P(Cases, Collections, ::testing::ValuesIn(kCases), CaseName);
+//
+// A request is written "METHOD target", followed by one space and the body when it has one.
+// An empty `requests` list asserts that nothing was sent.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace trovik::testing {
+
+// Expected text: the whole of it, its beginning, or a part of it.
+struct ExpectedText {
+  enum Kind { kExact, kPrefix, kContains } kind = kExact;
+  std::string text;
+};
+inline ExpectedText Exact(std::string s) { return {ExpectedText::kExact, std::move(s)}; }
+inline ExpectedText Prefix(std::string s) { return {ExpectedText::kPrefix, std::move(s)}; }
+inline ExpectedText Contains(std::string s) { return {ExpectedText::kContains, std::move(s)}; }
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;  // without the program name
+  // Loaded into the fake platform first (FakePlatform::LoadScript): seed items, routes, account.
+  const char* script = nullptr;
+  int status = 0;
+  ExpectedText out;
+  ExpectedText err;
+  std::vector<std::string> requests;  // "METHOD target[ body]", in order
+  std::string stdin_data;
+};
+
+inline void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+// The test name of a case (for INSTANTIATE_TEST_SUITE_P).
+struct CaseName {
+  std::string operator()(const ::testing::TestParamInfo<CommandCase>& info) const {
+    return info.param.name;
+  }
+};
+
+// Runs the case and checks everything it expects (gtest EXPECT_* failures).
+void RunCommandCase(const CommandCase& c);
+
+}  // namespace trovik::testing
