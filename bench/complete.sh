@@ -3,12 +3,11 @@
 # fresh cache of 500 collections, beside a static program that does nothing (the floor any
 # process start pays) and `trovik --version`.
 #
-# Usage: bench/complete.sh [build-dir]   (default: build)
+# Usage: bench/complete.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
+# Environment: RUNS (default 300) and WARMUP (default 30) pass through to hyperfine.
 #
 # The request must be answered from the cache alone: the account points at a port where
-# nothing listens, and the run stops if the answer lacks the cached IDs. When the program in
-# the build does not have `collections get` yet, the small completion program of the tests
-# (same command layer, completers and cache) is measured in its place, and the script says so.
+# nothing listens, and the run stops if the answer lacks the cached IDs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -32,19 +31,14 @@ mkdir -p "$dir"
   printf '],"fetched_at":"%s"}' "$(date --rfc-3339=seconds | tr ' ' T)"
 } > "$dir/collections.json"
 
-program=$build/trovik
+program=${2:-$build/trovik}
 answers() { "$1" __complete collections get "" 2>/dev/null | grep -q '^1500	Collection number 500$'; }
-if ! answers "$program"; then
-  echo "note: $program does not complete 'collections get' from the cache yet;" \
-       "measuring $build/tests/completion_demo instead" >&2
-  program=$build/tests/completion_demo
-  answers "$program" || { echo "error: no program answers from the cache" >&2; exit 1; }
-fi
+answers "$program" || { echo "error: $program does not answer from the cache" >&2; exit 1; }
 
-printf 'int main(void) { return 0; }\n' > "$tmp/hello.c"
-cc -O2 -static -o "$tmp/hello" "$tmp/hello.c"
+printf 'int main() { return 0; }\n' > "$tmp/hello.cc"
+g++ -O2 -static -o "$tmp/hello" "$tmp/hello.cc"
 
-hyperfine -N --warmup 50 --runs 500 \
+hyperfine -N --warmup "${WARMUP:-30}" --runs "${RUNS:-300}" \
   -n 'static hello (floor)' "$tmp/hello" \
-  -n 'trovik --version' "$build/trovik --version" \
+  -n 'trovik --version' "$program --version" \
   -n '__complete collections get ""' "$program __complete collections get \"\""

@@ -46,7 +46,7 @@ const CachedResource kCachedResources[] = {
     {completion::kBadgeGroups, api::ListBadgeGroups},
 };
 
-// Refresh asks for the largest pages the API serves, to keep the number of requests down.
+// Refresh lists in pages of 100 to keep the number of requests down.
 constexpr std::string_view kRefreshPageSize = "100";
 
 // The working directory, or nothing when it cannot be read.

@@ -254,7 +254,7 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   AddGroupCommand(*root, NewMCPCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewDoctorCmd(run), "tooling");
   // ADD: AddGroupCommand(*root, NewUpdateCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewCompletionCmd(run), "tooling");
+  AddGroupCommand(*root, NewCompletionCmd(run), "tooling");
   root->SetHelpCommandGroup("tooling");
 
   // Help lists commands in the order above, not by name.

@@ -55,43 +55,180 @@ void WriteWhole(const std::string& path, std::string_view data) {
   if (::close(fd) != 0 && errno != EINTR) throw config::FileError("close", path, errno);
 }
 
-// A text member of an entry: a text, or empty when absent or null.
-std::string TextMember(const json::Value& entry, const char* key) {
-  auto it = entry.find(key);
-  if (it == entry.end() || it->is_null()) return "";
-  if (!it->is_string()) throw Error(text::Sprintf("entry member %q is not a text", key));
-  return it->get<std::string>();
-}
-
 struct Decoded {
   std::vector<CacheEntry> entries;
   std::optional<Time> fetched_at;  // nothing when absent or the zero time
 };
 
-Decoded Decode(std::string_view data) {
-  json::Value file = json::Parse(data);
-  Decoded out;
-  if (file.is_null()) return out;
-  if (!file.is_object()) throw Error("the cache file is not a JSON object");
+// Reads a cache file as a stream of JSON events, straight into entries. A completion request
+// reads one of these files on every TAB, and building a whole document of thousands of small
+// objects first would cost several times more. Unknown members are skipped; for a member given
+// twice the last one counts.
+class CacheFileReader : public nlohmann::json_sax<json::Value> {
+ public:
+  explicit CacheFileReader(Decoded& out) : out_(out) {}
 
-  auto items = file.find("items");
-  if (items != file.end() && !items->is_null()) {
-    if (!items->is_array()) throw Error("\"items\" is not a list");
-    for (const json::Value& item : *items) {
-      if (item.is_null()) {
-        out.entries.push_back({});
-        continue;
-      }
-      if (!item.is_object()) throw Error("an entry of \"items\" is not an object");
-      out.entries.push_back({TextMember(item, "id"), TextMember(item, "name")});
+  std::optional<std::string> fetched_text;  // "fetched_at" when it is a text
+
+  bool null() override { return Scalar(Kind::kNull, nullptr); }
+  bool boolean(bool) override { return Scalar(Kind::kOther, nullptr); }
+  bool number_integer(number_integer_t) override { return Scalar(Kind::kOther, nullptr); }
+  bool number_unsigned(number_unsigned_t) override { return Scalar(Kind::kOther, nullptr); }
+  bool number_float(number_float_t, const string_t&) override {
+    return Scalar(Kind::kOther, nullptr);
+  }
+  bool string(string_t& value) override { return Scalar(Kind::kText, &value); }
+  bool binary(binary_t&) override { return Scalar(Kind::kOther, nullptr); }
+
+  bool start_object(std::size_t) override {
+    if (skip_ > 0) {
+      ++skip_;
+      return true;
+    }
+    if (StartSkipping()) return true;
+    switch (where_) {
+      case Where::kTop:
+        where_ = Where::kFile;
+        return true;
+      case Where::kItems:
+        out_.entries.push_back({});
+        where_ = Where::kEntry;
+        return true;
+      default:
+        throw Mismatch();
     }
   }
 
-  auto fetched = file.find("fetched_at");
-  if (fetched != file.end() && !fetched->is_null()) {
-    if (!fetched->is_string()) throw Error("\"fetched_at\" is not a text");
-    out.fetched_at = ParseRFC3339(fetched->get<std::string>());
+  bool end_object() override {
+    if (skip_ > 0) {
+      --skip_;
+      return true;
+    }
+    where_ = where_ == Where::kEntry ? Where::kItems : Where::kDone;
+    return true;
   }
+
+  bool start_array(std::size_t) override {
+    if (skip_ > 0) {
+      ++skip_;
+      return true;
+    }
+    if (StartSkipping()) return true;
+    if (where_ == Where::kFile && member_ == Member::kItems) {
+      out_.entries.clear();
+      where_ = Where::kItems;
+      return true;
+    }
+    throw Mismatch();
+  }
+
+  bool end_array() override {
+    if (skip_ > 0) {
+      --skip_;
+      return true;
+    }
+    where_ = Where::kFile;
+    return true;
+  }
+
+  bool key(string_t& name) override {
+    if (skip_ > 0) return true;
+    if (where_ == Where::kFile) {
+      member_ = name == "items" ? Member::kItems
+                : name == "fetched_at" ? Member::kFetchedAt
+                                       : Member::kOther;
+    } else {
+      member_ = name == "id" ? Member::kID : name == "name" ? Member::kName : Member::kOther;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    // Drop the library's "[json.exception.parse_error.101] " tag; keep position and reason.
+    std::string_view message = e.what();
+    if (size_t end = message.find("] "); !message.empty() && message.front() == '[' &&
+                                         end != std::string_view::npos) {
+      message.remove_prefix(end + 2);
+    }
+    throw Error(std::string(message));
+  }
+
+ private:
+  enum class Where { kTop, kFile, kItems, kEntry, kDone };
+  enum class Member { kItems, kFetchedAt, kID, kName, kOther };
+  enum class Kind { kNull, kText, kOther };
+
+  // A container that is the value of a member nobody reads is skipped whole.
+  bool StartSkipping() {
+    if ((where_ == Where::kFile || where_ == Where::kEntry) && member_ == Member::kOther) {
+      skip_ = 1;
+      return true;
+    }
+    return false;
+  }
+
+  bool Scalar(Kind kind, string_t* value) {
+    if (skip_ > 0) return true;
+    switch (where_) {
+      case Where::kTop:
+        if (kind != Kind::kNull) throw Mismatch();
+        where_ = Where::kDone;
+        return true;
+      case Where::kFile:
+        if (member_ == Member::kItems) {
+          if (kind != Kind::kNull) throw Mismatch();
+          out_.entries.clear();
+        } else if (member_ == Member::kFetchedAt) {
+          if (kind == Kind::kOther) throw Mismatch();
+          fetched_text = kind == Kind::kText ? std::optional<std::string>(std::move(*value))
+                                             : std::nullopt;
+        }
+        return true;
+      case Where::kItems:
+        if (kind != Kind::kNull) throw Mismatch();
+        out_.entries.push_back({});
+        return true;
+      case Where::kEntry:
+        if (member_ == Member::kID || member_ == Member::kName) {
+          if (kind == Kind::kOther) throw Mismatch();
+          std::string text = kind == Kind::kText ? std::move(*value) : std::string();
+          (member_ == Member::kID ? out_.entries.back().ID : out_.entries.back().Name) =
+              std::move(text);
+        }
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  // A value of the wrong kind where the file's structure expects another.
+  Error Mismatch() const {
+    switch (where_) {
+      case Where::kTop:
+        return Error("the cache file is not a JSON object");
+      case Where::kItems:
+        return Error("an entry of \"items\" is not an object");
+      case Where::kEntry:
+        return Error(text::Sprintf("entry member %q is not a text",
+                                   member_ == Member::kID ? "id" : "name"));
+      default:
+        return Error(member_ == Member::kFetchedAt ? "\"fetched_at\" is not a text"
+                                                   : "\"items\" is not a list");
+    }
+  }
+
+  Decoded& out_;
+  Where where_ = Where::kTop;
+  Member member_ = Member::kOther;
+  int skip_ = 0;
+};
+
+Decoded Decode(std::string_view data) {
+  Decoded out;
+  CacheFileReader reader(out);
+  json::Value::sax_parse(data.begin(), data.end(), &reader);
+  if (reader.fetched_text) out.fetched_at = ParseRFC3339(*reader.fetched_text);
   return out;
 }
 

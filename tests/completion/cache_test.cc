@@ -276,30 +276,64 @@ TEST_F(CacheFileTest, MissingFileOrCacheDirIsNotAnError) {
 }
 
 TEST_F(CacheFileTest, LenientWhereTheFormatAllowsIt) {
-  WriteRaw(kCollections, "{\"items\":[null,{\"id\":\"3\"}],\"extra\":1}", minutes(1));
-  EXPECT_EQ(Load(kKey, kCollections, env_).entries,
-            (std::vector<CacheEntry>{{"", ""}, {"3", ""}}));
-  WriteRaw(kScreens, "null", minutes(1));
-  EXPECT_TRUE(Load(kKey, kScreens, env_).entries.empty());
+  struct Case {
+    const char* text;
+    std::vector<CacheEntry> want;
+  };
+  const Case cases[] = {
+      {R"({"items":[null,{"id":"3"}],"extra":1})", {{"", ""}, {"3", ""}}},
+      {"null", {}},
+      {" {\n \"items\" : [ {\"name\":null,\"id\":\"1\"} ] } \n", {{"1", ""}}},
+      // Members nobody reads are skipped whatever they hold, also look-alikes of ours.
+      {R"({"x":{"items":5,"y":[1,{"id":3}]},"items":[{"id":"1","more":{"id":5},"name":"a",)"
+       R"("list":[[{"name":7}]]}],"z":[{"items":{}}]})",
+       {{"1", "a"}}},
+      // A member given twice: the last one counts.
+      {R"({"items":[{"id":"1"}],"items":[{"id":"2","id":"3"}]})", {{"3", ""}}},
+      {R"({"items":[{"id":"1"}],"items":null})", {}},
+      {R"({"items":[{"id":"\u00e9\ud83d\ude00\"x\\"}]})", {{"\u00e9\U0001F600\"x\\", ""}}},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(kCollections, c.text, minutes(1));
+    EXPECT_EQ(Load(kKey, kCollections, env_).entries, c.want) << c.text;
+  }
 }
 
 TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
   struct Broken {
-    std::string_view resource;
-    std::string text;
+    const char* text;
+    const char* reason;  // after "parsing <path>: "; empty: the JSON reader's own words
   };
-  for (const Broken& b : {Broken{kCollections, "{\"items\":[{\"id\":\"1\""},
-                          Broken{kScreens, "[]"},
-                          Broken{kMedia, "{\"items\":{}}"},
-                          Broken{kProjects, "{\"items\":[{\"id\":42}]}"},
-                          Broken{kQuizzes, "{\"items\":null,\"fetched_at\":\"yesterday\"}"},
-                          Broken{kBadgeGroups, "{\"items\":null,\"fetched_at\":5}"}}) {
-    WriteRaw(b.resource, b.text);
+  const Broken cases[] = {
+      {R"({"items":[{"id":"1")", ""},
+      {R"({"items":[]} x)", ""},
+      {"", ""},
+      {"[]", "the cache file is not a JSON object"},
+      {R"("text")", "the cache file is not a JSON object"},
+      {R"({"items":{}})", "\"items\" is not a list"},
+      {R"({"items":"a"})", "\"items\" is not a list"},
+      {R"({"items":[1]})", "an entry of \"items\" is not an object"},
+      {R"({"items":[[]]})", "an entry of \"items\" is not an object"},
+      {R"({"items":[{"id":42}]})", "entry member \"id\" is not a text"},
+      {R"({"items":[{"name":{}}]})", "entry member \"name\" is not a text"},
+      {R"({"items":null,"fetched_at":"yesterday"})",
+       "parsing time \"yesterday\": not an RFC 3339 date-time"},
+      {R"({"items":null,"fetched_at":5})", "\"fetched_at\" is not a text"},
+      {R"({"items":null,"fetched_at":[]})", "\"fetched_at\" is not a text"},
+  };
+  for (const Broken& b : cases) {
+    WriteRaw(kCollections, b.text);
     try {
-      LoadWithFetchTime(kKey, b.resource, env_);
+      LoadWithFetchTime(kKey, kCollections, env_);
       ADD_FAILURE() << "no error for " << b.text;
     } catch (const Error& e) {
-      EXPECT_EQ(e.message().rfind("parsing " + Path(b.resource) + ": ", 0), 0u) << e.message();
+      const std::string prefix = "parsing " + Path(kCollections) + ": ";
+      EXPECT_EQ(e.message().rfind(prefix, 0), 0u) << e.message();
+      if (*b.reason != '\0') {
+        EXPECT_EQ(e.message(), prefix + b.reason) << b.text;
+      } else {
+        EXPECT_GT(e.message().size(), prefix.size()) << b.text;
+      }
     }
   }
 }

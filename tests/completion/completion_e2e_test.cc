@@ -23,10 +23,6 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// The program under test. The full `trovik` gets the completion group when the root adds
-// it; until then the small program of the shell tests, which runs the same group, stands in.
-constexpr const char* kProgram = TROVIK_BUILD_DIR "/tests/completion_demo";
-
 constexpr const char* kResources[] = {"collections", "screens", "media",
                                       "projects",    "quizzes", "badge_groups"};
 
@@ -46,8 +42,7 @@ class CompletionE2ETest : public ::testing::Test {
 
   testing::RunResult Run(std::vector<std::string> args) {
     testing::RunOptions options;
-    options.binary = kProgram;
-    options.args = std::move(args);
+        options.args = std::move(args);
     options.env = env_;
     options.cwd = cwd_;
     return testing::RunTrovik(options);
@@ -87,7 +82,8 @@ TEST_F(CompletionE2ETest, RefreshCachesAllSixResourcesFollowingPages) {
   fake_.Seed("/api/public/media_items", {{"id", 8}, {"title", "no name"}});
   fake_.Seed("/api/public/badge_groups", {{"id", 9}, {"name", "Explorers"}});
 
-  testing::RunResult r = Run({"completion", "refresh"});
+  // --debug dumps the exchanges of the run's own client; refresh makes a client of its own.
+  testing::RunResult r = Run({"--debug", "completion", "refresh"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "Refreshed completions for " + key_ +

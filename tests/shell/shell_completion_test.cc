@@ -3,9 +3,7 @@
 // writes. The shells call the program back for every TAB; the program answers from the ID
 // cache and the command tree, and the platform must never hear of it.
 //
-// The program here is the small `trovik` of tests/support/completion_demo_main.cc (the root's
-// --lang flag, `collections get <id>` with the collection ID completer, and the completion
-// group), reached through a link named "trovik" on PATH.
+// The shells find the built program through a link named "trovik" on PATH.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +20,7 @@
 namespace trovik::cli {
 namespace {
 
-constexpr const char* kProgram = TROVIK_BUILD_DIR "/tests/completion_demo";
+constexpr const char* kProgram = TROVIK_BINARY;
 constexpr const char* kDrivers = TROVIK_SOURCE_DIR "/tests/shell";
 constexpr const char* kZshDump = TROVIK_BUILD_DIR "/tests/shell_zcompdump";
 constexpr std::string_view kStaleHint = "# cache stale \u2014 run: trovik completion refresh";
