@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::api {
 
@@ -173,35 +174,13 @@ json::Value PostObject(const Client& client, const Route& route, const json::Val
   return ExpectObject(client.Post(BuildPath(route), &body));
 }
 
-std::optional<int64_t> ParseDecimalInt64(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulate as a negative number so that the most negative value fits.
-  int64_t value = 0;
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    int digit = c - '0';
-    if (value < (kMin + digit) / 10) return std::nullopt;
-    value = value * 10 - digit;
-  }
-  if (!negative) {
-    if (value == kMin) return std::nullopt;
-    value = -value;
-  }
-  return value;
-}
 
 json::Array reorderPositions(const std::vector<std::string>& ids, std::string_view noun,
                              int64_t base) {
   json::Array positions;
   std::set<int64_t> seen;
   for (size_t i = 0; i < ids.size(); ++i) {
-    std::optional<int64_t> id = ParseDecimalInt64(ids[i]);
+    std::optional<int64_t> id = text::ParseInt64(ids[i]);
     if (!id) throw Error(text::Sprintf("invalid %s id %q: must be an integer", noun, ids[i]));
     if (!seen.insert(*id).second) {
       throw Error(text::Sprintf("duplicate %s id %q in reorder list: each id may appear only once", noun, ids[i]));

@@ -123,7 +123,4 @@ json::Value Unwrap(json::Value reply, std::string_view key);
 json::Array reorderPositions(const std::vector<std::string>& ids, std::string_view noun,
                              int64_t base);
 
-// A decimal integer: optional sign, then digits only, within 64 bits; nullopt otherwise.
-std::optional<int64_t> ParseDecimalInt64(std::string_view text);
-
 }  // namespace trovik::api

@@ -4,6 +4,7 @@
 #include "api/validators.h"
 #include "base/error.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::api {
 
@@ -147,7 +148,7 @@ void DeleteMapPath(const Client& c, std::string_view mapID, std::string_view pat
 
 json::Array SplitMapPath(const Client& c, std::string_view mapID, std::string_view pathID,
                          std::string_view nodeID) {
-  const std::optional<int64_t> node = ParseDecimalInt64(nodeID);
+  const std::optional<int64_t> node = text::ParseInt64(nodeID);
   if (!node) throw Error(text::Sprintf("invalid node_id %q: must be an integer", nodeID));
   if (*node <= 0) throw Error(text::Sprintf("node_id must be a positive integer (got %d)", *node));
   const json::Value body = {{"node_id", *node}};

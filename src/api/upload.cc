@@ -8,6 +8,7 @@
 #include "api/errors.h"
 #include "base/error.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::api {
 
@@ -155,7 +156,7 @@ std::optional<int64_t> UploadedFileID(const json::Value& uploaded_file) {
   auto id = uploaded_file.find("id");
   if (id == uploaded_file.end()) return std::nullopt;
   if (id->is_number()) return json::TruncateToInt64(*id);
-  if (id->is_string()) return ParseDecimalInt64(id->get<std::string>());
+  if (id->is_string()) return text::ParseInt64(id->get<std::string>());
   return std::nullopt;
 }
 

@@ -21,6 +21,7 @@
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::cli {
 namespace {
@@ -104,7 +105,7 @@ void ValidateBeaconFlags(const Command& command, const ItemFlags& f) {
 
 // The positive integer of --item-id.
 int64_t ParseItemID(const std::string& text) {
-  const std::optional<int64_t> id = api::ParseDecimalInt64(text);
+  const std::optional<int64_t> id = text::ParseInt64(text);
   if (!id) throw Error(text::Sprintf("invalid --item-id %q: must be an integer", text));
   if (*id <= 0) throw Error("--item-id must be a positive integer");
   return *id;

@@ -14,6 +14,7 @@
 #include "cli/list_flags.h"
 #include "cli/projects.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::cli {
 
@@ -63,7 +64,7 @@ void ValidateProjectTabItemType(std::string_view type) {
 // --item-id of add is a text flag, so an empty or malformed value gets these messages.
 int64_t ParseTabItemID(std::string_view text) {
   if (text.empty()) throw Error("--item-id is required");
-  const std::optional<int64_t> id = api::ParseDecimalInt64(text);
+  const std::optional<int64_t> id = text::ParseInt64(text);
   if (!id) throw Error(text::Sprintf("invalid --item-id %q: must be an integer", text));
   if (*id <= 0) throw Error("--item-id must be a positive integer");
   return *id;

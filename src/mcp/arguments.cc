@@ -1,4 +1,5 @@
 #include "mcp/arguments.h"
+#include "text/integer.h"
 
 #include <limits>
 
@@ -47,7 +48,7 @@ std::optional<int64_t> Arguments::Integer(std::string_view name) const {
   const json::Value* v = Find(name);
   if (v == nullptr) return std::nullopt;
   if (v->is_number()) return json::TruncateToInt64(*v);
-  if (v->is_string()) return ParseDecimalInteger(v->get_ref<const std::string&>());
+  if (v->is_string()) return text::ParseInt64(v->get_ref<const std::string&>());
   return std::nullopt;
 }
 
@@ -86,25 +87,5 @@ const json::Value* Arguments::Array(std::string_view name) const {
   return v != nullptr && v->is_array() ? v : nullptr;
 }
 
-std::optional<int64_t> ParseDecimalInteger(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulate as a negative number: its range includes the magnitude of INT64_MIN.
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const int digit = c - '0';
-    if (value < (kMin + digit) / 10) return std::nullopt;
-    value = value * 10 - digit;
-  }
-  if (negative) return value;
-  if (value == kMin) return std::nullopt;
-  return -value;
-}
 
 }  // namespace trovik::mcp

@@ -64,8 +64,4 @@ class Arguments {
   const json::Value* object_;
 };
 
-// The integer a text holds when it is an optional sign followed by decimal digits and fits in
-// 64 bits; std::nullopt otherwise. The same rule as integer flags of the command line.
-std::optional<int64_t> ParseDecimalInteger(std::string_view text);
-
 }  // namespace trovik::mcp

@@ -186,9 +186,6 @@ TEST(ReorderPositions, LimitsOf64Bits) {
   EXPECT_EQ(p[0]["id"].get<int64_t>(), INT64_MIN);
   EXPECT_EQ(p[1]["id"].get<int64_t>(), INT64_MAX);
   EXPECT_EQ(p[1]["position"].get<int64_t>(), 2);
-  EXPECT_FALSE(ParseDecimalInt64("-9223372036854775809"));
-  EXPECT_FALSE(ParseDecimalInt64("+"));
-  EXPECT_FALSE(ParseDecimalInt64("0x10"));
 }
 
 TEST(BuildPath, EscapesEachValueAsOneSegment) {
