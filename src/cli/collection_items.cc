@@ -283,16 +283,9 @@ CommandPtr NewCollectionsItemsUpdateCmd(RunState& run) {
 
     // A block is replaced as a whole by the platform: send it back with the stored keys the
     // user did not give.
-    if (body.contains(kGPSBlock) || body.contains(kBeaconBlock)) {
-      const json::Value stored = api::GetCollectionItem(run.Client(), collection_id, item_id);
-      for (std::string_view block : {kGPSBlock, kBeaconBlock}) {
-        const std::string key(block);
-        if (!body.contains(key)) continue;
-        const json::Value* stored_block = nullptr;
-        if (stored.is_object() && stored.contains(key)) stored_block = &stored[key];
-        body[key] = MergeGPSSettings(stored_block ? *stored_block : json::Value(), body[key]);
-      }
-    }
+    MergeStoredSettingsBlocks(body, [&] {
+      return api::GetCollectionItem(run.Client(), collection_id, item_id);
+    });
     RequireFields(body, NoFieldsToUpdate("--position"));
 
     run.Printer().PrintOne(api::UpdateCollectionItem(run.Client(), collection_id, item_id, body));

@@ -165,6 +165,23 @@ json::Value MergeGPSSettings(const json::Value& stored, const json::Value& updat
   return merged;
 }
 
+void MergeStoredSettingsBlocks(json::Value& body, const std::function<json::Value()>& read_stored) {
+  static constexpr std::string_view kBlocks[] = {"gps_settings", "beacon_settings"};
+  auto carries = [&body](std::string_view block) {
+    const auto it = body.find(block);
+    return it != body.end() && it->is_object();
+  };
+  if (!carries(kBlocks[0]) && !carries(kBlocks[1])) return;
+  const json::Value stored = read_stored();
+  for (std::string_view block : kBlocks) {
+    if (!carries(block)) continue;
+    const std::string key(block);
+    const json::Value none;
+    const json::Value& old = stored.is_object() && stored.contains(key) ? stored[key] : none;
+    body[key] = MergeGPSSettings(old, body[key]);
+  }
+}
+
 // ---- Command building ----
 
 void RegisterEnumFlag(cmdline::Command& command, std::string_view flag,

@@ -140,6 +140,12 @@ void ValidateBeaconDistance(std::string_view distance);
 // back the keys the user did not give.
 json::Value MergeGPSSettings(const json::Value& stored, const json::Value& updates);
 
+// For an update whose body carries a "gps_settings" or "beacon_settings" block: reads the
+// stored object once with read_stored and lays each block of the body over the stored block
+// (MergeGPSSettings), because the platform replaces a block as a whole. A body without blocks
+// reads nothing.
+void MergeStoredSettingsBlocks(json::Value& body, const std::function<json::Value()>& read_stored);
+
 // ---- Command building ----
 
 // Completes the flag's value from exactly these values, in order, without file names. A flag

@@ -136,23 +136,6 @@ void ValidateLinkedItemFlags(const Command& command, const LinkedItemFlags& f) {
 
 constexpr std::string_view kItemIDPositive = "--item-id must be a positive integer";
 
-// Each settings block the body carries is laid over the stored one, so keys the command did
-// not set are sent back unchanged; a body without blocks sends no extra request.
-void MergeNestedLinkedItemSettings(const api::Client& client, std::string_view project_id,
-                                   std::string_view item_id, json::Value& body) {
-  const bool gps = body.contains(kGPS) && body[std::string(kGPS)].is_object();
-  const bool beacon = body.contains(kBeacon) && body[std::string(kBeacon)].is_object();
-  if (!gps && !beacon) return;
-  const json::Value stored = api::GetLinkedItem(client, project_id, item_id);
-  for (const std::string_view key : {kGPS, kBeacon}) {
-    const std::string k(key);
-    if (!body.contains(k) || !body[k].is_object()) continue;
-    const json::Value none;
-    const json::Value& old = stored.is_object() && stored.contains(k) ? stored[k] : none;
-    body[k] = MergeGPSSettings(old, body[k]);
-  }
-}
-
 CommandPtr NewLinkedItemsAddCmd(RunState& run) {
   auto f = std::make_shared<LinkedItemFlags>();
   auto add = std::make_unique<Command>(Command::Spec{
@@ -227,7 +210,9 @@ CommandPtr NewLinkedItemsUpdateCmd(RunState& run) {
     if (has_type) body["item_type"] = f->item_type;
     f->ApplyTo(command, body);
     RequireFields(body, NoFieldsToUpdate("--item-number"));
-    MergeNestedLinkedItemSettings(run.Client(), args.at(0), args.at(1), body);
+    MergeStoredSettingsBlocks(body, [&] {
+      return api::GetLinkedItem(run.Client(), args.at(0), args.at(1));
+    });
     run.Printer().PrintOne(api::UpdateLinkedItem(run.Client(), args.at(0), args.at(1), body));
   });
   return update;
