@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up cost of trovik, measured with hyperfine:
-#   1. `trovik --version` and a completion request beside a static hello-world (the floor of
-#      any process);
+#   1. `trovik --version` and completion requests beside a static hello-world (the floor of
+#      any process) and a C++ hello-world linked as trovik is (the floor of a program that links
+#      libc dynamically, as trovik must for dlopen);
 #   2. `trovik account --json` against the fake platform beside `curl -s` of the same URL.
 # Before timing, it checks that --version and help load none of libcurl, libjq and libarchive.
 #
@@ -56,6 +57,25 @@ cat >"$scratch/hello.cc" <<'EOF'
 int main() { std::puts("hello"); }
 EOF
 g++ -O2 -static -o "$scratch/hello" "$scratch/hello.cc"
+# The floor for trovik itself, which must link libc dynamically (dlopen): a C++ hello-world
+# linked the way trovik is (libc shared, the C++ runtime static, position-dependent).
+cat >"$scratch/hello_cxx.cc" <<'EOF'
+#include <iostream>
+int main() { std::cout << "hello\n"; }
+EOF
+g++ -O2 -no-pie -static-libstdc++ -static-libgcc -o "$scratch/hello_cxx" "$scratch/hello_cxx.cc"
+
+# ---- Instructions executed, the dynamic loader's included (valgrind counts them exactly;
+# wall times on a shared machine are noisy) ----
+if command -v valgrind >/dev/null; then
+  echo "== instructions executed (callgrind)"
+  for args in "$scratch/hello_cxx" "$trovik --version" "$trovik --help" "$trovik __complete ''" \
+              "$trovik __complete collections get ''" "$trovik collections create --help"; do
+    count=$(cd "$scratch" && eval valgrind --tool=callgrind --callgrind-out-file=/dev/null "$args" \
+              2>&1 >/dev/null | sed -nE 's/.*Collected : ([0-9]+).*/\1/p')
+    printf '   %10s  %s\n' "$count" "${args#"$build/"}"
+  done
+fi
 
 # ---- The fake platform, kept alive by a pipe that stays open until we exit ----
 mkfifo "$scratch/keepalive"
@@ -80,8 +100,10 @@ echo "== start-up: trovik --version and completion vs a static hello-world"
 hyperfine -N --warmup "$warmup" --runs "$runs" \
   --export-markdown "$scratch/startup.md" --export-json "$scratch/startup.json" \
   "$scratch/hello" \
+  "$scratch/hello_cxx" \
   "$trovik --version" \
-  "$trovik __complete collections ''"
+  "$trovik __complete collections ''" \
+  "$trovik __complete collections get ''"
 
 echo
 echo "== one API call: trovik account --json vs curl -s of the same URL"
@@ -104,7 +126,8 @@ for path in sys.argv[1:]:
     results = json.load(open(path))["results"]
     base = results[0]["median"]
     for r in results:
-        print(f"median {r['median'] * 1000:7.2f} ms  min {r['min'] * 1000:7.2f} ms  "
+        print(f"median {r['median'] * 1000:7.2f} ms  user {r['user'] * 1000:6.2f} ms  "
+              f"min {r['min'] * 1000:7.2f} ms  "
               f"x{r['median'] / base:4.2f}  {r['command']}")
     print()
 EOF

@@ -305,26 +305,9 @@ void RegisterCollectionFlags(Command& command, CollectionFlags& f, bool creating
 
 CommandPtr NewCollectionsCreateCmd(RunState& run) {
   auto f = std::make_shared<CollectionFlags>();
-  auto create = std::make_unique<Command>(Command::Spec{
-      .use = "create",
-      .short_help = "Create a collection",
-      .example =
-          "  # Create a list collection\n"
-          "  trovik collections create --type list --name \"Highlights\"\n\n"
-          "  # Create a tour with a French title, short title, description, tour type, cover\n"
-          "  # image and the map view\n"
-          "  trovik collections create --type tour --lang fr --title \"Visite de la ville\" \\\n"
-          "    --short-title \"Visite\" --description \"Les incontournables\" \\\n"
-          "    --tour-type walking --cover-image-media-item-id 123 --map-view-enabled",
-  });
-  create->Flags()
-      .String("type", &f->type, "",
-              WithList("Collection type (required; one of: %s)", api::CollectionTypes))
-      .MarkRequired();
-  RegisterEnumFlag(*create, "type", api::CollectionTypes);
-  RegisterCollectionFlags(*create, *f, /*creating=*/true);
-
-  create->SetRun([&run, f](Command& command, const Args&) {
+  // The run and the flags are given in the spec: any setter would make the command at once,
+  // and its many flags are declared only when a command line reaches it.
+  cmdline::RunFunc create_run = [&run, f](Command& command, const Args&) {
     ValidateCollectionType(f->type);
     ValidateCollectionVariant(command, f->type);
     ValidateTourType(f->tour_type);
@@ -359,12 +342,48 @@ CommandPtr NewCollectionsCreateCmd(RunState& run) {
     ValidateTourLengthRange(command, f->length_min, f->length_max);
 
     run.Printer().PrintOne(api::CreateCollection(run.Client(), body));
+  };
+  auto create = std::make_unique<Command>(Command::Spec{
+      .use = "create",
+      .short_help = "Create a collection",
+      .example =
+          "  # Create a list collection\n"
+          "  trovik collections create --type list --name \"Highlights\"\n\n"
+          "  # Create a tour with a French title, short title, description, tour type, cover\n"
+          "  # image and the map view\n"
+          "  trovik collections create --type tour --lang fr --title \"Visite de la ville\" \\\n"
+          "    --short-title \"Visite\" --description \"Les incontournables\" \\\n"
+          "    --tour-type walking --cover-image-media-item-id 123 --map-view-enabled",
+      .run = std::move(create_run),
+      .build =
+          [f](Command& self) {
+            self.Flags()
+                .String("type", &f->type, "",
+                        WithList("Collection type (required; one of: %s)", api::CollectionTypes))
+                .MarkRequired();
+            RegisterEnumFlag(self, "type", api::CollectionTypes);
+            RegisterCollectionFlags(self, *f, /*creating=*/true);
+          },
   });
   return create;
 }
 
 CommandPtr NewCollectionsUpdateCmd(RunState& run) {
   auto f = std::make_shared<CollectionFlags>();
+  // As for create: the run and the flags are given in the spec.
+  cmdline::RunFunc update_run = [&run, f](Command& command, const Args& args) {
+    ValidateTourType(f->tour_type);
+    ValidateCollectionEnums(*f);
+    api::ValidateLanguage(f->primary_language);
+    const std::string language = ResolveContentLanguage(run);
+
+    json::Value body = json::Value::object();
+    AddGivenFields(command, kCollectionFields, language, body);
+    RequireFields(body, NoFieldsToUpdate("--name"));
+    ValidateTourLengthRange(command, f->length_min, f->length_max);
+
+    run.Printer().PrintOne(api::UpdateCollection(run.Client(), args[0], body));
+  };
   auto update = std::make_unique<Command>(Command::Spec{
       .use = "update <id>",
       .short_help = "Update a collection",
@@ -378,22 +397,9 @@ CommandPtr NewCollectionsUpdateCmd(RunState& run) {
                  "  # Change the primary language\n"
                  "  trovik collections update 42 --primary-language fr",
       .args = cmdline::ExactArgs(1),
+      .run = std::move(update_run),
       .complete = completeCollectionIDs,
-  });
-  RegisterCollectionFlags(*update, *f, /*creating=*/false);
-
-  update->SetRun([&run, f](Command& command, const Args& args) {
-    ValidateTourType(f->tour_type);
-    ValidateCollectionEnums(*f);
-    api::ValidateLanguage(f->primary_language);
-    const std::string language = ResolveContentLanguage(run);
-
-    json::Value body = json::Value::object();
-    AddGivenFields(command, kCollectionFields, language, body);
-    RequireFields(body, NoFieldsToUpdate("--name"));
-    ValidateTourLengthRange(command, f->length_min, f->length_max);
-
-    run.Printer().PrintOne(api::UpdateCollection(run.Client(), args[0], body));
+      .build = [f](Command& self) { RegisterCollectionFlags(self, *f, /*creating=*/false); },
   });
   return update;
 }

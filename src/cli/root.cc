@@ -91,9 +91,23 @@ std::vector<std::string> LanguageCandidates() {
   return out;
 }
 
-void AddGroupCommand(Command& root, CommandPtr command, const char* group) {
-  command->SetGroupID(group);
-  root.AddCommand(std::move(command));
+// Adds a top-level command that is made by its constructor only when a command line reaches
+// it (running it, its help, completing below it). Until then help and completion list it from
+// `listed`: its use, aliases and short text, which must match what the constructor makes.
+// Start-up then costs nothing for the groups a run does not walk through.
+void AddLazyCommand(Command& root, RunState& run, const char* group, Command::Spec listed,
+                    CommandPtr (*make)(RunState&)) {
+  listed.group = group;
+  listed.build = [&run, make](Command& self) { self.TakeOver(make(run)); };
+  root.AddCommand(std::make_unique<Command>(std::move(listed)));
+}
+
+// The finishing touch of EnforceSubcommandArgs on one command.
+void GiveGroupHelp(Command& command) {
+  if (command.HasSubCommands() && !command.HasRun() && !command.HasArgsCheck()) {
+    command.SetArgs(cmdline::NoArgs());
+    command.SetRun([](Command& c, const std::vector<std::string>&) { c.PrintHelp(); });
+  }
 }
 
 void PrintPlainError(const RunState& run, std::string_view message) {
@@ -177,13 +191,7 @@ void RootPreRun(RunState& run, const Command& command) {
   if (run.flags.debug) run.client->EnableDebug(run.err());
 }
 
-void EnforceSubcommandArgs(Command& command) {
-  if (command.HasSubCommands() && !command.HasRun() && !command.HasArgsCheck()) {
-    command.SetArgs(cmdline::NoArgs());
-    command.SetRun([](Command& c, const std::vector<std::string>&) { c.PrintHelp(); });
-  }
-  for (const auto& child : command.Commands()) EnforceSubcommandArgs(*child);
-}
+void EnforceSubcommandArgs(Command& command) { command.Root().ForEachCommand(GiveGroupHelp); }
 
 std::unique_ptr<Command> NewRootCmd(RunState& run) {
   run.command_started = false;
@@ -228,33 +236,64 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   global.Bool("debug", &f.debug, false,
               "Dump every HTTP request and response (headers + body, API token redacted) to "
               "stderr. Stdout stays clean for piping.");
-  RegisterEnumFlag(*root, "lang", LanguageCandidates());
+  // The candidates are made only when --lang is being completed.
+  root->RegisterFlagCompletion(
+      "lang", [](Command&, const std::vector<std::string>&, std::string_view) {
+        return cmdline::Completions{LanguageCandidates(), cmdline::kDirectiveNoFileComp};
+      });
 
   root->AddGroup({.id = "content", .title = "Content Commands:"});
   root->AddGroup({.id = "tooling", .title = "Tooling Commands:"});
 
   // Content commands, in this order. Groups still being built are added on the marked lines.
-  AddGroupCommand(*root, NewCollectionsCmd(run), "content");
-  AddGroupCommand(*root, NewScreensCmd(run), "content");
-  AddGroupCommand(*root, NewQuizzesCmd(run), "content");
-  AddGroupCommand(*root, NewBadgeGroupsCmd(run), "content");
-  AddGroupCommand(*root, NewMediaCmd(run), "content");
-  AddGroupCommand(*root, NewUploadedFilesCmd(run), "content");
-  AddGroupCommand(*root, NewProjectsCmd(run), "content");
-  AddGroupCommand(*root, NewCodesCmd(run), "content");
-  AddGroupCommand(*root, NewAccountCmd(run), "content");
-  AddGroupCommand(*root, NewMapsCmd(run), "content");
-  AddGroupCommand(*root, NewMapRoutesCmd(run), "content");
-  AddGroupCommand(*root, NewMapItemsCmd(run), "content");
+  AddLazyCommand(*root, run, "content", {.use = "collections", .short_help = "Manage collections"},
+                 NewCollectionsCmd);
+  AddLazyCommand(*root, run, "content", {.use = "screens", .short_help = "Manage screens"},
+                 NewScreensCmd);
+  AddLazyCommand(*root, run, "content", {.use = "quizzes", .short_help = "Manage quizzes"},
+                 NewQuizzesCmd);
+  AddLazyCommand(*root, run, "content",
+                 {.use = "badge-groups", .short_help = "Manage badge groups"}, NewBadgeGroupsCmd);
+  AddLazyCommand(*root, run, "content", {.use = "media", .short_help = "Manage media assets"},
+                 NewMediaCmd);
+  AddLazyCommand(*root, run, "content",
+                 {.use = "uploaded-files",
+                  .aliases = {"files"},
+                  .short_help = "Inspect uploaded file metadata (filename, size, hash, dimensions)"},
+                 NewUploadedFilesCmd);
+  AddLazyCommand(*root, run, "content", {.use = "projects", .short_help = "Manage projects"},
+                 NewProjectsCmd);
+  AddLazyCommand(*root, run, "content", {.use = "codes", .short_help = "Manage redemption codes"},
+                 NewCodesCmd);
+  AddLazyCommand(*root, run, "content",
+                 {.use = "account", .short_help = "Show the configured TROVIK account"},
+                 NewAccountCmd);
+  AddLazyCommand(
+      *root, run, "content",
+      {.use = "maps", .short_help = "Manage maps and their layers, POIs, paths, and features"},
+      NewMapsCmd);
+  AddLazyCommand(
+      *root, run, "content",
+      {.use = "map-routes",
+       .short_help = "Manage GeoJSON map routes attached to collections or story sections"},
+      NewMapRoutesCmd);
+  AddLazyCommand(
+      *root, run, "content",
+      {.use = "map-items",
+       .short_help = "Manage map items (single-pin attachments to a collection or story section)"},
+      NewMapItemsCmd);
 
   // Tooling commands, in this order; the help command joins them.
-  // ADD: AddGroupCommand(*root, NewConfigCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewSetupCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewSkillCmd(run), "tooling");
-  AddGroupCommand(*root, NewMCPCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewDoctorCmd(run), "tooling");
-  // ADD: AddGroupCommand(*root, NewUpdateCmd(run), "tooling");
-  AddGroupCommand(*root, NewCompletionCmd(run), "tooling");
+  // ADD: AddLazyCommand(*root, run, "tooling", {...config...}, NewConfigCmd);
+  // ADD: AddLazyCommand(*root, run, "tooling", {...setup...}, NewSetupCmd);
+  // ADD: AddLazyCommand(*root, run, "tooling", {...skill...}, NewSkillCmd);
+  AddLazyCommand(*root, run, "tooling", {.use = "mcp", .short_help = "MCP server commands"},
+                 NewMCPCmd);
+  // ADD: AddLazyCommand(*root, run, "tooling", {...doctor...}, NewDoctorCmd);
+  // ADD: AddLazyCommand(*root, run, "tooling", {...update...}, NewUpdateCmd);
+  AddLazyCommand(*root, run, "tooling",
+                 {.use = "completion", .short_help = "Generate shell completion scripts"},
+                 NewCompletionCmd);
   root->SetHelpCommandGroup("tooling");
 
   // Help lists commands in the order above, not by name.
@@ -304,7 +343,9 @@ int RunCLI(RunState& run, const std::vector<std::string>& args) {
 void Execute(int argc, char** argv) {
   RunState run;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = RunCLI(run, args);
+  // The tree lives until the process ends: taking it apart would only cost time at exit.
+  Command& root = *NewRootCmd(run).release();
+  const int status = RunCommandLine(run, root, std::move(args));
   std::cout.flush();
   std::cerr.flush();
   std::exit(status);

@@ -29,12 +29,16 @@ int RunCLI(RunState& run, const std::vector<std::string>& args);
 int RunCommandLine(RunState& run, cmdline::Command& root, std::vector<std::string> args);
 
 // The root command "trovik" with every command group attached; its global flags are bound to
-// run.flags and its pre-run hook fills in run. Clears run.command_started.
+// run.flags and its pre-run hook fills in run. Clears run.command_started. Each top-level
+// command is made by its constructor only when a command line reaches it; until then help and
+// completion list it by the name and short text given where the root adds it.
 std::unique_ptr<cmdline::Command> NewRootCmd(RunState& run);
 
 // Gives every command with sub-commands and no run or argument check of its own a check that
 // refuses all arguments and a run that prints its help, so a bare group prints help (status 0)
-// and a word naming none of its sub-commands is an unknown command (status 2). Recursive.
+// and a word naming none of its sub-commands is an unknown command (status 2). Applies to the
+// whole tree of command's root: now to the commands already made, later to those that lazily
+// made groups add (and to commands added to the root afterwards).
 void EnforceSubcommandArgs(cmdline::Command& command);
 
 // The root's pre-run hook: marks the run started, makes the printer (InitPrinter) and, unless

@@ -229,6 +229,35 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
   return added;
 }
 
+void Command::TakeOver(std::unique_ptr<Command> whole) {
+  Build();
+  whole->Build();
+  if (whole->parent_ != nullptr || whole->settings_ != nullptr || !flags_.empty() ||
+      !persistent_flags_.empty() || !children_.empty()) {
+    throw Error("internal error: a command takes over only a command made on its own, and only "
+                "while it has no flags or sub-commands of its own");
+  }
+  std::string group = std::move(spec_.group);
+  spec_ = std::move(whole->spec_);
+  spec_.group = std::move(group);
+  flags_ = std::move(whole->flags_);
+  persistent_flags_ = std::move(whole->persistent_flags_);
+  help_flag_ = whole->help_flag_;
+  version_flag_ = whole->version_flag_;
+  for (auto& child : whole->children_) {
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+  }
+  for (Group& g : whole->groups_) groups_.push_back(std::move(g));
+  if (whole->persistent_pre_run_) persistent_pre_run_ = std::move(whole->persistent_pre_run_);
+  // The tree's finishing touches see the command as it is now.
+  const Settings* settings = RootSettings();
+  if (finished_ && settings != nullptr && settings->finisher) {
+    finished_ = false;
+    Finish(settings->finisher);
+  }
+}
+
 bool Command::RemoveCommand(const Command* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() != child) continue;

@@ -136,6 +136,11 @@ class Command {
   void AddCommands(std::unique_ptr<C>... children) {
     (AddCommand(std::move(children)), ...);
   }
+  // Becomes the command `whole` (made on its own, without a parent): takes its texts, checks,
+  // run, hooks, flags, groups and sub-commands, keeping only this command's place in its
+  // parent and its help group. Lets a builder wrap a constructor that makes a whole command,
+  // so that registering a group lazily needs nothing from the group's own code.
+  void TakeOver(std::unique_ptr<Command> whole);
   // Removes a sub-command (destroying it); false when it is not a child.
   bool RemoveCommand(const Command* child);
   // Sub-commands in the order added.

@@ -144,6 +144,9 @@ class FlagSet {
   FlagSet() = default;
   FlagSet(const FlagSet&) = delete;
   FlagSet& operator=(const FlagSet&) = delete;
+  // Flags stay where they are (commands keep pointers to them).
+  FlagSet(FlagSet&&) = default;
+  FlagSet& operator=(FlagSet&&) = default;
 
   // Each declares a flag bound to *target (or to storage of its own when target is null),
   // stores the default into it and returns the flag. Declaring a name twice throws Error.

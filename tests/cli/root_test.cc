@@ -472,6 +472,36 @@ TEST(NewRootCmd, GroupsFlagsAndOrder) {
   EXPECT_EQ(langs.directive & cmdline::kDirectiveNoFileComp, cmdline::kDirectiveNoFileComp);
 }
 
+// Top-level commands are listed by the name, aliases and short text given where the root adds
+// them, before their constructors run: those must be what the constructors make.
+TEST(NewRootCmd, ListedTextsMatchTheCommandsMade) {
+  std::ostringstream out, err;
+  RunState run(out, err, config::FixedEnv({}));
+  auto root = NewRootCmd(run);
+  struct Listed {
+    std::string name, short_help, group;
+    std::vector<std::string> aliases;
+    bool hidden;
+  };
+  const auto listed = [](const Command& c) {
+    return Listed{std::string(c.Name()), c.Short(), c.GroupID(), c.Aliases(), c.Hidden()};
+  };
+  std::vector<Listed> before;
+  for (const auto& c : root->Commands()) before.push_back(listed(*c));
+  ASSERT_GE(before.size(), 12u);
+  for (size_t i = 0; i < before.size(); ++i) {
+    Command& c = *root->Commands()[i];
+    SCOPED_TRACE(before[i].name);
+    c.Flags();  // makes the command
+    const Listed after = listed(c);
+    EXPECT_EQ(after.name, before[i].name);
+    EXPECT_EQ(after.short_help, before[i].short_help);
+    EXPECT_EQ(after.aliases, before[i].aliases);
+    EXPECT_EQ(after.hidden, before[i].hidden);
+    EXPECT_EQ(after.group, before[i].group);
+  }
+}
+
 TEST(NewRootCmd, HelpJoinsTheToolingGroupAndBareGroupsPrintHelp) {
   CLI cli(/*with_account=*/false);
   EXPECT_EQ(cli.Run({"help", "account"}), 0) << cli.err();

@@ -367,6 +367,58 @@ TEST(LazyBuildTest, TheTreesFinishingTouchReachesLazilyBuiltCommands) {
                                             "app later leaf"}));
 }
 
+// A lazily registered command that adopts a whole command made by a constructor of its own
+// behaves as that command: its texts, flags, hook and sub-commands, in its registered place.
+TEST(LazyBuildTest, TakeOverAdoptsAWholeCommand) {
+  std::vector<std::string> events;
+  std::string name;
+  const auto make_whole = [&] {
+    auto whole = demo::Make({.use = "widgets <x>",
+                             .aliases = {"w"},
+                             .short_help = "Manage widgets",
+                             .long_help = "All about widgets."});
+    whole->PersistentFlags().String("name", &name, "", "Widget name");
+    whole->SetPersistentPreRun([&](Command& c, const std::vector<std::string>&) {
+      events.push_back("hook:" + c.CommandPath());
+    });
+    whole->AddCommand(demo::Make({.use = "make", .run = [&](Command& c, const auto&) {
+                                    events.push_back("run:" + c.CommandPath() + ":" + name);
+                                  }}));
+    return whole;
+  };
+
+  auto root = demo::Make({.use = "app"});
+  root->AddGroup({.id = "content", .title = "Content:"});
+  root->AddCommand(demo::Make({.use = "widgets",
+                               .short_help = "Listed text",
+                               .group = "content",
+                               .build = [&](Command& self) { self.TakeOver(make_whole()); }}));
+  root->ForEachCommand(demo::EnforceSubcommandArgs);
+
+  EXPECT_EQ(demo::ErrorOf(*root, {"widgets", "make", "--name", "x"}), "");
+  EXPECT_EQ(events, (std::vector<std::string>{"hook:app widgets make", "run:app widgets make:x"}));
+  EXPECT_EQ(demo::ErrorOf(*root, {"w", "make"}), "");  // the adopted alias
+  Command& widgets = *root->Commands()[0];
+  EXPECT_EQ(widgets.Short(), "Manage widgets");
+  EXPECT_EQ(widgets.GroupID(), "content");
+  EXPECT_EQ(widgets.UseLine(), "app widgets <x> [flags]");
+  ASSERT_EQ(widgets.Commands().size(), 1u);
+  EXPECT_EQ(widgets.Commands()[0]->Parent(), &widgets);
+  EXPECT_EQ(widgets.Commands()[0]->CommandPath(), "app widgets make");
+  // The tree's finishing touch reached the adopted group: it refuses unknown words.
+  EXPECT_EQ(demo::ErrorOf(*root, {"widgets", "bogus"}),
+            "unknown command \"bogus\" for \"app widgets\"");
+
+  // A root with settings of its own is not adopted, nor is anything adopted into a command
+  // that has flags already (its flags would be lost).
+  auto versioned = demo::Make({.use = "tool"});
+  versioned->SetVersion("1.0");
+  EXPECT_THROW(demo::Make({.use = "target"})->TakeOver(std::move(versioned)), Error);
+  auto flagged = demo::Make({.use = "target"});
+  flagged->Flags().String("name", &name, "", "");
+  EXPECT_THROW(flagged->TakeOver(make_whole()), Error);
+}
+
 TEST(LazyBuildTest, ScriptsAndTreeChecksBuildEverything) {
   demo::Tree tree;
   std::ostringstream script;
