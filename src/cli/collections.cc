@@ -305,8 +305,8 @@ void RegisterCollectionFlags(Command& command, CollectionFlags& f, bool creating
 
 CommandPtr NewCollectionsCreateCmd(RunState& run) {
   auto f = std::make_shared<CollectionFlags>();
-  // The run and the flags are given in the spec: any setter would make the command at once,
-  // and its many flags are declared only when a command line reaches it.
+  // The run and the flags are declared in Command::Spec: any setter would make the command at
+  // once, and its many flags are declared only when a command line reaches it.
   cmdline::RunFunc create_run = [&run, f](Command& command, const Args&) {
     ValidateCollectionType(f->type);
     ValidateCollectionVariant(command, f->type);
@@ -370,7 +370,7 @@ CommandPtr NewCollectionsCreateCmd(RunState& run) {
 
 CommandPtr NewCollectionsUpdateCmd(RunState& run) {
   auto f = std::make_shared<CollectionFlags>();
-  // As for create: the run and the flags are given in the spec.
+  // As for create: the run and the flags are declared in Command::Spec.
   cmdline::RunFunc update_run = [&run, f](Command& command, const Args& args) {
     ValidateTourType(f->tour_type);
     ValidateCollectionEnums(*f);
