@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cmdline/flags.h"
+#include "text/integer.h"
 
 namespace trovik::cli {
 
@@ -13,11 +14,9 @@ namespace trovik::cli {
 void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
                          std::string_view text) {
   if (text.empty()) return;
-  int64_t value = 0;
-  if (!cmdline::ParseInt64(text, &value)) {
-    throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  }
-  body[std::string(key)] = value;
+  const std::optional<int64_t> value = text::ParseInt64(text);
+  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
+  body[std::string(key)] = *value;
 }
 
 json::Value NilIfNotPositive(int64_t value) { return value > 0 ? json::Value(value) : nullptr; }

@@ -7,6 +7,7 @@
 #include "cli/helpers.h"
 #include "cmdline/flags.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::cli {
 
@@ -84,8 +85,7 @@ std::pair<std::string, std::string> SplitKeyValue(std::string_view entry) {
 json::Value CoerceScalar(std::string_view text) {
   if (text == "true") return true;
   if (text == "false") return false;
-  int64_t number = 0;
-  if (cmdline::ParseInt64(text, &number)) return number;
+  if (const std::optional<int64_t> number = text::ParseInt64(text)) return *number;
   return std::string(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <type_traits>
 
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::cmdline {
 namespace {
@@ -36,30 +38,16 @@ std::string RangeError(std::string_view text) {
 
 // "" when text is an integer in range (stored in *out), else the reason.
 std::string ParseIntText(std::string_view text, int64_t* out) {
+  if (const std::optional<int64_t> value = text::ParseInt64(text)) {
+    *out = *value;
+    return "";
+  }
+  // Not a value: either not an integer text at all, or one beyond 64 bits.
   std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-    negative = digits[0] == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return SyntaxError(text);
-  for (char c : digits) {
-    if (!IsDigit(c)) return SyntaxError(text);
-  }
-  // Accumulate as a negative number so that the minimum value fits.
-  int64_t value = 0;
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  for (char c : digits) {
-    const int d = c - '0';
-    if (value < (kMin + d) / 10) return RangeError(text);
-    value = value * 10 - d;
-  }
-  if (!negative) {
-    if (value == kMin) return RangeError(text);
-    value = -value;
-  }
-  *out = value;
-  return "";
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  const bool all_digits =
+      !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return IsDigit(c); });
+  return all_digits ? RangeError(text) : SyntaxError(text);
 }
 
 // Decimal floats, and Inf/Infinity/NaN in any letter case, each with an optional sign.
