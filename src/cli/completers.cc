@@ -1,6 +1,6 @@
 #include "cli/completers.h"
 
-#include "cli/completion_cmd.h"
+#include "cli/groups/completion_cmd.h"
 #include "completion/cache.h"
 
 namespace trovik::cli {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/json.h"
-#include "mcp/server.h"
+#include "mcp/protocol/server.h"
 
 namespace trovik::mcp {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "mcp/server.h"
+#include "mcp/protocol/server.h"
 
 namespace trovik::mcp {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "mcp/server.h"
+#include "mcp/protocol/server.h"
 #include "mcp/session.h"
 
 namespace trovik::mcp {

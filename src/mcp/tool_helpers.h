@@ -29,8 +29,8 @@
 #include "api/endpoint.h"
 #include "base/error.h"
 #include "json/json.h"
-#include "mcp/arguments.h"
-#include "mcp/server.h"
+#include "mcp/protocol/arguments.h"
+#include "mcp/protocol/server.h"
 #include "mcp/session.h"
 
 namespace trovik::mcp {

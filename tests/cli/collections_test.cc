@@ -1,6 +1,6 @@
 // Checks of the collections group that need no server: pin colours, the map test behind the
 // pinless-stop note, and the help texts the group builds from its value lists.
-#include "cli/collections.h"
+#include "cli/groups/collections.h"
 
 #include <gtest/gtest.h>
 

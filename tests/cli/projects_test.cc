@@ -1,7 +1,7 @@
 // The pieces of the projects group that the end-to-end tables cannot reach or that read best as
 // tables: value coercion, language normalisation, tab IDs, and `projects urls` on a regional
 // API URL (which adds the preview link), run in-process on a stub API transport.
-#include "cli/projects.h"
+#include "cli/groups/projects.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "api/client.h"
 #include "api/http.h"
-#include "cli/project_branding.h"
+#include "cli/groups/project_branding.h"
 #include "cli/url_probe.h"
 #include "config/env.h"
 #include "json/json.h"

@@ -1,6 +1,6 @@
 // The pieces of the `completion` group: account keys, paging through listings, candidates
 // from the cache, ages, and the ID completers.
-#include "cli/completion_cmd.h"
+#include "cli/groups/completion_cmd.h"
 
 #include <gtest/gtest.h>
 

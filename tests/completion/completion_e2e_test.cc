@@ -8,7 +8,7 @@
 
 #include "api/client.h"
 #include "api/collections.h"
-#include "cli/completion_cmd.h"
+#include "cli/groups/completion_cmd.h"
 #include "completion/cache.h"
 #include "json/json.h"
 #include "support/fake_platform.h"

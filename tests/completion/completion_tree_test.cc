@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/completion_cmd.h"
+#include "cli/groups/completion_cmd.h"
 #include "cli/root.h"
 #include "completion/cache.h"
 #include "support/run_trovik.h"

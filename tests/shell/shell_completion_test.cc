@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "api/languages.h"
-#include "cli/completion_cmd.h"
+#include "cli/groups/completion_cmd.h"
 #include "completion/cache.h"
 #include "support/fake_platform.h"
 #include "support/run_trovik.h"

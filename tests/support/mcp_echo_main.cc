@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "base/error.h"
-#include "mcp/server.h"
+#include "mcp/protocol/server.h"
 
 namespace {
 

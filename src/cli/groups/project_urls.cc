@@ -7,7 +7,7 @@
 #include "api/projects.h"
 #include "base/error.h"
 #include "cli/completers.h"
-#include "cli/projects.h"
+#include "cli/groups/projects.h"
 #include "cli/settings.h"
 #include "cli/url_probe.h"
 #include "config/regions.h"

@@ -1,4 +1,4 @@
-#include "mcp/uri_template.h"
+#include "mcp/protocol/uri_template.h"
 
 #include <vector>
 

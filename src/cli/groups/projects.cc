@@ -1,5 +1,5 @@
 // The projects group: list, get, create, update, delete, urls, tabs and linked-items.
-#include "cli/projects.h"
+#include "cli/groups/projects.h"
 
 #include <cctype>
 #include <memory>
@@ -15,7 +15,7 @@
 #include "cli/group_helpers.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/project_branding.h"
+#include "cli/groups/project_branding.h"
 #include "cli/root.h"
 #include "cli/settings.h"
 #include "text/format.h"

@@ -1,4 +1,4 @@
-#include "mcp/arguments.h"
+#include "mcp/protocol/arguments.h"
 #include "text/integer.h"
 
 #include <limits>

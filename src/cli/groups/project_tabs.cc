@@ -12,7 +12,7 @@
 #include "cli/group_helpers.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/projects.h"
+#include "cli/groups/projects.h"
 #include "text/format.h"
 #include "text/integer.h"
 

@@ -1,4 +1,4 @@
-#include "mcp/server.h"
+#include "mcp/protocol/server.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "mcp/server.h"
+#include "mcp/protocol/server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "base/error.h"
-#include "mcp/jsonrpc.h"
-#include "mcp/line_io.h"
-#include "mcp/uri_template.h"
-#include "mcp/work_queue.h"
+#include "mcp/protocol/jsonrpc.h"
+#include "mcp/protocol/line_io.h"
+#include "mcp/protocol/uri_template.h"
+#include "mcp/protocol/work_queue.h"
 
 namespace trovik::mcp {
 

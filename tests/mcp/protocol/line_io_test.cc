@@ -1,4 +1,4 @@
-#include "mcp/line_io.h"
+#include "mcp/protocol/line_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>

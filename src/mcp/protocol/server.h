@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "json/json.h"
-#include "mcp/arguments.h"
+#include "mcp/protocol/arguments.h"
 
 namespace trovik::mcp {
 

@@ -1,4 +1,4 @@
-#include "cli/project_branding.h"
+#include "cli/groups/project_branding.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "cli/completion_cmd.h"
+#include "cli/groups/completion_cmd.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -15,7 +15,7 @@
 #include "api/endpoint.h"
 #include "api/values.h"
 #include "cli/body.h"
-#include "cli/collections.h"
+#include "cli/groups/collections.h"
 #include "cli/completers.h"
 #include "cli/group_helpers.h"
 #include "cli/helpers.h"

@@ -1,5 +1,5 @@
 // The collections group: list, get, create, update, delete, duplicate, appears-in and items.
-#include "cli/collections.h"
+#include "cli/groups/collections.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "mcp/arguments.h"
+#include "mcp/protocol/arguments.h"
 
 #include <gtest/gtest.h>
 
