@@ -91,7 +91,7 @@ void DeleteTrigger(const Client& c, std::string_view groupID, std::string_view b
 
 // ---- aggregated where-used ------------------------------------------------------------------
 
-json::Array listAllBadges(const Client& c, std::string_view groupID) {
+json::Array ListAllBadges(const Client& c, std::string_view groupID) {
   json::Array badges;
   for (int64_t page = 1;; ++page) {
     ListResult reply = ListBadges(c, groupID, {{"page", std::to_string(page)}});
@@ -107,7 +107,7 @@ json::Array listAllBadges(const Client& c, std::string_view groupID) {
   return badges;
 }
 
-std::string numericIDString(const json::Value& id) {
+std::string NumericIDString(const json::Value& id) {
   switch (id.type()) {
     case json::Value::value_t::string:
       return id.get<std::string>();
@@ -128,9 +128,9 @@ std::string numericIDString(const json::Value& id) {
   }
 }
 
-std::string appearsInScreenKey(const json::Value& screen) {
+std::string AppearsInScreenKey(const json::Value& screen) {
   if (screen.is_object()) {
-    if (const auto it = screen.find("id"); it != screen.end()) return numericIDString(*it);
+    if (const auto it = screen.find("id"); it != screen.end()) return NumericIDString(*it);
   }
   // No ID to go by: the object itself is its identity. The NUL byte keeps these keys apart from
   // the ID texts, which never hold one in practice.
@@ -144,7 +144,7 @@ json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view grou
 
   json::Array badges;
   try {
-    badges = listAllBadges(c, groupID);
+    badges = ListAllBadges(c, groupID);
   } catch (const Error&) {
     return group;  // the group's own answer still holds; only the merge is lost
   }
@@ -157,12 +157,12 @@ json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view grou
   }
   std::set<std::string> seen;
   for (const json::Value& screen : screens) {
-    if (screen.is_object()) seen.insert(appearsInScreenKey(screen));
+    if (screen.is_object()) seen.insert(AppearsInScreenKey(screen));
   }
 
   for (const json::Value& badge : badges) {
     const auto idIt = badge.find("id");
-    const std::string badgeID = idIt == badge.end() ? "" : numericIDString(*idIt);
+    const std::string badgeID = idIt == badge.end() ? "" : NumericIDString(*idIt);
     if (badgeID.empty()) continue;
     json::Value reply;
     try {
@@ -173,7 +173,7 @@ json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view grou
     std::optional<json::Array> badgeScreens = ObjectsUnderKey(reply, "screens");
     if (!badgeScreens) continue;
     for (json::Value& screen : *badgeScreens) {
-      if (seen.insert(appearsInScreenKey(screen)).second) screens.push_back(std::move(screen));
+      if (seen.insert(AppearsInScreenKey(screen)).second) screens.push_back(std::move(screen));
     }
   }
 

@@ -29,7 +29,7 @@ void DeleteBadgeGroup(const Client& client, std::string_view groupID, const Quer
 json::Value BadgeGroupAppearsIn(const Client& client, std::string_view groupID);
 
 // The group's where-used reply with its "screens" extended by the screens of every badge of
-// the group (deduplicated by appearsInScreenKey; the group's own entries first, then the
+// the group (deduplicated by AppearsInScreenKey; the group's own entries first, then the
 // badges' new ones in badge order). Only the group's own call can fail it: when the badge
 // listing fails the group's reply is returned unmerged, and a badge whose call fails (or whose
 // "id" is missing, null or empty) is skipped. When neither the group nor any badge gave a
@@ -68,24 +68,24 @@ void DeleteTrigger(const Client& client, std::string_view groupID, std::string_v
 
 // ---- helpers of the aggregated where-used ---------------------------------------------------
 
-// The most pages listAllBadges reads; a server that keeps announcing more is refused.
+// The most pages ListAllBadges reads; a server that keeps announcing more is refused.
 inline constexpr int64_t kMaxBadgePages = 1000;
 
 // Every badge of the group: ListBadges with "page" 1, 2, ... (no "per_page") while the reply's
 // meta announces more pages. A reply without meta, with "pages" 0 or with no badges ends the
 // walk. Throws the failure of any page, and "listing badges: more than 1000 pages" when the
 // meta still announces more after kMaxBadgePages pages.
-json::Array listAllBadges(const Client& client, std::string_view groupID);
+json::Array ListAllBadges(const Client& client, std::string_view groupID);
 
 // An ID value as decimal text: null gives "", a text is kept, an integer is written in
 // decimal, a float is truncated toward zero (5.9 gives "5"; one beyond the 64-bit range keeps
 // its float form, such as "1e+20"), a boolean is "true" or "false", and an object or list its
 // compact JSON.
-std::string numericIDString(const json::Value& id);
+std::string NumericIDString(const json::Value& id);
 
-// The identity of one where-used screen entry: numericIDString of its "id" when it has that key
+// The identity of one where-used screen entry: NumericIDString of its "id" when it has that key
 // (null included); otherwise a canonical text of the whole object (sorted compact JSON behind a
 // NUL byte), equal exactly for equal objects.
-std::string appearsInScreenKey(const json::Value& screen);
+std::string AppearsInScreenKey(const json::Value& screen);
 
 }  // namespace trovik::api

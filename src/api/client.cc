@@ -116,7 +116,7 @@ std::shared_ptr<Transport> Client::transport() const {
 
 void Client::EnableDebug(std::ostream& w) { HTTP.transport = NewDebugTransport(transport(), w); }
 
-json::Value Client::doRequest(std::string_view method, std::string_view path, const Query& query,
+json::Value Client::DoRequest(std::string_view method, std::string_view path, const Query& query,
                               const json::Value* body, bool decode_reply) const {
   Request request;
   request.url = BuildURL(*this, path, query);

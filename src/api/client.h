@@ -1,6 +1,6 @@
 // The connection to the content API: base URL, API key, HTTP client.
 //
-// Every endpoint function goes through doRequest (or the thin Get/Post/Patch/Delete), which
+// Every endpoint function goes through DoRequest (or the thin Get/Post/Patch/Delete), which
 // sends one JSON exchange with the headers "X-Api-Token", "Content-Type: application/json" and
 // "Accept: application/json" and turns a status of 400 or more into an APIError. Failures are
 // thrown as trovik::Error:
@@ -55,20 +55,20 @@ class Client {
   // with BuildPath of endpoint.h). body null means no body. Returns the decoded reply of a
   // status below 400; null when the body was empty or decode_reply is false (deletes and
   // reorders, whose replies are never read).
-  json::Value doRequest(std::string_view method, std::string_view path, const Query& query,
+  json::Value DoRequest(std::string_view method, std::string_view path, const Query& query,
                         const json::Value* body, bool decode_reply = true) const;
 
   json::Value Get(std::string_view path, const Query& query = {}) const {
-    return doRequest("GET", path, query, nullptr);
+    return DoRequest("GET", path, query, nullptr);
   }
   json::Value Post(std::string_view path, const json::Value* body) const {
-    return doRequest("POST", path, {}, body);
+    return DoRequest("POST", path, {}, body);
   }
   json::Value Patch(std::string_view path, const json::Value* body) const {
-    return doRequest("PATCH", path, {}, body);
+    return DoRequest("PATCH", path, {}, body);
   }
   void Delete(std::string_view path, const Query& query = {}) const {
-    doRequest("DELETE", path, query, nullptr, /*decode_reply=*/false);
+    DoRequest("DELETE", path, query, nullptr, /*decode_reply=*/false);
   }
 
   // One GET returning the reply bytes undecoded (headers "X-Api-Token" and "Accept: */*").

@@ -161,8 +161,8 @@ json::Value AppearsIn(const Client& client, const Route& item) {
 void Reorder(const Client& client, const Route& collection, const std::vector<std::string>& ids,
              std::string_view noun, int64_t base) {
   json::Value body = json::Value::object();
-  body["positions"] = reorderPositions(ids, noun, base);
-  client.doRequest("POST", WithSuffix(collection, "/update_positions"), {}, &body,
+  body["positions"] = ReorderPositions(ids, noun, base);
+  client.DoRequest("POST", WithSuffix(collection, "/update_positions"), {}, &body,
                    /*decode_reply=*/false);
 }
 
@@ -175,7 +175,7 @@ json::Value PostObject(const Client& client, const Route& route, const json::Val
 }
 
 
-json::Array reorderPositions(const std::vector<std::string>& ids, std::string_view noun,
+json::Array ReorderPositions(const std::vector<std::string>& ids, std::string_view noun,
                              int64_t base) {
   json::Array positions;
   std::set<int64_t> seen;

@@ -104,7 +104,7 @@ Query LanguageQuery(std::string_view language);
 // GET on the item path + "/appears_in"; the whole reply object, not unwrapped.
 json::Value AppearsIn(const Client& client, const Route& item);
 
-// POST of {"positions": reorderPositions(ids, noun, base)} on the collection path +
+// POST of {"positions": ReorderPositions(ids, noun, base)} on the collection path +
 // "/update_positions"; the reply is not decoded. A refused ID list sends nothing.
 void Reorder(const Client& client, const Route& collection, const std::vector<std::string>& ids,
              std::string_view noun, int64_t base);
@@ -120,7 +120,7 @@ json::Value Unwrap(json::Value reply, std::string_view key);
 // The entries {"id": <integer>, "position": base + i} of a reorder body, in list order.
 // Throws "invalid %s id %q: must be an integer" or "duplicate %s id %q in reorder list: each
 // id may appear only once" (noun, the ID text as given); 7, 07 and +7 are the same ID.
-json::Array reorderPositions(const std::vector<std::string>& ids, std::string_view noun,
+json::Array ReorderPositions(const std::vector<std::string>& ids, std::string_view noun,
                              int64_t base);
 
 }  // namespace trovik::api

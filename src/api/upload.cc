@@ -144,7 +144,7 @@ std::string EscapeMultipartName(std::string_view name) {
   return out;
 }
 
-std::string s3ErrorSnippet(std::string_view body) {
+std::string S3ErrorSnippet(std::string_view body) {
   // Collapse first, then cut (the API error text does it the other way round).
   std::string snippet = CollapseWhiteSpace(body);
   if (snippet.size() > 240) snippet = snippet.substr(0, 240) + "…";
@@ -219,7 +219,7 @@ json::Value UploadFile(const Client& client, const std::string& path, const Uplo
     throw Error("uploading to S3", e);
   }
   if (reply.status >= 400) {
-    std::string snippet = s3ErrorSnippet(reply.body);
+    std::string snippet = S3ErrorSnippet(reply.body);
     if (snippet.empty()) throw Error(text::Sprintf("S3 upload failed with status %d", reply.status));
     throw Error(text::Sprintf("S3 upload failed with status %d: %s", reply.status, snippet));
   }

@@ -43,7 +43,7 @@ json::Value UploadFile(const Client& client, const std::string& path,
 std::optional<int64_t> UploadedFileID(const json::Value& uploaded_file);
 
 // A storage error body as one line: white space collapsed, then cut to 240 bytes plus "…".
-std::string s3ErrorSnippet(std::string_view body);
+std::string S3ErrorSnippet(std::string_view body);
 
 // The multipart file name as it appears between the quotes of Content-Disposition: quotes
 // and backslashes escaped, CR and LF percent-encoded, so a name cannot end the header.

@@ -7,37 +7,37 @@ namespace trovik::cli {
 namespace {
 
 cmdline::Completions CachedIDs(std::string_view resource) {
-  return completionResults(resolveAccountKeyForCompletion(), resource);
+  return CompletionResults(ResolveAccountKeyForCompletion(), resource);
 }
 
 }  // namespace
 
-cmdline::Completions completeCollectionIDs(cmdline::Command&, const std::vector<std::string>&,
+cmdline::Completions CompleteCollectionIDs(cmdline::Command&, const std::vector<std::string>&,
                                            std::string_view) {
   return CachedIDs(completion::kCollections);
 }
 
-cmdline::Completions completeScreenIDs(cmdline::Command&, const std::vector<std::string>&,
+cmdline::Completions CompleteScreenIDs(cmdline::Command&, const std::vector<std::string>&,
                                        std::string_view) {
   return CachedIDs(completion::kScreens);
 }
 
-cmdline::Completions completeMediaIDs(cmdline::Command&, const std::vector<std::string>&,
+cmdline::Completions CompleteMediaIDs(cmdline::Command&, const std::vector<std::string>&,
                                       std::string_view) {
   return CachedIDs(completion::kMedia);
 }
 
-cmdline::Completions completeProjectIDs(cmdline::Command&, const std::vector<std::string>&,
+cmdline::Completions CompleteProjectIDs(cmdline::Command&, const std::vector<std::string>&,
                                         std::string_view) {
   return CachedIDs(completion::kProjects);
 }
 
-cmdline::Completions completeQuizIDs(cmdline::Command&, const std::vector<std::string>&,
+cmdline::Completions CompleteQuizIDs(cmdline::Command&, const std::vector<std::string>&,
                                      std::string_view) {
   return CachedIDs(completion::kQuizzes);
 }
 
-cmdline::Completions completeBadgeGroupIDs(cmdline::Command&, const std::vector<std::string>&,
+cmdline::Completions CompleteBadgeGroupIDs(cmdline::Command&, const std::vector<std::string>&,
                                            std::string_view) {
   return CachedIDs(completion::kBadgeGroups);
 }

@@ -3,7 +3,7 @@
 // A command that takes the ID of a collection, screen, media item, project, quiz or badge
 // group sets one of these as its argument completer:
 //
-//   get->SetCompleter(completeCollectionIDs);
+//   get->SetCompleter(CompleteCollectionIDs);
 //
 // Each offers "ID<TAB>name" for every cached entry of the account the working directory
 // resolves to, whatever the argument's place and the word typed (the shell filters), plus a
@@ -19,22 +19,22 @@
 
 namespace trovik::cli {
 
-cmdline::Completions completeCollectionIDs(cmdline::Command& command,
+cmdline::Completions CompleteCollectionIDs(cmdline::Command& command,
                                            const std::vector<std::string>& args,
                                            std::string_view to_complete);
-cmdline::Completions completeScreenIDs(cmdline::Command& command,
+cmdline::Completions CompleteScreenIDs(cmdline::Command& command,
                                        const std::vector<std::string>& args,
                                        std::string_view to_complete);
-cmdline::Completions completeMediaIDs(cmdline::Command& command,
+cmdline::Completions CompleteMediaIDs(cmdline::Command& command,
                                       const std::vector<std::string>& args,
                                       std::string_view to_complete);
-cmdline::Completions completeProjectIDs(cmdline::Command& command,
+cmdline::Completions CompleteProjectIDs(cmdline::Command& command,
                                         const std::vector<std::string>& args,
                                         std::string_view to_complete);
-cmdline::Completions completeQuizIDs(cmdline::Command& command,
+cmdline::Completions CompleteQuizIDs(cmdline::Command& command,
                                      const std::vector<std::string>& args,
                                      std::string_view to_complete);
-cmdline::Completions completeBadgeGroupIDs(cmdline::Command& command,
+cmdline::Completions CompleteBadgeGroupIDs(cmdline::Command& command,
                                            const std::vector<std::string>& args,
                                            std::string_view to_complete);
 

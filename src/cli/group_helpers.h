@@ -14,7 +14,7 @@
 //       }));
 //   group->AddCommand(NewObjectCmd(run,
 //       {.use = "get <id>", .short_help = "Get a collection", .args = cmdline::ExactArgs(1),
-//        .complete = completeCollectionIDs},
+//        .complete = CompleteCollectionIDs},
 //       ArgsOp(api::GetCollection)));
 //   group->AddCommand(NewDeleteWithLangCmd(run, {...},
 //       [](const api::Client& c, const std::string& id, const std::string& lang) {

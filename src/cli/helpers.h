@@ -160,7 +160,7 @@ using AppearsInFunc = std::function<json::Value(const api::Client& client, std::
 // The "appears-in <id>" sub-command of a group: exactly one argument, completed by completer
 // (none: the layer's default); prints the object the operation returns.
 //   NewAppearsInCmd(run, "collection", "collections", api::CollectionAppearsIn,
-//                   completeCollectionIDs)
+//                   CompleteCollectionIDs)
 std::unique_ptr<cmdline::Command> NewAppearsInCmd(RunState& run, std::string_view noun,
                                                   std::string_view group_word,
                                                   AppearsInFunc operation,

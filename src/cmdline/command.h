@@ -6,7 +6,7 @@
 //   auto get = std::make_unique<Command>(Command::Spec{
 //       .use = "get <id>", .short_help = "Get a collection", .args = ExactArgs(1)});
 //   get->Flags().String("lang", &opts.lang, "", "Language code");
-//   get->SetCompleter(completeCollectionIDs);
+//   get->SetCompleter(CompleteCollectionIDs);
 //   get->SetRun([&opts](Command& c, const std::vector<std::string>& args) { ... });
 //   group->AddCommand(std::move(get));
 //

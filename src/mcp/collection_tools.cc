@@ -78,15 +78,15 @@ Param ParentID(const char* description = "The collection ID") {
 }
 Param ItemID(const char* description) { return StringParam("id", description).Required(); }
 
-void registerCollectionCRUD(Server& server, const SessionPtr& session) {
+void RegisterCollectionCRUD(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "list_collections",
       .description = "List all collections for the configured TROVIK account.",
-      .params = {pageParam(), perPageParam()},
+      .params = {PageParam(), PerPageParam()},
       .handler = [session](const Arguments& args) {
-        return jsonResult(listValue(
-            "collections", withClient(*session, "listing collections", [&](const api::Client& c) {
-              return api::ListCollections(c, listQuery(args));
+        return JSONResult(ListValue(
+            "collections", WithClient(*session, "listing collections", [&](const api::Client& c) {
+              return api::ListCollections(c, PageQuery(args));
             })));
       },
   });
@@ -96,8 +96,8 @@ void registerCollectionCRUD(Server& server, const SessionPtr& session) {
       .description = "Get a single TROVIK collection by ID.",
       .params = {CollectionID()},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        return jsonResult(withClient(*session, "getting collection", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        return JSONResult(WithClient(*session, "getting collection", [&](const api::Client& c) {
           return api::GetCollection(c, id);
         }));
       },
@@ -108,8 +108,8 @@ void registerCollectionCRUD(Server& server, const SessionPtr& session) {
       .description = CreateCollectionDescription(),
       .params = {ObjectParam("fields", kCreateCollectionFields).Required()},
       .handler = [session](const Arguments& args) {
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "creating collection", [&](const api::Client& c) {
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "creating collection", [&](const api::Client& c) {
           return api::CreateCollection(c, fields);
         }));
       },
@@ -120,9 +120,9 @@ void registerCollectionCRUD(Server& server, const SessionPtr& session) {
       .description = kUpdateCollectionDescription,
       .params = {CollectionID(), ObjectParam("fields", kUpdateCollectionFields).Required()},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "updating collection", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "updating collection", [&](const api::Client& c) {
           return api::UpdateCollection(c, id, fields);
         }));
       },
@@ -138,27 +138,27 @@ void registerCollectionCRUD(Server& server, const SessionPtr& session) {
                              "Optional locale (e.g. 'fr') — drops only that translation; the "
                              "collection itself stays.")},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        const std::string language = optionalText(args, "language");
-        withClient(*session, "deleting collection", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        const std::string language = OptionalText(args, "language");
+        WithClient(*session, "deleting collection", [&](const api::Client& c) {
           api::DeleteCollection(c, id, api::LanguageQuery(language));
         });
-        return okResult();
+        return OKResult();
       },
   });
 }
 
-void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
+void RegisterCollectionItemCRUD(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "list_collection_items",
       .description = "List all items in a TROVIK collection.",
-      .params = {ParentID(), pageParam(), perPageParam()},
+      .params = {ParentID(), PageParam(), PerPageParam()},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        return jsonResult(listValue(
+        const std::string collection_id = RequireID(args, "collection_id");
+        return JSONResult(ListValue(
             "collection_items",
-            withClient(*session, "listing collection items", [&](const api::Client& c) {
-              return api::ListCollectionItems(c, collection_id, listQuery(args));
+            WithClient(*session, "listing collection items", [&](const api::Client& c) {
+              return api::ListCollectionItems(c, collection_id, PageQuery(args));
             })));
       },
   });
@@ -168,10 +168,10 @@ void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
       .description = "Get a single item in a TROVIK collection by ID.",
       .params = {ParentID(), ItemID("The collection item ID")},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        const std::string id = requireID(args, "id");
-        return jsonResult(
-            withClient(*session, "getting collection item", [&](const api::Client& c) {
+        const std::string collection_id = RequireID(args, "collection_id");
+        const std::string id = RequireID(args, "id");
+        return JSONResult(
+            WithClient(*session, "getting collection item", [&](const api::Client& c) {
               return api::GetCollectionItem(c, collection_id, id);
             }));
       },
@@ -182,10 +182,10 @@ void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
       .description = kCreateItemDescription,
       .params = {ParentID(), ObjectParam("fields", kCreateItemFields).Required()},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(
-            withClient(*session, "creating collection item", [&](const api::Client& c) {
+        const std::string collection_id = RequireID(args, "collection_id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(
+            WithClient(*session, "creating collection item", [&](const api::Client& c) {
               return api::CreateCollectionItem(c, collection_id, fields);
             }));
       },
@@ -197,11 +197,11 @@ void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
       .params = {ParentID(), ItemID("The item ID"),
                  ObjectParam("fields", kUpdateItemFields).Required()},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        const std::string id = requireID(args, "id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(
-            withClient(*session, "updating collection item", [&](const api::Client& c) {
+        const std::string collection_id = RequireID(args, "collection_id");
+        const std::string id = RequireID(args, "id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(
+            WithClient(*session, "updating collection item", [&](const api::Client& c) {
               return api::UpdateCollectionItem(c, collection_id, id, fields);
             }));
       },
@@ -212,12 +212,12 @@ void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
       .description = "Delete an item from a TROVIK collection.",
       .params = {ParentID(), ItemID("The item ID")},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        const std::string id = requireID(args, "id");
-        withClient(*session, "deleting collection item", [&](const api::Client& c) {
+        const std::string collection_id = RequireID(args, "collection_id");
+        const std::string id = RequireID(args, "id");
+        WithClient(*session, "deleting collection item", [&](const api::Client& c) {
           api::DeleteCollectionItem(c, collection_id, id);
         });
-        return okResult();
+        return OKResult();
       },
   });
 
@@ -233,17 +233,17 @@ void registerCollectionItemCRUD(Server& server, const SessionPtr& session) {
                             "order")
                      .Required()},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        const std::vector<std::string> ids = idArrayParam(args, "item_ids");
-        withClient(*session, "reordering collection items", [&](const api::Client& c) {
+        const std::string collection_id = RequireID(args, "collection_id");
+        const std::vector<std::string> ids = IdArrayParam(args, "item_ids");
+        WithClient(*session, "reordering collection items", [&](const api::Client& c) {
           api::ReorderCollectionItems(c, collection_id, ids);
         });
-        return okResult();
+        return OKResult();
       },
   });
 }
 
-void registerCollectionExtras(Server& server, const SessionPtr& session) {
+void RegisterCollectionExtras(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "duplicate_collection",
       .description =
@@ -252,9 +252,9 @@ void registerCollectionExtras(Server& server, const SessionPtr& session) {
           "source. Returns the new collection.",
       .params = {CollectionID("The collection ID to duplicate")},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        return jsonResult(
-            withClient(*session, "duplicating collection", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        return JSONResult(
+            WithClient(*session, "duplicating collection", [&](const api::Client& c) {
               return api::DuplicateCollection(c, id);
             }));
       },
@@ -267,9 +267,9 @@ void registerCollectionExtras(Server& server, const SessionPtr& session) {
           "etc.).",
       .params = {CollectionID()},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        return jsonResult(
-            withClient(*session, "getting collection appears_in", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        return JSONResult(
+            WithClient(*session, "getting collection appears_in", [&](const api::Client& c) {
               return api::CollectionAppearsIn(c, id);
             }));
       },
@@ -280,9 +280,9 @@ void registerCollectionExtras(Server& server, const SessionPtr& session) {
       .description = "Show every place a single collection item is referenced.",
       .params = {ParentID("The parent collection ID"), ItemID("The collection item ID")},
       .handler = [session](const Arguments& args) {
-        const std::string collection_id = requireID(args, "collection_id");
-        const std::string id = requireID(args, "id");
-        return jsonResult(withClient(
+        const std::string collection_id = RequireID(args, "collection_id");
+        const std::string id = RequireID(args, "id");
+        return JSONResult(WithClient(
             *session, "getting collection item appears_in", [&](const api::Client& c) {
               return api::CollectionItemAppearsIn(c, collection_id, id);
             }));
@@ -292,10 +292,10 @@ void registerCollectionExtras(Server& server, const SessionPtr& session) {
 
 }  // namespace
 
-void registerCollectionTools(Server& server, const SessionPtr& session) {
-  registerCollectionCRUD(server, session);
-  registerCollectionItemCRUD(server, session);
-  registerCollectionExtras(server, session);
+void RegisterCollectionTools(Server& server, const SessionPtr& session) {
+  RegisterCollectionCRUD(server, session);
+  RegisterCollectionItemCRUD(server, session);
+  RegisterCollectionExtras(server, session);
 }
 
 }  // namespace trovik::mcp

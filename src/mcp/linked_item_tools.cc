@@ -52,16 +52,16 @@ std::pair<std::string, std::string> RequireProjectAndID(const Arguments& args) {
 
 }  // namespace
 
-void registerLinkedItemTools(Server& server, const SessionPtr& session) {
+void RegisterLinkedItemTools(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "list_linked_items",
       .description = "List the linked items (keypad/numbered shortcuts) on a TROVIK project.",
-      .params = {ProjectID(), pageParam(), perPageParam()},
+      .params = {ProjectID(), PageParam(), PerPageParam()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        return jsonResult(listValue(
-            "linked_items", withClient(*session, "listing linked items", [&](const api::Client& c) {
-              return api::ListLinkedItems(c, project_id, listQuery(args));
+        const std::string project_id = RequireID(args, "project_id");
+        return JSONResult(ListValue(
+            "linked_items", WithClient(*session, "listing linked items", [&](const api::Client& c) {
+              return api::ListLinkedItems(c, project_id, PageQuery(args));
             })));
       },
   });
@@ -72,7 +72,7 @@ void registerLinkedItemTools(Server& server, const SessionPtr& session) {
       .params = {ProjectID(), ItemID()},
       .handler = [session](const Arguments& args) {
         const auto [project_id, id] = RequireProjectAndID(args);
-        return jsonResult(withClient(*session, "getting linked item", [&](const api::Client& c) {
+        return JSONResult(WithClient(*session, "getting linked item", [&](const api::Client& c) {
           return api::GetLinkedItem(c, project_id, id);
         }));
       },
@@ -83,9 +83,9 @@ void registerLinkedItemTools(Server& server, const SessionPtr& session) {
       .description = CreateDescription(),
       .params = {ProjectID(), ObjectParam("fields", CreateFieldsDescription()).Required()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "creating linked item", [&](const api::Client& c) {
+        const std::string project_id = RequireID(args, "project_id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "creating linked item", [&](const api::Client& c) {
           return api::CreateLinkedItem(c, project_id, fields);
         }));
       },
@@ -103,12 +103,12 @@ void registerLinkedItemTools(Server& server, const SessionPtr& session) {
                  ObjectParam("fields", "Linked item fields to update").Required()},
       .handler = [session](const Arguments& args) {
         const auto [project_id, id] = RequireProjectAndID(args);
-        const json::Value& fields = requireFields(args);
+        const json::Value& fields = RequireFields(args);
         // Presence alone counts: a null value still names the key.
         if (fields.contains("item_type") != fields.contains("item_id")) {
           throw Error("item_type and item_id must be set together to repoint a linked item");
         }
-        return jsonResult(withClient(*session, "updating linked item", [&](const api::Client& c) {
+        return JSONResult(WithClient(*session, "updating linked item", [&](const api::Client& c) {
           return api::UpdateLinkedItem(c, project_id, id, fields);
         }));
       },
@@ -122,10 +122,10 @@ void registerLinkedItemTools(Server& server, const SessionPtr& session) {
       .params = {ProjectID(), ItemID()},
       .handler = [session](const Arguments& args) {
         const auto [project_id, id] = RequireProjectAndID(args);
-        withClient(*session, "deleting linked item", [&](const api::Client& c) {
+        WithClient(*session, "deleting linked item", [&](const api::Client& c) {
           api::DeleteLinkedItem(c, project_id, id);
         });
-        return okResult();
+        return OKResult();
       },
   });
 }

@@ -4,15 +4,15 @@
 
 namespace trovik::mcp {
 
-void registerConfigTools(Server&, const SessionPtr&) {}
-void registerScreenTools(Server&, const SessionPtr&) {}
-void registerQuizTools(Server&, const SessionPtr&) {}
-void registerBadgeTools(Server&, const SessionPtr&) {}
-void registerMediaTools(Server&, const SessionPtr&) {}
-void registerUploadedFileTools(Server&, const SessionPtr&) {}
-void registerCodeTools(Server&, const SessionPtr&) {}
-void registerAccountTools(Server&, const SessionPtr&) {}
-void registerMapTools(Server&, const SessionPtr&) {}
-void registerDoctorTools(Server&, std::string_view) {}
+void RegisterConfigTools(Server&, const SessionPtr&) {}
+void RegisterScreenTools(Server&, const SessionPtr&) {}
+void RegisterQuizTools(Server&, const SessionPtr&) {}
+void RegisterBadgeTools(Server&, const SessionPtr&) {}
+void RegisterMediaTools(Server&, const SessionPtr&) {}
+void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
+void RegisterCodeTools(Server&, const SessionPtr&) {}
+void RegisterAccountTools(Server&, const SessionPtr&) {}
+void RegisterMapTools(Server&, const SessionPtr&) {}
+void RegisterDoctorTools(Server&, std::string_view) {}
 
 }  // namespace trovik::mcp

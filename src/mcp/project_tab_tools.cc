@@ -15,16 +15,16 @@ Param TabID() { return StringParam("id", "The tab ID").Required(); }
 
 }  // namespace
 
-void registerProjectTabTools(Server& server, const SessionPtr& session) {
+void RegisterProjectTabTools(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "list_project_tabs",
       .description = "List the bottom-nav tabs on a TROVIK project.",
-      .params = {ProjectID(), pageParam(), perPageParam()},
+      .params = {ProjectID(), PageParam(), PerPageParam()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        return jsonResult(listValue(
-            "tabs", withClient(*session, "listing project tabs", [&](const api::Client& c) {
-              return api::ListProjectTabs(c, project_id, listQuery(args));
+        const std::string project_id = RequireID(args, "project_id");
+        return JSONResult(ListValue(
+            "tabs", WithClient(*session, "listing project tabs", [&](const api::Client& c) {
+              return api::ListProjectTabs(c, project_id, PageQuery(args));
             })));
       },
   });
@@ -34,9 +34,9 @@ void registerProjectTabTools(Server& server, const SessionPtr& session) {
       .description = "Get a single project tab by ID.",
       .params = {ProjectID(), TabID()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        const std::string id = requireID(args, "id");
-        return jsonResult(withClient(*session, "getting project tab", [&](const api::Client& c) {
+        const std::string project_id = RequireID(args, "project_id");
+        const std::string id = RequireID(args, "id");
+        return JSONResult(WithClient(*session, "getting project tab", [&](const api::Client& c) {
           return api::GetProjectTab(c, project_id, id);
         }));
       },
@@ -55,9 +55,9 @@ void registerProjectTabTools(Server& server, const SessionPtr& session) {
                                        "icon/custom_icon")
                      .Required()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "creating project tab", [&](const api::Client& c) {
+        const std::string project_id = RequireID(args, "project_id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "creating project tab", [&](const api::Client& c) {
           return api::CreateProjectTab(c, project_id, fields);
         }));
       },
@@ -73,10 +73,10 @@ void registerProjectTabTools(Server& server, const SessionPtr& session) {
                                        "(boolean), position (0-based integer)")
                      .Required()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        const std::string id = requireID(args, "id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "updating project tab", [&](const api::Client& c) {
+        const std::string project_id = RequireID(args, "project_id");
+        const std::string id = RequireID(args, "id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "updating project tab", [&](const api::Client& c) {
           return api::UpdateProjectTab(c, project_id, id, fields);
         }));
       },
@@ -88,12 +88,12 @@ void registerProjectTabTools(Server& server, const SessionPtr& session) {
           "Remove a tab from a project. The Collection/Screen the tab pointed at is untouched.",
       .params = {ProjectID(), TabID()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        const std::string id = requireID(args, "id");
-        withClient(*session, "deleting project tab", [&](const api::Client& c) {
+        const std::string project_id = RequireID(args, "project_id");
+        const std::string id = RequireID(args, "id");
+        WithClient(*session, "deleting project tab", [&](const api::Client& c) {
           api::DeleteProjectTab(c, project_id, id);
         });
-        return okResult();
+        return OKResult();
       },
   });
 
@@ -108,12 +108,12 @@ void registerProjectTabTools(Server& server, const SessionPtr& session) {
                                        "order")
                      .Required()},
       .handler = [session](const Arguments& args) {
-        const std::string project_id = requireID(args, "project_id");
-        const std::vector<std::string> ids = idArrayParam(args, "tab_ids");
-        withClient(*session, "reordering project tabs", [&](const api::Client& c) {
+        const std::string project_id = RequireID(args, "project_id");
+        const std::vector<std::string> ids = IdArrayParam(args, "tab_ids");
+        WithClient(*session, "reordering project tabs", [&](const api::Client& c) {
           api::ReorderProjectTabs(c, project_id, ids);
         });
-        return okResult();
+        return OKResult();
       },
   });
 }

@@ -47,15 +47,15 @@ Param ProjectID() { return StringParam("id", "The project ID").Required(); }
 
 }  // namespace
 
-void registerProjectTools(Server& server, const SessionPtr& session) {
+void RegisterProjectTools(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "list_projects",
       .description = "List all projects for the configured TROVIK account.",
-      .params = {pageParam(), perPageParam()},
+      .params = {PageParam(), PerPageParam()},
       .handler = [session](const Arguments& args) {
-        return jsonResult(listValue(
-            "projects", withClient(*session, "listing projects", [&](const api::Client& c) {
-              return api::ListProjects(c, listQuery(args));
+        return JSONResult(ListValue(
+            "projects", WithClient(*session, "listing projects", [&](const api::Client& c) {
+              return api::ListProjects(c, PageQuery(args));
             })));
       },
   });
@@ -65,8 +65,8 @@ void registerProjectTools(Server& server, const SessionPtr& session) {
       .description = "Get a single TROVIK project by ID.",
       .params = {ProjectID()},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        return jsonResult(withClient(*session, "getting project", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        return JSONResult(WithClient(*session, "getting project", [&](const api::Client& c) {
           return api::GetProject(c, id);
         }));
       },
@@ -77,8 +77,8 @@ void registerProjectTools(Server& server, const SessionPtr& session) {
       .description = kCreateProjectDescription,
       .params = {ObjectParam("fields", kCreateProjectFields).Required()},
       .handler = [session](const Arguments& args) {
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "creating project", [&](const api::Client& c) {
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "creating project", [&](const api::Client& c) {
           return api::CreateProject(c, fields);
         }));
       },
@@ -89,9 +89,9 @@ void registerProjectTools(Server& server, const SessionPtr& session) {
       .description = kUpdateProjectDescription,
       .params = {ProjectID(), ObjectParam("fields", kUpdateProjectFields).Required()},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        const json::Value& fields = requireFields(args);
-        return jsonResult(withClient(*session, "updating project", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        const json::Value& fields = RequireFields(args);
+        return JSONResult(WithClient(*session, "updating project", [&](const api::Client& c) {
           return api::UpdateProject(c, id, fields);
         }));
       },
@@ -108,11 +108,11 @@ void registerProjectTools(Server& server, const SessionPtr& session) {
                              "for that locale are removed; the project itself stays. The server "
                              "rejects deleting the primary language.")},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        const std::string language = optionalText(args, "language");
-        withClient(*session, "deleting project",
+        const std::string id = RequireID(args, "id");
+        const std::string language = OptionalText(args, "language");
+        WithClient(*session, "deleting project",
                    [&](const api::Client& c) { api::DeleteProject(c, id, language); });
-        return okResult();
+        return OKResult();
       },
   });
 
@@ -123,8 +123,8 @@ void registerProjectTools(Server& server, const SessionPtr& session) {
           "links). Returns the CSV as text in the tool result.",
       .params = {ProjectID()},
       .handler = [session](const Arguments& args) {
-        const std::string id = requireID(args, "id");
-        return TextResult(withClient(*session, "getting project urls", [&](const api::Client& c) {
+        const std::string id = RequireID(args, "id");
+        return TextResult(WithClient(*session, "getting project urls", [&](const api::Client& c) {
           return api::GetProjectURLs(c, id);
         }));
       },

@@ -11,7 +11,7 @@
 
 namespace trovik::mcp {
 
-std::vector<ResourceContents> jsonResourceContents(const std::string& uri,
+std::vector<ResourceContents> JSONResourceContents(const std::string& uri,
                                                    const json::Value& value) {
   std::string text;
   try {
@@ -78,7 +78,7 @@ constexpr ObjectResource kObjectResources[] = {
 
 }  // namespace
 
-void registerResources(Server& server, const SessionPtr& session) {
+void RegisterResources(Server& server, const SessionPtr& session) {
   for (const ListResource& r : kListResources) {
     server.AddResource({
         .uri = r.uri,
@@ -87,8 +87,8 @@ void registerResources(Server& server, const SessionPtr& session) {
         .mime_type = kJSON,
         .read = [session, &r](const ResourceRequest& request) {
           const api::ListResult list =
-              withClient(*session, r.what, [&](const api::Client& c) { return r.list(c, {}); });
-          return jsonResourceContents(request.uri, listValue(r.list_key, list));
+              WithClient(*session, r.what, [&](const api::Client& c) { return r.list(c, {}); });
+          return JSONResourceContents(request.uri, ListValue(r.list_key, list));
         },
     });
   }
@@ -102,13 +102,13 @@ void registerResources(Server& server, const SessionPtr& session) {
         .read = [session, &r](const ResourceRequest& request) {
           const auto id = request.variables.find("id");
           if (id == request.variables.end() || id->second.empty()) throw Error(r.id_required);
-          const api::Client client = clientFor(*session);
+          const api::Client client = ClientFor(*session);
           json::Value value = json::Value::object();
-          value[r.object_key] = callAPI(r.getting, [&] { return r.get(client, id->second); });
+          value[r.object_key] = CallAPI(r.getting, [&] { return r.get(client, id->second); });
           const api::ListResult children =
-              callAPI(r.listing, [&] { return r.list(client, id->second, {}); });
-          value[r.children_key] = listItems(children);
-          return jsonResourceContents(request.uri, value);
+              CallAPI(r.listing, [&] { return r.list(client, id->second, {}); });
+          value[r.children_key] = ItemsOrNull(children);
+          return JSONResourceContents(request.uri, value);
         },
     });
   }

@@ -1,4 +1,4 @@
-// The read-only resources of the MCP server (registered by registerResources, tool_families.h):
+// The read-only resources of the MCP server (registered by RegisterResources, tool_families.h):
 // the first page of five account-wide lists, and one collection with its items or one screen
 // with its story sections by ID. A failed read is a protocol error carrying the message.
 #pragma once
@@ -13,7 +13,7 @@ namespace trovik::mcp {
 
 // The one text content of a read: the requested URI, "application/json" and the compact JSON
 // of value (written as tool results are). Throws "serializing resource: <cause>".
-std::vector<ResourceContents> jsonResourceContents(const std::string& uri,
+std::vector<ResourceContents> JSONResourceContents(const std::string& uri,
                                                    const json::Value& value);
 
 }  // namespace trovik::mcp

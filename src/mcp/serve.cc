@@ -16,21 +16,21 @@ std::unique_ptr<Server> NewServer() {
       ServerInfo{.name = "TROVIK", .version = std::string(buildinfo::Version())});
   auto session = std::make_shared<Session>();
 
-  registerConfigTools(*server, session);
-  registerProjectTools(*server, session);
-  registerProjectTabTools(*server, session);
-  registerLinkedItemTools(*server, session);
-  registerCollectionTools(*server, session);
-  registerScreenTools(*server, session);
-  registerQuizTools(*server, session);
-  registerBadgeTools(*server, session);
-  registerMediaTools(*server, session);
-  registerUploadedFileTools(*server, session);
-  registerCodeTools(*server, session);
-  registerAccountTools(*server, session);
-  registerMapTools(*server, session);
-  registerResources(*server, session);
-  registerDoctorTools(*server, buildinfo::Version());
+  RegisterConfigTools(*server, session);
+  RegisterProjectTools(*server, session);
+  RegisterProjectTabTools(*server, session);
+  RegisterLinkedItemTools(*server, session);
+  RegisterCollectionTools(*server, session);
+  RegisterScreenTools(*server, session);
+  RegisterQuizTools(*server, session);
+  RegisterBadgeTools(*server, session);
+  RegisterMediaTools(*server, session);
+  RegisterUploadedFileTools(*server, session);
+  RegisterCodeTools(*server, session);
+  RegisterAccountTools(*server, session);
+  RegisterMapTools(*server, session);
+  RegisterResources(*server, session);
+  RegisterDoctorTools(*server, buildinfo::Version());
   return server;
 }
 

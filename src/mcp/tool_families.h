@@ -10,20 +10,20 @@
 
 namespace trovik::mcp {
 
-void registerConfigTools(Server& server, const SessionPtr& session);      // connect, configure_project
-void registerProjectTools(Server& server, const SessionPtr& session);     // project_tools.cc
-void registerProjectTabTools(Server& server, const SessionPtr& session);  // project_tab_tools.cc
-void registerLinkedItemTools(Server& server, const SessionPtr& session);  // linked_item_tools.cc
-void registerCollectionTools(Server& server, const SessionPtr& session);  // collection_tools.cc
-void registerScreenTools(Server& server, const SessionPtr& session);
-void registerQuizTools(Server& server, const SessionPtr& session);
-void registerBadgeTools(Server& server, const SessionPtr& session);
-void registerMediaTools(Server& server, const SessionPtr& session);
-void registerUploadedFileTools(Server& server, const SessionPtr& session);
-void registerCodeTools(Server& server, const SessionPtr& session);
-void registerAccountTools(Server& server, const SessionPtr& session);     // get_account
-void registerMapTools(Server& server, const SessionPtr& session);
-void registerResources(Server& server, const SessionPtr& session);        // resources.cc
-void registerDoctorTools(Server& server, std::string_view version);       // run_doctor
+void RegisterConfigTools(Server& server, const SessionPtr& session);      // connect, configure_project
+void RegisterProjectTools(Server& server, const SessionPtr& session);     // project_tools.cc
+void RegisterProjectTabTools(Server& server, const SessionPtr& session);  // project_tab_tools.cc
+void RegisterLinkedItemTools(Server& server, const SessionPtr& session);  // linked_item_tools.cc
+void RegisterCollectionTools(Server& server, const SessionPtr& session);  // collection_tools.cc
+void RegisterScreenTools(Server& server, const SessionPtr& session);
+void RegisterQuizTools(Server& server, const SessionPtr& session);
+void RegisterBadgeTools(Server& server, const SessionPtr& session);
+void RegisterMediaTools(Server& server, const SessionPtr& session);
+void RegisterUploadedFileTools(Server& server, const SessionPtr& session);
+void RegisterCodeTools(Server& server, const SessionPtr& session);
+void RegisterAccountTools(Server& server, const SessionPtr& session);     // get_account
+void RegisterMapTools(Server& server, const SessionPtr& session);
+void RegisterResources(Server& server, const SessionPtr& session);        // resources.cc
+void RegisterDoctorTools(Server& server, std::string_view version);       // run_doctor
 
 }  // namespace trovik::mcp

@@ -4,7 +4,7 @@
 
 namespace trovik::mcp {
 
-ToolResult jsonResult(const json::Value& value) {
+ToolResult JSONResult(const json::Value& value) {
   try {
     return TextResult(json::Compact(value));
   } catch (const std::exception& e) {
@@ -12,41 +12,41 @@ ToolResult jsonResult(const json::Value& value) {
   }
 }
 
-ToolResult okResult() { return TextResult(R"({"ok":true})"); }
+ToolResult OKResult() { return TextResult(R"({"ok":true})"); }
 
-json::Value listItems(const api::ListResult& list) {
+json::Value ItemsOrNull(const api::ListResult& list) {
   return list.items ? json::Value(*list.items) : json::Value();
 }
 
-json::Value listValue(std::string_view list_key, const api::ListResult& list) {
+json::Value ListValue(std::string_view list_key, const api::ListResult& list) {
   json::Value out = json::Value::object();
-  out[std::string(list_key)] = listItems(list);
+  out[std::string(list_key)] = ItemsOrNull(list);
   out["meta"] = list.meta ? list.meta->ToJSON() : json::Value();
   return out;
 }
 
-api::Query paginationQuery(int64_t page, int64_t per_page) {
+api::Query PaginationQuery(int64_t page, int64_t per_page) {
   api::Query query;
   if (page > 0) query["page"] = std::to_string(page);
   if (per_page > 0) query["per_page"] = std::to_string(per_page);
   return query;
 }
 
-void setQuery(api::Query& query, std::string_view key, std::string_view value) {
+void SetQuery(api::Query& query, std::string_view key, std::string_view value) {
   if (!value.empty()) query[std::string(key)] = std::string(value);
 }
 
-api::Query listQuery(const Arguments& args) {
-  return paginationQuery(args.IntegerOr("page", 0), args.IntegerOr("per_page", 0));
+api::Query PageQuery(const Arguments& args) {
+  return PaginationQuery(args.IntegerOr("page", 0), args.IntegerOr("per_page", 0));
 }
 
-std::string requireID(const Arguments& args, std::string_view name) {
+std::string RequireID(const Arguments& args, std::string_view name) {
   std::optional<std::string> id = args.NonEmptyString(name);
   if (!id) throw Error(std::string(name) + " is required");
   return std::move(*id);
 }
 
-const json::Value& requireFields(const Arguments& args) {
+const json::Value& RequireFields(const Arguments& args) {
   const json::Value* fields = args.Object("fields");
   if (fields == nullptr) throw Error("fields is required and must be an object");
   return *fields;
@@ -65,7 +65,7 @@ const char* KindName(const json::Value& v) {
 
 }  // namespace
 
-std::vector<std::string> idArrayParam(const Arguments& args, std::string_view name) {
+std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view name) {
   const json::Value* array = args.Array(name);
   if (array == nullptr || array->empty()) {
     throw Error(std::string(name) + " is required and must be a non-empty array");
@@ -88,7 +88,7 @@ std::vector<std::string> idArrayParam(const Arguments& args, std::string_view na
   return ids;
 }
 
-api::Client clientFor(const Session& session) {
+api::Client ClientFor(const Session& session) {
   try {
     return ResolveClient(&session);
   } catch (const Error& e) {
@@ -96,13 +96,13 @@ api::Client clientFor(const Session& session) {
   }
 }
 
-std::string optionalText(const Arguments& args, std::string_view name) {
+std::string OptionalText(const Arguments& args, std::string_view name) {
   return args.String(name).value_or("");
 }
 
-Param pageParam() { return NumberParam("page", "Page number (1-based, default: 1)"); }
+Param PageParam() { return NumberParam("page", "Page number (1-based, default: 1)"); }
 
-Param perPageParam() {
+Param PerPageParam() {
   return NumberParam("per_page", "Items per page (default: 30, max: 1000)");
 }
 

@@ -6,15 +6,15 @@
 // text, so a handler reads as a straight line:
 //
 //   .handler = [session](const Arguments& args) {
-//     const std::string id = requireID(args, "id");           // "id is required"
-//     const json::Value& fields = requireFields(args);         // "fields is required and ..."
-//     return jsonResult(withClient(*session, "updating project", [&](const api::Client& c) {
+//     const std::string id = RequireID(args, "id");           // "id is required"
+//     const json::Value& fields = RequireFields(args);         // "fields is required and ..."
+//     return JSONResult(WithClient(*session, "updating project", [&](const api::Client& c) {
 //       return api::UpdateProject(c, id, fields);              // "updating project: <cause>"
 //     }));
 //   }
 //
 // Nothing is sent before every check has passed, because the client is only made by
-// withClient. The lenient integer and boolean readers are Arguments::IntegerOr and
+// WithClient. The lenient integer and boolean readers are Arguments::IntegerOr and
 // Arguments::BooleanOr (arguments.h).
 #pragma once
 
@@ -40,68 +40,68 @@ namespace trovik::mcp {
 // One unflagged text content holding the compact JSON of value (generic objects sorted by key,
 // records in their declared order, HTML escaping on). A value that cannot be written (NaN, an
 // infinity) gives the error-flagged "serializing result: <cause>".
-ToolResult jsonResult(const json::Value& value);
+ToolResult JSONResult(const json::Value& value);
 
 // The fixed answer of deletes and reorders, whatever the API replied: {"ok":true}.
-ToolResult okResult();
+ToolResult OKResult();
 
 // The items of a list reply, or null when the reply carried no list.
-json::Value listItems(const api::ListResult& list);
+json::Value ItemsOrNull(const api::ListResult& list);
 
 // The value of a list tool or list resource: {list_key: the items or null, "meta": the paging
 // record or null}.
-json::Value listValue(std::string_view list_key, const api::ListResult& list);
+json::Value ListValue(std::string_view list_key, const api::ListResult& list);
 
 // ---- Queries ----
 
 // "page" and "per_page" in decimal, each only when above 0; empty (no query at all) when
 // neither is.
-api::Query paginationQuery(int64_t page, int64_t per_page);
+api::Query PaginationQuery(int64_t page, int64_t per_page);
 
 // Sets key to value when value is not empty; an empty value leaves the query as it was.
-void setQuery(api::Query& query, std::string_view key, std::string_view value);
+void SetQuery(api::Query& query, std::string_view key, std::string_view value);
 
-// paginationQuery of the call's "page" and "per_page", read leniently (2, 2.9 and "2" are 2;
+// PaginationQuery of the call's "page" and "per_page", read leniently (2, 2.9 and "2" are 2;
 // anything else is 0).
-api::Query listQuery(const Arguments& args);
+api::Query PageQuery(const Arguments& args);
 
 // ---- Argument checks (each throws trovik::Error with the text the assistant sees) ----
 
 // A required ID: a JSON text of at least one character, neither trimmed nor checked further.
 // Anything else fails "<name> is required".
-std::string requireID(const Arguments& args, std::string_view name);
+std::string RequireID(const Arguments& args, std::string_view name);
 
 // The "fields" argument, which must be a JSON object (an empty one passes); anything else, null
 // and absence included, fails "fields is required and must be an object". The object is handed
 // to the API as the request body exactly as received.
-const json::Value& requireFields(const Arguments& args);
+const json::Value& RequireFields(const Arguments& args);
 
 // The argument `name` as a non-empty JSON array of IDs, as texts in array order: a text is
 // taken unchanged (the empty text too), a number is truncated toward zero and written in
 // decimal (3.9 gives "3"). Fails "<name> is required and must be a non-empty array", or
 // "<name> entries must be strings or numbers, got <kind>" at the first other entry (kind
 // "<nil>" for null, "bool", "object", "array"). Repeated IDs stay; the API call refuses them.
-std::vector<std::string> idArrayParam(const Arguments& args, std::string_view name);
+std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view name);
 
 // An optional text: the JSON text unchanged, anything else the empty text.
-std::string optionalText(const Arguments& args, std::string_view name);
+std::string OptionalText(const Arguments& args, std::string_view name);
 
 // ---- Declarations ----
 
 // The optional paging parameters every list tool declares last, in this order.
-Param pageParam();     // "page": "Page number (1-based, default: 1)"
-Param perPageParam();  // "per_page": "Items per page (default: 30, max: 1000)"
+Param PageParam();     // "page": "Page number (1-based, default: 1)"
+Param PerPageParam();  // "per_page": "Items per page (default: 30, max: 1000)"
 
 // ---- The API call ----
 
 // A fresh client for one call or read: ResolveClient with the session, its failure prefixed
 // "resolving client: ".
-api::Client clientFor(const Session& session);
+api::Client ClientFor(const Session& session);
 
 // Runs op() and returns what it returns; a failure is thrown again as "<what>: <cause>"
 // ("getting project: API error 404: not found").
 template <class Op>
-auto callAPI(std::string_view what, Op&& op) {
+auto CallAPI(std::string_view what, Op&& op) {
   try {
     return std::forward<Op>(op)();
   } catch (const Error& e) {
@@ -111,11 +111,11 @@ auto callAPI(std::string_view what, Op&& op) {
   }
 }
 
-// The usual one-call handler body: clientFor(session), then callAPI(what, op(client)).
+// The usual one-call handler body: ClientFor(session), then CallAPI(what, op(client)).
 template <class Op>
-auto withClient(const Session& session, std::string_view what, Op&& op) {
-  const api::Client client = clientFor(session);
-  return callAPI(what, [&] { return std::forward<Op>(op)(client); });
+auto WithClient(const Session& session, std::string_view what, Op&& op) {
+  const api::Client client = ClientFor(session);
+  return CallAPI(what, [&] { return std::forward<Op>(op)(client); });
 }
 
 }  // namespace trovik::mcp

@@ -157,7 +157,7 @@ TEST_F(ClientTest, TransportAndURLFailures) {
   EXPECT_EQ(ErrorText([&] { NewClient("ftp://h", "k").Get("/x"); }), R"(request failed: unsupported protocol scheme "ftp")");
   json::Value nan = {{"x", std::nan("")}};
   EXPECT_TRUE(ErrorText([&] { client_.Post("/x", &nan); }).starts_with("marshaling body: "));
-  EXPECT_TRUE(ErrorText([&] { client_.doRequest("BAD METHOD", "/x", {}, nullptr); }).starts_with("creating request: "));
+  EXPECT_TRUE(ErrorText([&] { client_.DoRequest("BAD METHOD", "/x", {}, nullptr); }).starts_with("creating request: "));
   EXPECT_EQ(fake_.Requests().size(), 1u);  // only the drop
 }
 

@@ -181,7 +181,7 @@ TEST_F(Catalogue, RefusedInputSendsNothing) {
 }
 
 TEST(ReorderPositions, LimitsOf64Bits) {
-  json::Array p = reorderPositions({"-9223372036854775808", "9223372036854775807"}, "x", 1);
+  json::Array p = ReorderPositions({"-9223372036854775808", "9223372036854775807"}, "x", 1);
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[0]["id"].get<int64_t>(), INT64_MIN);
   EXPECT_EQ(p[1]["id"].get<int64_t>(), INT64_MAX);

@@ -259,15 +259,15 @@ TEST(UploadedFileID, Table) {
 }
 
 TEST(S3ErrorSnippet, CollapsesThenCuts) {
-  EXPECT_EQ(s3ErrorSnippet(" a \n\t b "), "a b");
-  EXPECT_EQ(s3ErrorSnippet(""), "");
+  EXPECT_EQ(S3ErrorSnippet(" a \n\t b "), "a b");
+  EXPECT_EQ(S3ErrorSnippet(""), "");
   std::string spaced, collapsed;
   for (int i = 0; i < 200; ++i) {
     spaced += "ab \n  ";
     collapsed += (i > 0 ? " ab" : "ab");
   }
   // Collapsing first, so the 240 bytes hold 80 words rather than 48.
-  EXPECT_EQ(s3ErrorSnippet(spaced), collapsed.substr(0, 240) + "…");
+  EXPECT_EQ(S3ErrorSnippet(spaced), collapsed.substr(0, 240) + "…");
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST(ListAllBadges, StopsAtThePageCapWhenTheServerAlwaysAnnouncesMore) {
                                         R"("meta":{"page":1,"pages":1000000,"per_page":1,"count":1000000}})"))});
   const api::Client client = api::NewClient(fake.api_url(), "key");
   try {
-    api::listAllBadges(client, "g");
+    api::ListAllBadges(client, "g");
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), "listing badges: more than 1000 pages");
@@ -230,7 +230,7 @@ TEST(ListAllBadges, ReadsEveryAnnouncedPage) {
                                    {"meta", json::Value::object({{"page", page}, {"pages", 3}})}}))});
   }
   const api::Client client = api::NewClient(fake.api_url(), "key");
-  EXPECT_EQ(json::Compact(json::Value(api::listAllBadges(client, "g"))),
+  EXPECT_EQ(json::Compact(json::Value(api::ListAllBadges(client, "g"))),
             R"([{"id":1},{"id":2},{"id":3}])");
   EXPECT_EQ(fake.Requests().size(), 3u);
 }
@@ -254,12 +254,12 @@ TEST(NumericIDString, WritesEveryKindOfIDAsText) {
       {"[1]", "[1]"},
   };
   for (const auto& [value, want] : cases) {
-    EXPECT_EQ(api::numericIDString(json::Parse(value)), want) << value;
+    EXPECT_EQ(api::NumericIDString(json::Parse(value)), want) << value;
   }
 }
 
 TEST(AppearsInScreenKey, EqualForTheSameScreenOnly) {
-  auto key = [](const char* screen) { return api::appearsInScreenKey(json::Parse(screen)); };
+  auto key = [](const char* screen) { return api::AppearsInScreenKey(json::Parse(screen)); };
   EXPECT_EQ(key(R"({"id":2})"), "2");
   EXPECT_EQ(key(R"({"id":2.0,"n":"a"})"), key(R"({"id":"2","n":"b"})"));
   EXPECT_EQ(key(R"({"id":null})"), "");

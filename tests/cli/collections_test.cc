@@ -174,7 +174,7 @@ TEST_F(CollectionsTree, PositionalIDsCompleteCollectionIDs) {
     ASSERT_TRUE(completer);
     const CompleterFn* fn = completer.target<CompleterFn>();
     ASSERT_NE(fn, nullptr);
-    EXPECT_EQ(*fn, &completeCollectionIDs);
+    EXPECT_EQ(*fn, &CompleteCollectionIDs);
   }
   EXPECT_FALSE(CommandAt({"collections", "list"}).completer());
   EXPECT_FALSE(CommandAt({"collections", "create"}).completer());

@@ -20,7 +20,7 @@ using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// ---- accountCacheKey ----
+// ---- AccountCacheKey ----
 
 struct KeyCase {
   const char* name;
@@ -33,7 +33,7 @@ class AccountCacheKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(AccountCacheKeyTest, Builds) {
   const KeyCase& c = GetParam();
-  std::string key = accountCacheKey(c.url, c.api_key);
+  std::string key = AccountCacheKey(c.url, c.api_key);
   EXPECT_EQ(key, c.want);
   if (*c.api_key != '\0') {
     EXPECT_EQ(key.find(c.api_key), std::string::npos);
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NotAURL", "http://a b/c", "secret-key", "http:__a b_c-85dbe15d"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- formatAge ----
+// ---- FormatAge ----
 
 TEST(FormatAgeTest, CutsFractionsOff) {
   struct Case {
@@ -67,11 +67,11 @@ TEST(FormatAgeTest, CutsFractionsOff) {
                         Case{seconds(60), "1m ago"}, Case{seconds(119), "1m ago"},
                         Case{milliseconds(3599999), "59m ago"}, Case{seconds(3600), "1h ago"},
                         Case{seconds(7199), "1h ago"}, Case{hours(49), "49h ago"}}) {
-    EXPECT_EQ(formatAge(c.age), c.want) << c.age.count();
+    EXPECT_EQ(FormatAge(c.age), c.want) << c.age.count();
   }
 }
 
-// ---- fetchAllEntries ----
+// ---- FetchAllEntries ----
 
 // A listing served from scripted pages; records the pages asked for.
 struct Pages {
@@ -99,7 +99,7 @@ TEST(FetchAllEntriesTest, FollowsPagesUntilTheLast) {
   Pages p{{Page(R"([{"id":"1","name":"a"}])", Meta(1, 3)),
            Page(R"([{"id":"2","name":"b"}])", Meta(2, 3)),
            Page(R"([{"id":"3","name":"c"}])", Meta(3, 3))}};
-  EXPECT_EQ(fetchAllEntries(p.Fetcher()),
+  EXPECT_EQ(FetchAllEntries(p.Fetcher()),
             (std::vector<CacheEntry>{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
   EXPECT_EQ(p.asked, (std::vector<int64_t>{1, 2, 3}));
 }
@@ -107,7 +107,7 @@ TEST(FetchAllEntriesTest, FollowsPagesUntilTheLast) {
 TEST(FetchAllEntriesTest, NoPagingDataStopsAfterPageOne) {
   Pages p{{Page(R"([{"id":"1","name":"a"}])", std::nullopt),
            Page(R"([{"id":"2","name":"b"}])", std::nullopt)}};
-  EXPECT_EQ(fetchAllEntries(p.Fetcher()), (std::vector<CacheEntry>{{"1", "a"}}));
+  EXPECT_EQ(FetchAllEntries(p.Fetcher()), (std::vector<CacheEntry>{{"1", "a"}}));
   EXPECT_EQ(p.asked, (std::vector<int64_t>{1}));
 }
 
@@ -124,7 +124,7 @@ TEST(FetchAllEntriesTest, ReadsIDsAndNamesOfAnyKind) {
                     {"id":1e300,"name":"huge"},
                     {}])",
                 std::nullopt)}};
-  EXPECT_EQ(fetchAllEntries(p.Fetcher()),
+  EXPECT_EQ(FetchAllEntries(p.Fetcher()),
             (std::vector<CacheEntry>{{"42", "number"},
                                      {"abc", ""},
                                      {"7", ""},
@@ -135,7 +135,7 @@ TEST(FetchAllEntriesTest, ReadsIDsAndNamesOfAnyKind) {
 TEST(FetchAllEntriesTest, AFailedPageDropsEverything) {
   Pages p{{Page(R"([{"id":"1","name":"a"}])", Meta(1, 3))}, 2};
   try {
-    fetchAllEntries(p.Fetcher());
+    FetchAllEntries(p.Fetcher());
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "request failed: boom");
@@ -146,13 +146,13 @@ TEST(FetchAllEntriesTest, AFailedPageDropsEverything) {
 TEST(FetchAllEntriesTest, AnEmptyPageEndsAnEndlessListing) {
   // A server announcing far more pages than it serves: the walk ends at the first empty page.
   Pages p{{Page(R"([{"id":"1","name":"a"}])", Meta(1, 1000000000000))}};
-  EXPECT_EQ(fetchAllEntries(p.Fetcher()), (std::vector<CacheEntry>{{"1", "a"}}));
+  EXPECT_EQ(FetchAllEntries(p.Fetcher()), (std::vector<CacheEntry>{{"1", "a"}}));
   EXPECT_EQ(p.asked, (std::vector<int64_t>{1, 2}));
 }
 
 TEST(FetchAllEntriesTest, NothingListed) {
   Pages p{{api::ListResult{std::nullopt, Meta(1, 1)}}};
-  EXPECT_TRUE(fetchAllEntries(p.Fetcher()).empty());
+  EXPECT_TRUE(FetchAllEntries(p.Fetcher()).empty());
 }
 
 // ---- the cache seen from the command line ----
@@ -178,14 +178,14 @@ using CompletionResultsTest = CacheFixture;
 TEST_F(CompletionResultsTest, OffersCachedEntriesWithTheirNames) {
   WriteCache(completion::kScreens, R"([{"id":"9","name":"Lobby"},{"id":"3","name":""}])",
              minutes(59));
-  cmdline::Completions got = completionResults(kKey, completion::kScreens, env_);
+  cmdline::Completions got = CompletionResults(kKey, completion::kScreens, env_);
   EXPECT_EQ(got.candidates, (std::vector<std::string>{"9\tLobby", "3\t"}));
   EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp);
 }
 
 TEST_F(CompletionResultsTest, StaleCacheEndsWithTheHint) {
   WriteCache(completion::kScreens, R"([{"id":"9","name":"Lobby"}])", minutes(61));
-  cmdline::Completions got = completionResults(kKey, completion::kScreens, env_);
+  cmdline::Completions got = CompletionResults(kKey, completion::kScreens, env_);
   EXPECT_EQ(got.candidates, (std::vector<std::string>{
                                 "9\tLobby", "# cache stale \u2014 run: trovik completion refresh"}));
   EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp);
@@ -205,7 +205,7 @@ TEST_F(CompletionResultsTest, NothingToOfferStillTurnsFileCompletionOff) {
                         Case{"NeverFetched", kKey, completion::kProjects},
                         Case{"FetchedNothing", kKey, completion::kMedia},
                         Case{"Unreadable", kKey, completion::kQuizzes}}) {
-    cmdline::Completions got = completionResults(c.key, c.resource, env_);
+    cmdline::Completions got = CompletionResults(c.key, c.resource, env_);
     EXPECT_TRUE(got.candidates.empty()) << c.name;
     EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp) << c.name;
   }
@@ -222,13 +222,13 @@ TEST(ResolveAccountKeyTest, FromEnvironmentOrConfigurationElseNothing) {
   auto env_account =
       config::FixedEnv({{"TROVIK_API_KEY", "other-key"}, {"TROVIK_API_URL", "http://h:1"}});
 
-  EXPECT_EQ(resolveAccountKeyIn(with_file, config::FixedEnv({})), "api.test-85dbe15d");
-  EXPECT_EQ(resolveAccountKeyIn(with_file, env_account), "h:1-580843d0");
-  EXPECT_EQ(resolveAccountKeyIn(dir.path() + "/broken", env_account), "h:1-580843d0");
-  EXPECT_EQ(resolveAccountKeyIn(dir.path() + "/broken", config::FixedEnv({})), "");
-  EXPECT_EQ(resolveAccountKeyIn(dir.path() + "/empty", config::FixedEnv({})), "");
-  EXPECT_EQ(resolveAccountKeyIn(with_file, config::FixedEnv({{"TROVIK_API_KEY", "k"}})), "");
-  EXPECT_EQ(resolveAccountKeyIn("", env_account), "");
+  EXPECT_EQ(ResolveAccountKeyIn(with_file, config::FixedEnv({})), "api.test-85dbe15d");
+  EXPECT_EQ(ResolveAccountKeyIn(with_file, env_account), "h:1-580843d0");
+  EXPECT_EQ(ResolveAccountKeyIn(dir.path() + "/broken", env_account), "h:1-580843d0");
+  EXPECT_EQ(ResolveAccountKeyIn(dir.path() + "/broken", config::FixedEnv({})), "");
+  EXPECT_EQ(ResolveAccountKeyIn(dir.path() + "/empty", config::FixedEnv({})), "");
+  EXPECT_EQ(ResolveAccountKeyIn(with_file, config::FixedEnv({{"TROVIK_API_KEY", "k"}})), "");
+  EXPECT_EQ(ResolveAccountKeyIn("", env_account), "");
 }
 
 // ---- the ID completers ----
@@ -244,12 +244,12 @@ TEST(CompletersTest, EachReadsItsOwnResource) {
     cmdline::Completer completer;
     std::string_view resource;
   };
-  const Case cases[] = {{completeCollectionIDs, completion::kCollections},
-                        {completeScreenIDs, completion::kScreens},
-                        {completeMediaIDs, completion::kMedia},
-                        {completeProjectIDs, completion::kProjects},
-                        {completeQuizIDs, completion::kQuizzes},
-                        {completeBadgeGroupIDs, completion::kBadgeGroups}};
+  const Case cases[] = {{CompleteCollectionIDs, completion::kCollections},
+                        {CompleteScreenIDs, completion::kScreens},
+                        {CompleteMediaIDs, completion::kMedia},
+                        {CompleteProjectIDs, completion::kProjects},
+                        {CompleteQuizIDs, completion::kQuizzes},
+                        {CompleteBadgeGroupIDs, completion::kBadgeGroups}};
   for (const Case& c : cases) {
     completion::Save("api.test-85dbe15d", c.resource, {{"1", std::string(c.resource)}});
   }
@@ -260,7 +260,7 @@ TEST(CompletersTest, EachReadsItsOwnResource) {
     EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp);
   }
   ::unsetenv("TROVIK_API_URL");  // a half-set account offers nothing
-  EXPECT_TRUE(completeCollectionIDs(cmd, {}, "").candidates.empty());
+  EXPECT_TRUE(CompleteCollectionIDs(cmd, {}, "").candidates.empty());
   ::unsetenv("TROVIK_API_KEY");
   ::unsetenv("XDG_CACHE_HOME");
 }

@@ -37,7 +37,7 @@ class CompletionE2ETest : public ::testing::Test {
  protected:
   CompletionE2ETest() {
     dir_.WriteFile("work/trovik.yaml", "api_key: secret-key\napi_url: " + fake_.api_url() + "\n");
-    key_ = accountCacheKey(fake_.api_url(), "secret-key");
+    key_ = AccountCacheKey(fake_.api_url(), "secret-key");
   }
 
   testing::RunResult Run(std::vector<std::string> args) {

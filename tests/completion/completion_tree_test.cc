@@ -24,7 +24,7 @@ class CompletionTreeTest : public ::testing::Test {
  protected:
   CompletionTreeTest() {
     root_ = std::make_unique<Command>(Command::Spec{.use = "trovik", .short_help = "root"});
-    root_->AddCommand(newCompletionCmd());
+    root_->AddCommand(NewCompletionCmd());
   }
   Output Run(const std::vector<std::string>& args) {
     std::ostringstream out, err;

@@ -48,9 +48,9 @@ TEST(IdArrayParamTest, ConvertsEntriesOrRefusesTheFirstBadOne) {
     const json::Value value = json::Parse(c.args);
     const Arguments args(value);
     if (c.error.empty()) {
-      EXPECT_EQ(idArrayParam(args, "tab_ids"), c.ids);
+      EXPECT_EQ(IdArrayParam(args, "tab_ids"), c.ids);
     } else {
-      EXPECT_EQ(ErrorText([&] { idArrayParam(args, "tab_ids"); }), c.error);
+      EXPECT_EQ(ErrorText([&] { IdArrayParam(args, "tab_ids"); }), c.error);
     }
   }
 }
@@ -59,75 +59,75 @@ TEST(ArgumentChecksTest, IDsAndFields) {
   const json::Value value = json::Parse(
       R"({"blank":" ","empty":"","number":42,"obj":{},"arr":[],"null":null,"text":"t"})");
   const Arguments args(value);
-  EXPECT_EQ(requireID(args, "blank"), " ");
-  EXPECT_EQ(requireID(args, "text"), "t");
+  EXPECT_EQ(RequireID(args, "blank"), " ");
+  EXPECT_EQ(RequireID(args, "text"), "t");
   for (const char* name : {"empty", "number", "obj", "null", "missing"}) {
-    EXPECT_EQ(ErrorText([&] { requireID(args, name); }), std::string(name) + " is required");
+    EXPECT_EQ(ErrorText([&] { RequireID(args, name); }), std::string(name) + " is required");
   }
 
   const json::Value fields = json::Parse(R"({"fields":{}})");
-  EXPECT_EQ(&requireFields(Arguments(fields)), &fields["fields"]);  // the object itself
+  EXPECT_EQ(&RequireFields(Arguments(fields)), &fields["fields"]);  // the object itself
   for (const char* text : {R"({"fields":null})", R"({"fields":[]})", R"({"fields":"{}"})", "{}",
                            "null", "[1]"}) {
     const json::Value v = json::Parse(text);
-    EXPECT_EQ(ErrorText([&] { requireFields(Arguments(v)); }),
+    EXPECT_EQ(ErrorText([&] { RequireFields(Arguments(v)); }),
               "fields is required and must be an object")
         << text;
   }
 
-  EXPECT_EQ(optionalText(args, "text"), "t");
-  EXPECT_EQ(optionalText(args, "number"), "");
-  EXPECT_EQ(optionalText(args, "missing"), "");
+  EXPECT_EQ(OptionalText(args, "text"), "t");
+  EXPECT_EQ(OptionalText(args, "number"), "");
+  EXPECT_EQ(OptionalText(args, "missing"), "");
 }
 
 TEST(PaginationQueryTest, OnlyPositiveNumbers) {
-  EXPECT_EQ(paginationQuery(0, 0), api::Query{});
-  EXPECT_EQ(paginationQuery(-1, -5), api::Query{});
-  EXPECT_EQ(paginationQuery(2, 0), (api::Query{{"page", "2"}}));
-  EXPECT_EQ(paginationQuery(0, 1000), (api::Query{{"per_page", "1000"}}));
-  EXPECT_EQ(paginationQuery(3, 50), (api::Query{{"page", "3"}, {"per_page", "50"}}));
+  EXPECT_EQ(PaginationQuery(0, 0), api::Query{});
+  EXPECT_EQ(PaginationQuery(-1, -5), api::Query{});
+  EXPECT_EQ(PaginationQuery(2, 0), (api::Query{{"page", "2"}}));
+  EXPECT_EQ(PaginationQuery(0, 1000), (api::Query{{"per_page", "1000"}}));
+  EXPECT_EQ(PaginationQuery(3, 50), (api::Query{{"page", "3"}, {"per_page", "50"}}));
 
-  api::Query q = paginationQuery(0, 0);
-  setQuery(q, "layer_id", "");
+  api::Query q = PaginationQuery(0, 0);
+  SetQuery(q, "layer_id", "");
   EXPECT_EQ(q, api::Query{});
-  setQuery(q, "layer_id", "7");
+  SetQuery(q, "layer_id", "7");
   EXPECT_EQ(q, (api::Query{{"layer_id", "7"}}));
 }
 
 TEST(JsonResultTest, CompactSortedEscapedOrAnErrorResult) {
   json::Value value = json::Parse(R"({"b":[1,2.5,1e-7],"a":"<x> & \u2028"})");
-  ToolResult ok = jsonResult(value);
+  ToolResult ok = JSONResult(value);
   EXPECT_FALSE(ok.is_error);
   EXPECT_EQ(ok.text, R"({"a":"\u003cx\u003e \u0026 \u2028","b":[1,2.5,1e-7]})");
 
   value["c"] = std::numeric_limits<double>::quiet_NaN();
-  ToolResult bad = jsonResult(value);
+  ToolResult bad = JSONResult(value);
   EXPECT_TRUE(bad.is_error);
   EXPECT_EQ(bad.text.rfind("serializing result: ", 0), 0u) << bad.text;
 
-  EXPECT_EQ(okResult().text, R"({"ok":true})");
-  EXPECT_FALSE(okResult().is_error);
+  EXPECT_EQ(OKResult().text, R"({"ok":true})");
+  EXPECT_FALSE(OKResult().is_error);
 }
 
 TEST(ListValueTest, KeepsMetaOrderAndAbsentParts) {
   api::ListResult list;
   list.items = json::Array{json::Parse(R"({"id":1})")};
   list.meta = api::PaginationMeta{.Page = 1, .Pages = 3, .PerPage = 2, .Count = 5};
-  EXPECT_EQ(json::Compact(listValue("tabs", list)),
+  EXPECT_EQ(json::Compact(ListValue("tabs", list)),
             R"({"meta":{"page":1,"pages":3,"per_page":2,"count":5},"tabs":[{"id":1}]})");
-  EXPECT_EQ(json::Compact(listValue("tabs", api::ListResult{})), R"({"meta":null,"tabs":null})");
+  EXPECT_EQ(json::Compact(ListValue("tabs", api::ListResult{})), R"({"meta":null,"tabs":null})");
 }
 
 TEST(WithClientTest, PrefixesTheFailureOfTheCall) {
   Session session;
   session.Set({.api_key = "k", .api_url = "http://127.0.0.1:9"});
   EXPECT_EQ(ErrorText([&] {
-              withClient(session, "getting thing", [](const api::Client&) -> int {
+              WithClient(session, "getting thing", [](const api::Client&) -> int {
                 throw Error("API error 404: Not found");
               });
             }),
             "getting thing: API error 404: Not found");
-  EXPECT_EQ(withClient(session, "x", [](const api::Client& c) { return c.APIKey; }), "k");
+  EXPECT_EQ(WithClient(session, "x", [](const api::Client& c) { return c.APIKey; }), "k");
 }
 
 TEST(SessionTest, ResolveClientPrefersTheSessionAccount) {

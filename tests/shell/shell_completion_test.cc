@@ -129,7 +129,7 @@ class ShellCompletionTest : public ::testing::TestWithParam<Shell> {
   }
 
   void WriteCache(std::chrono::minutes age) const {
-    std::string key = accountCacheKey(fake_.api_url(), "secret-key");
+    std::string key = AccountCacheKey(fake_.api_url(), "secret-key");
     std::string path = completion::CachePath(
         key, completion::kCollections, config::FixedEnv({{"XDG_CACHE_HOME", dir_.path() + "/cache"}}));
     dir_.WriteFile(path.substr(dir_.path().size() + 1),

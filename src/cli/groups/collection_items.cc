@@ -219,7 +219,7 @@ CommandPtr NewCollectionsItemsAddCmd(RunState& run) {
           "  trovik collections items add 42 --item-type Screen --item-id 99 "
           "--map-pin-colour \"#FF6600\"",
       .args = cmdline::ExactArgs(1),
-      .complete = completeCollectionIDs,
+      .complete = CompleteCollectionIDs,
   });
   add->Flags()
       .String("item-type", &f->item_type, "",
@@ -266,7 +266,7 @@ CommandPtr NewCollectionsItemsUpdateCmd(RunState& run) {
                  "  # Reset the pin colour to the tour default\n"
                  "  trovik collections items update 42 7 --map-pin-colour default",
       .args = cmdline::ExactArgs(2),
-      .complete = completeCollectionIDs,
+      .complete = CompleteCollectionIDs,
   });
   RegisterItemFlags(*update, *f, /*adding=*/false);
 
@@ -341,7 +341,7 @@ CommandPtr NewCollectionsItemsCmd(RunState& run) {
                   "  trovik collections items list 42 --jq '.[] | select(.item_type == "
                   "\"Screen\") | .item_id'",
        .args = cmdline::ExactArgs(1),
-       .complete = completeCollectionIDs},
+       .complete = CompleteCollectionIDs},
       ListQuery().Paging(), {"id", "item_type", "item_id", "position"},
       [](const api::Client& client, const Args& args, const api::Query& query) {
         return api::ListCollectionItems(client, args[0], query);
@@ -351,7 +351,7 @@ CommandPtr NewCollectionsItemsCmd(RunState& run) {
                                   .short_help = "Get a single collection item",
                                   .example = "  trovik collections items get 42 7",
                                   .args = cmdline::ExactArgs(2),
-                                  .complete = completeCollectionIDs},
+                                  .complete = CompleteCollectionIDs},
                                  ArgsOp(api::GetCollectionItem)));
   items->AddCommand(NewCollectionsItemsAddCmd(run));
   items->AddCommand(NewCollectionsItemsUpdateCmd(run));
@@ -360,14 +360,14 @@ CommandPtr NewCollectionsItemsCmd(RunState& run) {
                                   .short_help = "Remove an item from a collection",
                                   .example = "  trovik collections items remove 42 7",
                                   .args = cmdline::ExactArgs(2),
-                                  .complete = completeCollectionIDs},
+                                  .complete = CompleteCollectionIDs},
                                  ArgsVoidOp(api::DeleteCollectionItem)));
   items->AddCommand(NewReorderCmd(run,
                                   {.use = "reorder <collection-id> <item-id>...",
                                    .short_help = "Reorder items in a collection",
                                    .example = "  # Put item 9 first, then 7, then 8\n"
                                               "  trovik collections items reorder 42 9 7 8",
-                                   .complete = completeCollectionIDs},
+                                   .complete = CompleteCollectionIDs},
                                   api::ReorderCollectionItems));
   items->AddCommand(
       NewObjectCmd(run,
@@ -375,7 +375,7 @@ CommandPtr NewCollectionsItemsCmd(RunState& run) {
                     .short_help = "Show every place this collection item is referenced",
                     .example = "  trovik collections items appears-in 42 7",
                     .args = cmdline::ExactArgs(2),
-                    .complete = completeCollectionIDs},
+                    .complete = CompleteCollectionIDs},
                    ArgsOp(api::CollectionItemAppearsIn)));
   return items;
 }

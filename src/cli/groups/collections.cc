@@ -398,7 +398,7 @@ CommandPtr NewCollectionsUpdateCmd(RunState& run) {
                  "  trovik collections update 42 --primary-language fr",
       .args = cmdline::ExactArgs(1),
       .run = std::move(update_run),
-      .complete = completeCollectionIDs,
+      .complete = CompleteCollectionIDs,
       .build = [f](Command& self) { RegisterCollectionFlags(self, *f, /*creating=*/false); },
   });
   return update;
@@ -439,7 +439,7 @@ CommandPtr NewCollectionsGetCmd(RunState& run) {
                                   "  # Just its English title\n"
                                   "  trovik collections get 42 --jq '.title.en'",
                        .args = cmdline::ExactArgs(1),
-                       .complete = completeCollectionIDs},
+                       .complete = CompleteCollectionIDs},
                       ArgsOp(api::GetCollection));
 }
 
@@ -453,7 +453,7 @@ CommandPtr NewCollectionsDeleteCmd(RunState& run) {
                   "  # Delete only its French translations\n"
                   "  trovik collections delete 42 --lang fr",
        .args = cmdline::ExactArgs(1),
-       .complete = completeCollectionIDs},
+       .complete = CompleteCollectionIDs},
       [](const api::Client& client, const std::string& id, const std::string& language) {
         api::DeleteCollection(client, id, api::LanguageQuery(language));
       });
@@ -474,7 +474,7 @@ CommandPtr NewCollectionsDuplicateCmd(RunState& run) {
                   "  # Keep just the new collection's ID\n"
                   "  trovik collections duplicate 42 --jq '.id'",
        .args = cmdline::ExactArgs(1),
-       .complete = completeCollectionIDs},
+       .complete = CompleteCollectionIDs},
       ArgsOp(api::DuplicateCollection));
 }
 
@@ -496,7 +496,7 @@ CommandPtr NewCollectionsCmd(RunState& run) {
   group->AddCommand(NewCollectionsDeleteCmd(run));
   group->AddCommand(NewCollectionsDuplicateCmd(run));
   group->AddCommand(NewAppearsInCmd(run, "collection", "collections", api::CollectionAppearsIn,
-                                    completeCollectionIDs));
+                                    CompleteCollectionIDs));
   group->AddCommand(NewCollectionsItemsCmd(run));
   return group;
 }

@@ -122,7 +122,7 @@ std::unique_ptr<Command> NewScriptCmd(std::string use, std::string short_help,
   });
 }
 
-std::unique_ptr<Command> newCompletionBashCmd() {
+std::unique_ptr<Command> NewCompletionBashCmd() {
   return NewScriptCmd(
       "bash", "Generate bash completion script",
       "Generate bash completion script.\n\n"
@@ -135,7 +135,7 @@ std::unique_ptr<Command> newCompletionBashCmd() {
       [](Command& root, std::ostream& out) { cmdline::WriteBashCompletion(root, out); });
 }
 
-std::unique_ptr<Command> newCompletionZshCmd() {
+std::unique_ptr<Command> NewCompletionZshCmd() {
   return NewScriptCmd(
       "zsh", "Generate zsh completion script",
       "Generate zsh completion script.\n\n"
@@ -146,7 +146,7 @@ std::unique_ptr<Command> newCompletionZshCmd() {
       [](Command& root, std::ostream& out) { cmdline::WriteZshCompletion(root, out); });
 }
 
-std::unique_ptr<Command> newCompletionFishCmd() {
+std::unique_ptr<Command> NewCompletionFishCmd() {
   return NewScriptCmd(
       "fish", "Generate fish completion script",
       "Generate fish completion script.\n\n"
@@ -155,7 +155,7 @@ std::unique_ptr<Command> newCompletionFishCmd() {
       [](Command& root, std::ostream& out) { cmdline::WriteFishCompletion(root, out, true); });
 }
 
-std::unique_ptr<Command> newCompletionPowerShellCmd() {
+std::unique_ptr<Command> NewCompletionPowerShellCmd() {
   return NewScriptCmd(
       "powershell", "Generate PowerShell completion script",
       "Generate PowerShell completion script.\n\n"
@@ -169,7 +169,7 @@ std::unique_ptr<Command> newCompletionPowerShellCmd() {
 }
 
 // env is the run's environment; it outlives the command.
-std::unique_ptr<Command> newCompletionRefreshCmd(const config::Env& env) {
+std::unique_ptr<Command> NewCompletionRefreshCmd(const config::Env& env) {
   return std::make_unique<Command>(Command::Spec{
       .use = "refresh",
       .short_help = "Refresh the local completion cache",
@@ -177,18 +177,18 @@ std::unique_ptr<Command> newCompletionRefreshCmd(const config::Env& env) {
       .run =
           [&env](Command& c, const std::vector<std::string>&) {
             // An unreadable working directory is not reported: the search starts from "".
-            runCompletionRefresh(c.Out(), WorkingDirectory().value_or(""), env);
+            RunCompletionRefresh(c.Out(), WorkingDirectory().value_or(""), env);
           },
   });
 }
 
-std::unique_ptr<Command> newCompletionStatusCmd(const config::Env& env) {
+std::unique_ptr<Command> NewCompletionStatusCmd(const config::Env& env) {
   return std::make_unique<Command>(Command::Spec{
       .use = "status",
       .short_help = "Show completion cache status",
       .run =
           [&env](Command& c, const std::vector<std::string>&) {
-            runCompletionStatus(c.Out(), WorkingDirectory().value_or(""), env);
+            RunCompletionStatus(c.Out(), WorkingDirectory().value_or(""), env);
           },
   });
 }
@@ -199,19 +199,19 @@ std::unique_ptr<Command> MakeCompletionCmd(const config::Env& env) {
       .short_help = "Generate shell completion scripts",
       .long_help = "Generate shell completion scripts for bash, zsh, fish, or PowerShell.",
   });
-  cmd->AddCommands(newCompletionBashCmd(), newCompletionZshCmd(), newCompletionFishCmd(),
-                   newCompletionPowerShellCmd(), newCompletionRefreshCmd(env),
-                   newCompletionStatusCmd(env));
+  cmd->AddCommands(NewCompletionBashCmd(), NewCompletionZshCmd(), NewCompletionFishCmd(),
+                   NewCompletionPowerShellCmd(), NewCompletionRefreshCmd(env),
+                   NewCompletionStatusCmd(env));
   return cmd;
 }
 
 }  // namespace
 
-std::unique_ptr<Command> newCompletionCmd() { return MakeCompletionCmd(config::ProcessEnv()); }
+std::unique_ptr<Command> NewCompletionCmd() { return MakeCompletionCmd(config::ProcessEnv()); }
 
 CommandPtr NewCompletionCmd(RunState& run) { return MakeCompletionCmd(run.env()); }
 
-std::string accountCacheKey(std::string_view api_url, std::string_view api_key) {
+std::string AccountCacheKey(std::string_view api_url, std::string_view api_key) {
   std::string key;
   std::optional<config::URLParts> parts = config::ParseURL(api_url);
   if (parts && !parts->host.empty()) {
@@ -226,7 +226,7 @@ std::string accountCacheKey(std::string_view api_url, std::string_view api_key) 
   return key;
 }
 
-std::string resolveAccountKeyIn(const std::string& dir, const config::Env& env) {
+std::string ResolveAccountKeyIn(const std::string& dir, const config::Env& env) {
   if (dir.empty()) return "";  // the working directory could not be read
   try {
     std::optional<config::DirectoryConfig> found;
@@ -238,19 +238,19 @@ std::string resolveAccountKeyIn(const std::string& dir, const config::Env& env) 
     config::Account account =
         config::ResolveAccountWithSource(found ? &*found : nullptr, env).account;
     if (account.api_url.empty()) return "";
-    return accountCacheKey(account.api_url, account.api_key);
+    return AccountCacheKey(account.api_url, account.api_key);
   } catch (const std::exception&) {
     return "";
   }
 }
 
-std::string resolveAccountKeyForCompletion() {
+std::string ResolveAccountKeyForCompletion() {
   std::optional<std::string> cwd = WorkingDirectory();
   if (!cwd) return "";
-  return resolveAccountKeyIn(*cwd, config::ProcessEnv());
+  return ResolveAccountKeyIn(*cwd, config::ProcessEnv());
 }
 
-std::vector<CacheEntry> fetchAllEntries(const PageFetcher& fetch) {
+std::vector<CacheEntry> FetchAllEntries(const PageFetcher& fetch) {
   std::vector<CacheEntry> entries;
   for (int64_t page = 1;; ++page) {
     api::ListResult result = fetch(page);
@@ -272,7 +272,7 @@ std::vector<CacheEntry> fetchAllEntries(const PageFetcher& fetch) {
   return entries;
 }
 
-cmdline::Completions completionResults(std::string_view account_key, std::string_view resource,
+cmdline::Completions CompletionResults(std::string_view account_key, std::string_view resource,
                                        const config::Env& env) {
   cmdline::Completions out;
   out.directive = cmdline::kDirectiveNoFileComp;
@@ -289,7 +289,7 @@ cmdline::Completions completionResults(std::string_view account_key, std::string
   return out;
 }
 
-std::string formatAge(std::chrono::nanoseconds age) {
+std::string FormatAge(std::chrono::nanoseconds age) {
   using std::chrono::duration_cast;
   auto secs = duration_cast<std::chrono::seconds>(age);  // truncates toward zero
   if (secs < std::chrono::seconds(60)) return text::Sprintf("%ds ago", secs.count());
@@ -299,7 +299,7 @@ std::string formatAge(std::chrono::nanoseconds age) {
   return text::Sprintf("%dm ago", duration_cast<std::chrono::minutes>(age).count());
 }
 
-void runCompletionRefresh(std::ostream& out, const std::string& cwd, const config::Env& env) {
+void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const config::Env& env) {
   config::DirectoryConfig dir_config;
   try {
     dir_config = config::FindDirectoryConfig(cwd, env);
@@ -307,7 +307,7 @@ void runCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
     throw Error("finding directory config", e);
   }
   config::Account account = config::ResolveAccount(&dir_config, env);
-  std::string key = accountCacheKey(account.api_url, account.api_key);
+  std::string key = AccountCacheKey(account.api_url, account.api_key);
   api::Client client = api::NewClient(account.api_url, account.api_key);
 
   out << text::Sprintf("Refreshed completions for %s:\n", key);
@@ -315,7 +315,7 @@ void runCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
   for (const CachedResource& resource : kCachedResources) {
     std::vector<CacheEntry> entries;
     try {
-      entries = fetchAllEntries([&](int64_t page) {
+      entries = FetchAllEntries([&](int64_t page) {
         return resource.list(client, {{"page", std::to_string(page)},
                                       {"per_page", std::string(kRefreshPageSize)}});
       });
@@ -339,8 +339,8 @@ void runCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
   }
 }
 
-void runCompletionStatus(std::ostream& out, const std::string& cwd, const config::Env& env) {
-  std::string key = resolveAccountKeyIn(cwd, env);
+void RunCompletionStatus(std::ostream& out, const std::string& cwd, const config::Env& env) {
+  std::string key = ResolveAccountKeyIn(cwd, env);
   if (key.empty()) {
     throw Error(
         "no account configured; run `trovik config init` in a directory with trovik.yaml");
@@ -360,7 +360,7 @@ void runCompletionStatus(std::ostream& out, const std::string& cwd, const config
       continue;
     }
     std::string age = "-";
-    if (loaded.fetch_time) age = formatAge(completion::Clock::now() - *loaded.fetch_time);
+    if (loaded.fetch_time) age = FormatAge(completion::Clock::now() - *loaded.fetch_time);
     out << text::Sprintf("%-15s %-8d %-12s %s\n", resource.name, loaded.entries.size(), age,
                          loaded.stale ? "stale" : "fresh");
   }

@@ -156,7 +156,7 @@ CommandPtr NewLinkedItemsAddCmd(RunState& run) {
                  "    --geofence gps --radius 25 --geofence-lat 40.7128 --geofence-lng -74.006 "
                  "--geofence-content",
       .args = cmdline::ExactArgs(1),
-      .complete = completeProjectIDs,
+      .complete = CompleteProjectIDs,
   });
   f->Register(*add);
   add->LookupFlag("item-type")->MarkRequired();
@@ -193,7 +193,7 @@ CommandPtr NewLinkedItemsUpdateCmd(RunState& run) {
                  "  # Widen the GPS geofence (other gps settings are kept)\n"
                  "  trovik projects linked-items update 42 5 --geofence gps --radius 50",
       .args = cmdline::ExactArgs(2),
-      .complete = completeProjectIDs,
+      .complete = CompleteProjectIDs,
   });
   f->Register(*update);
 
@@ -245,7 +245,7 @@ CommandPtr NewProjectsLinkedItemsCmd(RunState& run) {
        .short_help = "List a project's linked items",
        .example = "  # List a project's linked items\n  trovik projects linked-items list 42",
        .args = cmdline::ExactArgs(1),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       ListQuery().Paging("Results per page (max 1000)"),
       {"id", "item_type", "item_id", "item_name", "item_number", "geofence"},
       [](const api::Client& client, const Args& args, const api::Query& query) {
@@ -258,7 +258,7 @@ CommandPtr NewProjectsLinkedItemsCmd(RunState& run) {
        .short_help = "Get a single linked item",
        .example = "  # Show one linked item\n  trovik projects linked-items get 42 5",
        .args = cmdline::ExactArgs(2),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       ArgsOp(api::GetLinkedItem)));
 
   group->AddCommand(NewLinkedItemsAddCmd(run));
@@ -270,7 +270,7 @@ CommandPtr NewProjectsLinkedItemsCmd(RunState& run) {
        .short_help = "Remove a linked item from a project",
        .example = "  # Remove a linked item\n  trovik projects linked-items remove 42 5",
        .args = cmdline::ExactArgs(2),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       ArgsVoidOp(api::DeleteLinkedItem)));
   return group;
 }

@@ -89,7 +89,7 @@ CommandPtr NewTabsAddCmd(RunState& run) {
                  "  # Add a screen as the leftmost tab\n"
                  "  trovik projects tabs add 42 --item-type Screen --item-id 99 --position 0",
       .args = cmdline::ExactArgs(1),
-      .complete = completeProjectIDs,
+      .complete = CompleteProjectIDs,
   });
   cmdline::FlagSet& flags = add->Flags();
   flags
@@ -157,7 +157,7 @@ CommandPtr NewTabsUpdateCmd(RunState& run) {
                  "  # Change its icon\n"
                  "  trovik projects tabs update 42 5 --icon star",
       .args = cmdline::ExactArgs(2),
-      .complete = completeProjectIDs,
+      .complete = CompleteProjectIDs,
   });
   cmdline::FlagSet& flags = update->Flags();
   flags.String("icon", &f->icon, "", "New tab icon name");
@@ -197,7 +197,7 @@ CommandPtr NewProjectsTabsCmd(RunState& run) {
        .short_help = "List a project's bottom-nav tabs",
        .example = "  # List a project's tabs\n  trovik projects tabs list 42",
        .args = cmdline::ExactArgs(1),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       ListQuery().Paging("Results per page (max 1000)"),
       {"id", "item_type", "item_id", "icon", "position"},
       [](const api::Client& client, const Args& args, const api::Query& query) {
@@ -210,7 +210,7 @@ CommandPtr NewProjectsTabsCmd(RunState& run) {
        .short_help = "Get a single project tab",
        .example = "  # Show one tab\n  trovik projects tabs get 42 5",
        .args = cmdline::ExactArgs(2),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       ArgsOp(api::GetProjectTab)));
 
   group->AddCommand(NewTabsAddCmd(run));
@@ -222,7 +222,7 @@ CommandPtr NewProjectsTabsCmd(RunState& run) {
        .short_help = "Remove a tab from a project",
        .example = "  # Remove a tab\n  trovik projects tabs remove 42 5",
        .args = cmdline::ExactArgs(2),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       ArgsVoidOp(api::DeleteProjectTab)));
 
   group->AddCommand(NewReorderCmd(
@@ -236,7 +236,7 @@ CommandPtr NewProjectsTabsCmd(RunState& run) {
        .example = "  # Make tab 12 the leftmost, then 14, then 13\n"
                   "  trovik projects tabs reorder 42 12 14 13",
        .args = cmdline::MinimumNArgs(2),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       api::ReorderProjectTabs));
   return group;
 }

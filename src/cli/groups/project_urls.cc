@@ -85,7 +85,7 @@ CommandPtr NewProjectsURLsCmd(RunState& run) {
           [&run, no_check](cmdline::Command&, const std::vector<std::string>& args) {
             RunProjectURLs(run, args[0], *no_check);
           },
-      .complete = completeProjectIDs,
+      .complete = CompleteProjectIDs,
   });
   cmd->Flags().Bool("no-check", no_check.get(), false,
                     "Skip the default liveness probe of the " + domain +

@@ -229,7 +229,7 @@ CommandPtr NewProjectsUpdateCmd(RunState& run) {
           "  # Clear the theme\n"
           "  trovik projects update 42 --theme-id 0",
       .args = cmdline::ExactArgs(1),
-      .complete = completeProjectIDs,
+      .complete = CompleteProjectIDs,
   });
   RegisterProjectFlags(*update, *f, /*creating=*/false);
 
@@ -288,7 +288,7 @@ CommandPtr NewProjectsCmd(RunState& run) {
                   "  # Just its languages\n"
                   "  trovik projects get 42 --jq '[.primary_language, .additional_languages]'",
        .args = cmdline::ExactArgs(1),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       [](const api::Client& client, const Args& args) {
         return Normalized(api::GetProject(client, args.at(0)));
       }));
@@ -305,7 +305,7 @@ CommandPtr NewProjectsCmd(RunState& run) {
                   "  # Remove only its French translations\n"
                   "  trovik projects delete 1 --lang fr",
        .args = cmdline::ExactArgs(1),
-       .complete = completeProjectIDs},
+       .complete = CompleteProjectIDs},
       [](const api::Client& client, const std::string& id, const std::string& language) {
         api::ValidateLanguage(language);
         api::DeleteProject(client, id, language);
