@@ -96,6 +96,7 @@ ListResult ListItems(const Client& client, const Route& collection, const Query&
                      std::string_view list_key) {
   json::Value reply = client.Get(BuildPath(collection), query);
   ListResult result;
+  result.key = list_key;
   if (reply.is_null()) return result;
   if (!reply.is_object()) throw ParsingResponse("json: the list reply is not an object");
   auto items = reply.find(std::string(list_key));

@@ -72,9 +72,11 @@ using BodyChecks = std::vector<BodyCheck>;
 struct ListResult {
   std::optional<json::Array> items;    // absent when the list key is missing or null
   std::optional<PaginationMeta> meta;  // absent when "meta" is missing or null
+  std::string_view key;                // the list key of the reply ("collections"); a literal
 };
 
-// GET on the collection path with the caller's query; the objects under list_key (null
+// GET on the collection path with the caller's query; the objects under list_key (a literal:
+// the result keeps it as ListResult::key) (null
 // elements become empty objects) and "meta". Any other shape is "parsing response: ...".
 ListResult ListItems(const Client& client, const Route& collection, const Query& query,
                      std::string_view list_key);
