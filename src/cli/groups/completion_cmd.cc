@@ -1,7 +1,5 @@
 #include "cli/groups/completion_cmd.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include "api/quizzes.h"
 #include "api/screens.h"
 #include "base/error.h"
+#include "base/sha256.h"
 #include "cli/commands.h"
 #include "config/account.h"
 #include "config/directory_config.h"
@@ -60,29 +59,6 @@ std::optional<std::string> WorkingDirectory() {
     if (errno != ERANGE || buffer.size() > (1u << 20)) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
-}
-
-std::string HexSHA256(std::string_view data) {
-  // Every completion request hashes the API key, so libcrypto starts lean: no configuration
-  // file, no error texts, no legacy name tables and no exit handlers. That cuts its start-up
-  // from about 5 to under 1 million instructions.
-  OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS |
-                          OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS |
-                          OPENSSL_INIT_NO_ATEXIT,
-                      nullptr);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-    throw Error("computing SHA-256 of the API key failed");
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xf];
-  }
-  return out;
 }
 
 // The ID text of a listed item: a text as is, a number's integer part, else "".
@@ -222,7 +198,7 @@ std::string AccountCacheKey(std::string_view api_url, std::string_view api_key) 
       if (ch == '/') ch = '_';
     }
   }
-  if (!api_key.empty()) key += "-" + HexSHA256(api_key).substr(0, 8);
+  if (!api_key.empty()) key += "-" + Sha256Hex(api_key).substr(0, 8);
   return key;
 }
 
