@@ -130,6 +130,9 @@ TEST_F(ToolFamilyTest, IDsAreCheckedFirstInDeclarationOrder) {
       {.tool = "get_note", .args = R"({"shelf_id":"1","book_id":"3","id":" 7/x"})",
        .requests = {{"GET", std::string(kNotes) + "/%207%2Fx"}},
        .text = "getting book_note: API error 404: Not found", .is_error = true},
+      {.tool = "get_note", .args = R"({"shelf_id":"1","book_id":"..","id":"7"})",
+       .text = R"(getting book_note: invalid id "..": an id cannot be empty, "." or "..")",
+       .is_error = true},
       {.tool = "get_note", .args = R"({"shelf_id":"1","book_id":"3","id":"7"})",
        .requests = {{"GET", std::string(kNotes) + "/7"}}, .text = R"({"id":7,"position":0})"},
   });
