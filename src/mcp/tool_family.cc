@@ -30,7 +30,8 @@ constexpr VerbRow kVerbs[] = {
     {Verb::kUpdate, &ToolFamily::update, "update_", "", "updating", "", false, true},
     {Verb::kDelete, &ToolFamily::remove, "delete_", "", "deleting", "", false, true},
     {Verb::kReorder, &ToolFamily::reorder, "reorder_", "", "reordering", "", true, false},
-    {Verb::kAppearsIn, &ToolFamily::appears_in, "get_", "_appears_in", "getting", " appears_in", false, true},
+    {Verb::kAppearsIn, &ToolFamily::appears_in, "get_", "_appears_in", "getting", " appears_in",
+     false, true},
 };
 
 // One made tool's fixed facts, shared by its handler calls.
@@ -39,8 +40,8 @@ struct Made {
   SessionPtr session;
   Verb verb;
   const ToolSpec* spec;
-  std::vector<IDParam> ids;
-  std::string failure;
+  std::vector<IDParam> id_params;  // the parents, then the item where the verb has one
+  std::string failure;             // "getting quiz answer"
 };
 
 std::string Words(std::string name) {
@@ -146,8 +147,8 @@ json::Value ListAnswerValue(const api::ListResult& list, ListAnswer answer,
 ToolResult Handle(const Made& made, const std::string& tool, const Arguments& args) {
   const ToolFamily& family = *made.family;
   const api::FamilyOps& ops = family.ops;
-  ToolCall call{.args = args, .ids = RequireIDs(args, made.ids, family.id_check)};
-  const api::IDs ids = call.ids;
+  ToolCall call{.args = args, .ids = RequireIDs(args, made.id_params, family.id_check)};
+  const api::IDs ids = call.ids;  // call.ids is const: the span stays valid
 
   // Only a row with a step of its own pays for a copy of the body it may change.
   const json::Value* body = nullptr;
@@ -214,8 +215,8 @@ void AddToolFamily(Server& server, const SessionPtr& session, ToolFamily family)
     CheckSpec(*shared, v, name);
 
     Made made{.family = shared, .session = session, .verb = v.verb, .spec = &spec};
-    made.ids = shared->parents;
-    if (v.item) made.ids.push_back(shared->item);
+    made.id_params = shared->parents;
+    if (v.item) made.id_params.push_back(shared->item);
     made.failure = !spec.failure.empty()
                        ? spec.failure
                        : std::string(v.failure_verb) + " " +
@@ -224,7 +225,7 @@ void AddToolFamily(Server& server, const SessionPtr& session, ToolFamily family)
     Tool tool{
         .name = name,
         .description = spec.description,
-        .params = Declare(*shared, v, made.ids, name),
+        .params = Declare(*shared, v, made.id_params, name),
         .handler = [made = std::move(made), name](const Arguments& args) {
           return Handle(made, name, args);
         },

@@ -60,11 +60,23 @@
 //      get, create, update and appears-in the returned value ("null" for an empty reply);
 //      delete and reorder {"ok":true}.
 //
-// Odd tools. A rule of one tool goes into its `before` step (create_badge's default key, a
-// repoint pair, exclusive filters); a different schema into its `adjust` hook, run on the made
-// Tool before it is added (a further parameter, another handler wrapped around the made one).
+// Odd tools. A rule of one tool goes into its `before` step (a default key added to the body,
+// a repoint pair, exclusive filters); a different schema into its `adjust` hook, run on the
+// made Tool before it is added (a further parameter, another handler wrapped around the made
+// one):
+//
+//   .update = {.description = "...", .fields = "Linked item fields to update",
+//              .before = [](ToolCall& call) {
+//                if (call.fields->contains("item_type") != call.fields->contains("item_id")) {
+//                  throw Error("item_type and item_id must be set together ...");
+//                }
+//              }},
+//   .list = {.description = "...",
+//            .before = [](ToolCall& call) { SetQuery(*call.query, "tag", ...); },
+//            .adjust = [](Tool& tool) { tool.params.push_back(StringParam("tag", "...")); }},
+//
 // A tool that shares nothing with the steps above is written by hand beside the row, with
-// RequireIDs and the helpers of tool_helpers.h.
+// IDDeclaration, RequireIDs and the other helpers of tool_helpers.h.
 //
 // Rows that contradict themselves are programming errors, thrown as std::logic_error while the
 // server is built, before it serves: a described tool without its operation, a create or update
@@ -104,7 +116,7 @@ enum class ListAnswer {
 // throwing trovik::Error (its text is the answer), and may change the body or the query.
 struct ToolCall {
   const Arguments& args;
-  std::vector<std::string> ids;    // the tool's IDs, outermost parent first, the item last
+  const std::vector<std::string> ids;  // the tool's IDs, outermost parent first, the item last
   json::Value* fields = nullptr;   // create and update: the body that will be sent
   api::Query* query = nullptr;     // list: the query that will be sent
 };
