@@ -50,6 +50,21 @@ std::string Deflate(std::string_view data) {
 
 }  // namespace
 
+// The fields that the local header and the central directory record share, from the version
+// needed to extract up to the extra field length.
+void ZipWriter::PutSharedFields(std::string& out, const Entry& e) {
+  Put16(out, kVersionNeeded);
+  Put16(out, 0);  // flags: sizes known up front, so no data descriptor
+  Put16(out, kMethodDeflate);
+  Put16(out, 0);  // modification time
+  Put16(out, 0);  // modification date
+  Put32(out, e.crc);
+  Put32(out, e.compressed_size);
+  Put32(out, e.size);
+  Put16(out, static_cast<uint16_t>(e.name.size()));
+  Put16(out, 0);  // extra field length
+}
+
 void ZipWriter::AddEntry(std::string_view name, std::string_view data) {
   const std::string context = "creating zip entry " + std::string(name);
   if (name.empty()) throw Error(context, Error("empty entry name"));
@@ -84,16 +99,7 @@ void ZipWriter::AddEntry(std::string_view name, std::string_view data) {
               .offset = static_cast<uint32_t>(out_.size())};
 
   Put32(out_, kLocalHeaderSignature);
-  Put16(out_, kVersionNeeded);
-  Put16(out_, 0);  // flags: sizes known up front, so no data descriptor
-  Put16(out_, kMethodDeflate);
-  Put16(out_, 0);  // modification time
-  Put16(out_, 0);  // modification date
-  Put32(out_, entry.crc);
-  Put32(out_, entry.compressed_size);
-  Put32(out_, entry.size);
-  Put16(out_, static_cast<uint16_t>(name.size()));
-  Put16(out_, 0);  // extra field length
+  PutSharedFields(out_, entry);
   out_.append(name);
   out_.append(compressed);
   entries_.push_back(std::move(entry));
@@ -105,16 +111,7 @@ std::string ZipWriter::Finish() {
   for (const Entry& e : entries_) {
     Put32(directory, kCentralHeaderSignature);
     Put16(directory, kVersionMadeBy);
-    Put16(directory, kVersionNeeded);
-    Put16(directory, 0);  // flags
-    Put16(directory, kMethodDeflate);
-    Put16(directory, 0);  // modification time
-    Put16(directory, 0);  // modification date
-    Put32(directory, e.crc);
-    Put32(directory, e.compressed_size);
-    Put32(directory, e.size);
-    Put16(directory, static_cast<uint16_t>(e.name.size()));
-    Put16(directory, 0);  // extra field length
+    PutSharedFields(directory, e);
     Put16(directory, 0);  // comment length
     Put16(directory, 0);  // disk number
     Put16(directory, 0);  // internal attributes

@@ -36,6 +36,7 @@ class ZipWriter {
     uint32_t size = 0;
     uint32_t offset = 0;  // of the entry's local header
   };
+  static void PutSharedFields(std::string& out, const Entry& e);
   std::string out_;
   std::vector<Entry> entries_;
 };
