@@ -46,9 +46,14 @@ constexpr const char* kExportText =
 
 class SkillCommands : public ::testing::Test {
  protected:
+  // The modes asked for are those of a usual umask; the child inherits this one.
+  SkillCommands() : saved_umask_(::umask(022)) {}
+  ~SkillCommands() override { ::umask(saved_umask_); }
+
   RunResult Run(std::vector<std::string> args) {
     return RunTrovik({.args = std::move(args), .env = {{"HOME", home.path()}}, .cwd = work.path()});
   }
+  mode_t saved_umask_;
   TempDir home, work;
 };
 
