@@ -50,12 +50,13 @@
 //      "project_id and id are required");
 //   2. create and update: "fields is required and must be an object" (RequireFields);
 //   3. reorder: the ID array (IdArrayParam); delete: `language`, a non-empty text or nothing;
-//   4. the tool's `before` step, when it has one (odd rules: see ToolSpec::before);
+//      list: the query from page and per_page (paged families only; reading them never fails);
+//   4. the tool's `before` step, when it has one (odd rules: see below);
 //   5. the client ("resolving client: ...");
-//   6. list: the query from page and per_page (paged families only);
-//   7. the one operation of ops; a failure is "<verb> <noun>: <cause>" ("listing quiz answers:
-//      ...", "getting quiz answer appears_in: ...");
-//   8. the answer: list {"<key>": items or null, "meta": paging or null} (the key is the one
+//   6. the one operation of ops; a failure is "<verb> <noun>: <cause>" ("listing quiz answers:
+//      ...", "getting quiz answer appears_in: ..."; the nouns are .words, or ToolSpec::failure
+//      replaces the whole prefix);
+//   7. the answer: list {"<key>": items or null, "meta": paging or null} (the key is the one
 //      the list endpoint carries in ListResult::key; ListAnswer::kItemsOnly leaves out "meta");
 //      get, create, update and appears-in the returned value ("null" for an empty reply);
 //      delete and reorder {"ok":true}.
@@ -106,7 +107,7 @@ struct Nouns {
   std::string plural;
 };
 
-// How a list tool answers (step 8).
+// How a list tool answers (step 7).
 enum class ListAnswer {
   kWithMeta,   // {"<key>": items or null, "meta": paging or null}
   kItemsOnly,  // {"<key>": items or null}
@@ -117,8 +118,8 @@ enum class ListAnswer {
 struct ToolCall {
   const Arguments& args;
   const std::vector<std::string> ids;  // the tool's IDs, outermost parent first, the item last
-  json::Value* fields = nullptr;   // create and update: the body that will be sent
-  api::Query* query = nullptr;     // list: the query that will be sent
+  json::Value* fields = nullptr;       // create and update: the body that will be sent
+  api::Query* query = nullptr;         // list: the query that will be sent
 };
 
 using BeforeStep = std::function<void(ToolCall& call)>;
@@ -140,8 +141,9 @@ struct ToolSpec {
 
 struct ToolFamily {
   api::FamilyOps ops;
-  Nouns names;      // tool names: list_<plural>, get_<singular>, ...
-  Nouns words = {};  // failure texts; default: names with "_" as " " ("quiz questions")
+  Nouns names;       // tool names: list_<plural>, get_<singular>, ...
+  Nouns words = {};  // nouns of the failure texts; default: names with "_" as " " ("quiz
+                     // questions"); {"map POI", "map POIs"} where they differ
   std::vector<IDParam> parents = {};  // outermost first, as the operations take them
   IDParam item = {"id", ""};          // the item's ID parameter (get, update, delete, appears-in)
   IDCheck id_check = IDCheck::kEach;
