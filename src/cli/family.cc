@@ -175,8 +175,9 @@ CommandPtr NewFamilyListCmd(RunState& run, const CommandFamily& family) {
   BuildFirst(spec, [query](Command& self) { query.Declare(self); });
   return NewFamilyCmd(
       run, family, Scope::kParents, std::move(spec),
-      [&run, family, query, columns = family.list.columns](Command& command, api::IDs ids,
-                                                           const Args&) {
+      [&run, family, query](Command& command, api::IDs ids, const Args&) {
+        std::optional<output::Columns> columns;
+        if (!family.list.columns.empty()) columns = family.list.columns;
         if (family.parent_form == ParentForm::kExclusiveFlags) {
           CheckExclusiveParents(family, command, /*required=*/false);
         }

@@ -103,7 +103,7 @@ enum class Scope : uint8_t { kParents, kItem };
 struct ListCommand {
   cmdline::Command::Spec spec;
   ListQuery query;          // the flags and query of the list (parent filters are added)
-  output::Columns columns;  // none: the printer takes the columns from the items
+  output::Columns columns;  // empty: the table takes its columns from the items
 };
 
 struct DeleteCommand {
