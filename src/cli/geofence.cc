@@ -58,10 +58,11 @@ constexpr FlagRow kRadius = {
     .kind = RowKind::kInt,
     .help = "GPS geofence radius in metres, >= 1 (gps_settings.radius; the server rejects < 1)",
     .key = "gps_settings.radius"};
-constexpr FlagRow kGeofenceLat = {.flag = "geofence-lat",
-                                  .kind = RowKind::kFloat,
-                                  .help = "GPS geofence centre latitude (gps_settings.geofence_lat)",
-                                  .key = "gps_settings.geofence_lat"};
+constexpr FlagRow kGeofenceLat = {
+    .flag = "geofence-lat",
+    .kind = RowKind::kFloat,
+    .help = "GPS geofence centre latitude (gps_settings.geofence_lat)",
+    .key = "gps_settings.geofence_lat"};
 constexpr FlagRow kGeofenceLng = {
     .flag = "geofence-lng",
     .kind = RowKind::kFloat,
@@ -72,18 +73,19 @@ constexpr FlagRow kBeaconUUID = {.flag = "beacon-uuid",
                                  .key = "beacon_settings.uuid"};
 
 // The GPS and beacon blocks of linked items and triggers.
-constexpr std::array kGPSAndBeaconRows = {
-    kRadius,     kAngle,       kAltitudeMax, kAltitudeMin,    kGeofenceLat, kGeofenceLng,
-    kBeaconUUID, kBeaconMajor, kBeaconMinor, kBeaconDistance, kBeaconMeters};
+constexpr std::array kGPSAndBeaconRows = {kRadius,      kAngle,          kAltitudeMax, kAltitudeMin,
+                                          kGeofenceLat, kGeofenceLng,    kBeaconUUID,  kBeaconMajor,
+                                          kBeaconMinor, kBeaconDistance, kBeaconMeters};
 
 // --geofence-content of linked items and triggers; %s is the flag naming the mode.
 constexpr FlagRow ContentRow(const std::array<std::string_view, 1>& mode_flag) {
   return {.flag = "geofence-content",
           .kind = RowKind::kBool,
-          .help = "Whether entering the geofence triggers content (geofence_content). Routed to "
-                  "gps_settings or beacon_settings by --%s, or — when --%s is unset — by "
-                  "whichever gps/beacon flag you also set; on update, pass --%s so it lands on "
-                  "the right block.",
+          .help =
+              "Whether entering the geofence triggers content (geofence_content). Routed to "
+              "gps_settings or beacon_settings by --%s, or — when --%s is unset — by "
+              "whichever gps/beacon flag you also set; on update, pass --%s so it lands on "
+              "the right block.",
           .use = RowUse::kByHand,
           .values = mode_flag};
 }

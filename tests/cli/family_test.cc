@@ -48,8 +48,7 @@ api::ListResult ListNotes(const api::Client& c, std::string_view shelf, std::str
 }
 json::Value GetNote(const api::Client& c, std::string_view shelf, std::string_view book,
                     std::string_view note) {
-  return api::GetItem(c, {"/api/public/shelves/%s/books/%s/notes/%s", {shelf, book, note}},
-                      "note");
+  return api::GetItem(c, {"/api/public/shelves/%s/books/%s/notes/%s", {shelf, book, note}}, "note");
 }
 void DeleteNote(const api::Client& c, std::string_view shelf, std::string_view book,
                 std::string_view note) {
@@ -99,8 +98,9 @@ CommandFamily Notes(std::string group, ParentForm form) {
                .columns = {"id", "text"}},
       .get = {.short_help = "Get a note"},
       .remove = {.spec = {.use = "remove", .short_help = "Remove a note"},
-                 .done = form == ParentForm::kFlagsOnItems ? "Removed note {id} from book {book-id}."
-                                                           : "",
+                 .done = form == ParentForm::kFlagsOnItems
+                             ? "Removed note {id} from book {book-id}."
+                             : "",
                  .names_parents = form == ParentForm::kFlagsOnItems},
       .reorder = {.spec = {.short_help = "Reorder notes"}},
       .appears_in = {.short_help = "Show every place a note is referenced"},
@@ -187,7 +187,8 @@ const Case kCases[] = {
     // ---- Positional parents ----
     {.name = "ListHumanWithPaging",
      .args = {"notes", "list", "1", "3", "--page", "1", "--per-page", "1"},
-     .out = "ID  TEXT\n7   first\n\nShowing 1 of 2 (page 1 of 2) — pass --page / --per-page to see more\n",
+     .out = "ID  TEXT\n7   first\n\nShowing 1 of 2 (page 1 of 2) — pass --page / --per-page to see "
+            "more\n",
      .requests = {"GET /api/public/shelves/1/books/3/notes?page=1&per_page=1"}},
     {.name = "ListJSON",
      .args = {"notes", "list", "1", "3", "--json"},
@@ -226,7 +227,8 @@ const Case kCases[] = {
      .requests = {"DELETE /api/public/shelves/1/books/3/notes/7"}},
     {.name = "RemoveJSON",
      .args = {"notes", "remove", "1", "3", "7", "--json"},
-     .out = "{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"7\"\n  },\n  \"meta\": null\n}\n",
+     .out =
+         "{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"7\"\n  },\n  \"meta\": null\n}\n",
      .requests = {"DELETE /api/public/shelves/1/books/3/notes/7"}},
     {.name = "ReorderFromOne",
      .args = {"notes", "reorder", "1", "3", "8", "7"},
@@ -235,8 +237,9 @@ const Case kCases[] = {
                   R"({"positions":[{"id":8,"position":1},{"id":7,"position":2}]})"}},
     {.name = "ReorderJSON",
      .args = {"notes", "reorder", "1", "3", "8", "7", "--json"},
-     .out = "{\n  \"data\": {\n    \"ids\": [\n      \"8\",\n      \"7\"\n    ],\n    \"reordered\": "
-            "true\n  },\n  \"meta\": null\n}\n",
+     .out =
+         "{\n  \"data\": {\n    \"ids\": [\n      \"8\",\n      \"7\"\n    ],\n    \"reordered\": "
+         "true\n  },\n  \"meta\": null\n}\n",
      .requests = {"POST /api/public/shelves/1/books/3/notes/update_positions "
                   R"({"positions":[{"id":8,"position":1},{"id":7,"position":2}]})"}},
     {.name = "ReorderNeedsAnID",
@@ -317,8 +320,9 @@ const Case kCases[] = {
      .requests = {"DELETE /api/public/shelves/1/books/3/notes/7"}},
     {.name = "MixedRemoveJSONHoldsTheParents",
      .args = {"section-notes", "remove", "7", "--shelf-id", "1", "--book-id", "3", "--json"},
-     .out = "{\n  \"data\": {\n    \"book_id\": \"3\",\n    \"deleted\": true,\n    \"id\": \"7\",\n"
-            "    \"shelf_id\": \"1\"\n  },\n  \"meta\": null\n}\n",
+     .out =
+         "{\n  \"data\": {\n    \"book_id\": \"3\",\n    \"deleted\": true,\n    \"id\": \"7\",\n"
+         "    \"shelf_id\": \"1\"\n  },\n  \"meta\": null\n}\n",
      .requests = {"DELETE /api/public/shelves/1/books/3/notes/7"}},
     {.name = "MixedGetNeedsTheFlags",
      .args = {"section-notes", "get", "7"},
@@ -367,8 +371,10 @@ TEST_P(FamilyCommands, Run) {
   fake.Seed(kNotes, json::Parse(R"({"id":7,"text":"first"})"));
   fake.Seed(kNotes, json::Parse(R"({"id":8,"text":"second"})"));
   fake.Seed("/api/public/notes", json::Parse(R"({"id":5,"text":"loose"})"));
-  fake.On("GET", "/api/public/shelves/1/books/3/notes/9", {Reply::Text(200, "null", "application/json")});
-  fake.On("GET", "/api/public/shelves/1/books/4/notes", {Reply::Text(200, R"({"notes":null})", "application/json")});
+  fake.On("GET", "/api/public/shelves/1/books/3/notes/9",
+          {Reply::Text(200, "null", "application/json")});
+  fake.On("GET", "/api/public/shelves/1/books/4/notes",
+          {Reply::Text(200, R"({"notes":null})", "application/json")});
   FamilyCLI cli(fake);
 
   EXPECT_EQ(cli.Run(c.args), c.status);
