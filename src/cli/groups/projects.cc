@@ -13,7 +13,6 @@
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/groups/project_branding.h"
-#include "cli/helpers.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
 #include "cli/settings.h"
