@@ -79,6 +79,13 @@ TEST_F(ConformanceTest, ToolSchemasUseShapesEveryHostAccepts) {
   EXPECT_TRUE(kinds_seen.count("array") && kinds_seen.count("object"));
 }
 
+// Answers far larger than a pipe's buffer reach the client, and the test, whole.
+TEST_F(ConformanceTest, ALargeAnswerArrivesWhole) {
+  json::Value project = {{"id", 1}, {"name", std::string(300 * 1024, 'x')}};
+  fake_.On("GET", "/api/public/projects/1", {Reply::JSON(200, {{"project", project}})});
+  EXPECT_EQ(Client().Call("get_project", {{"id", "1"}}).text, json::Compact(project));
+}
+
 TEST_F(ConformanceTest, BatchesAreAnsweredInSessionsOn20250326) {
   fake_.Seed("/api/public/projects", json::Parse(R"({"id":7,"position":1})"));
   const std::unique_ptr<SdkClient> client = Connect("2025-03-26");
