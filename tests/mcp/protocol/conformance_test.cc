@@ -79,11 +79,19 @@ TEST_F(ConformanceTest, ToolSchemasUseShapesEveryHostAccepts) {
   EXPECT_TRUE(kinds_seen.count("array") && kinds_seen.count("object"));
 }
 
-// Answers far larger than a pipe's buffer reach the client, and the test, whole.
-TEST_F(ConformanceTest, ALargeAnswerArrivesWhole) {
+// Answers far larger than a pipe's buffer reach the client, and the test, whole: a tool result,
+// and the last answer of the bridge (the server's standard error), written just before it
+// exits.
+TEST_F(ConformanceTest, LargeAnswersArriveWhole) {
   json::Value project = {{"id", 1}, {"name", std::string(300 * 1024, 'x')}};
   fake_.On("GET", "/api/public/projects/1", {Reply::JSON(200, {{"project", project}})});
   EXPECT_EQ(Client().Call("get_project", {{"id", "1"}}).text, json::Compact(project));
+
+  SdkClient noisy({.server = {"/bin/sh", "-c",
+                              "printf '%0200000d' 0 >&2; exec \"$0\" mcp serve", TROVIK_BINARY},
+                   .cwd = work_.path(),
+                   .env = Env()});
+  EXPECT_EQ(noisy.Close(), std::string(200000, '0'));
 }
 
 TEST_F(ConformanceTest, BatchesAreAnsweredInSessionsOn20250326) {
