@@ -2,6 +2,7 @@
 // Screen, Collection or MediaItem, ordered by their number (so there is no reorder tool).
 #include <string>
 
+#include "api/families.h"
 #include "api/projects.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
@@ -42,11 +43,7 @@ std::string CreateFieldsDescription() {
 
 void RegisterLinkedItemTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListLinkedItems),
-              .get = api::BindIDs(api::GetLinkedItem),
-              .create = api::BindIDs(api::CreateLinkedItem),
-              .update = api::BindIDs(api::UpdateLinkedItem),
-              .remove = api::BindDelete(api::DeleteLinkedItem)},
+      .ops = api::LinkedItemOps(),
       .names = {"linked_item", "linked_items"},
       .parents = {{"project_id", "The project ID"}},
       .item = {"id", "The linked item ID"},
