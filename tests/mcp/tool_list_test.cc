@@ -104,6 +104,9 @@ const std::vector<std::string> kNotBuiltYet = {
 class ToolListTest : public McpToolsTest {};
 
 TEST_F(ToolListTest, TheServerListsEveryToolOfTheProductSortedByName) {
+  // The product has 182 tools: a family that lands takes its names off kNotBuiltYet, never
+  // off this list.
+  ASSERT_EQ(kAllTools.size(), 182u);
   ASSERT_TRUE(std::is_sorted(kAllTools.begin(), kAllTools.end()));
   ASSERT_EQ(std::adjacent_find(kAllTools.begin(), kAllTools.end()), kAllTools.end());
   const std::set<std::string> pending(kNotBuiltYet.begin(), kNotBuiltYet.end());
