@@ -14,8 +14,8 @@ constexpr const char* kCreateGroupDescription =
     "Create a new TROVIK badge group. Required fields: name and primary_language (e.g. \"en\"). "
     "The server also requires title and short_title on the primary language; pass them as "
     "locale maps (objects from a locale code to a text), e.g. {\"name\": \"Explorers\", "
-    "\"primary_language\": \"en\", \"title\": {\"en\": \"City Explorers\"}, \"short_title\": "
-    "{\"en\": \"Explorers\"}}. Optional: badge_group_media_item_id (an image media item) and "
+    "\"primary_language\": \"en\", \"title\": {\"en\": \"Explorers\"}, \"short_title\": "
+    "{\"en\": \"Expl\"}}. Optional: badge_group_media_item_id (an image media item) and "
     "track_progress (boolean).";
 
 constexpr const char* kUpdateGroupDescription =
