@@ -82,7 +82,10 @@ inline void ExpectToolShapes(const std::map<std::string, json::Value>& tools,
       declared.insert(name);
       const json::Value& property = schema["properties"][name];
       json::Value want = {{"type", type}, {"description", property.value("description", "")}};
-      if (type == "object") want["properties"] = json::Value::object();
+      // Shapes every mainstream host accepts: arrays declare their items, objects are free-form
+      // without an empty property map.
+      if (type == "array") want["items"] = {{"type", "string"}};
+      if (type == "object") want["additionalProperties"] = true;
       EXPECT_EQ(property, want) << name;
       EXPECT_FALSE(property.value("description", "").empty()) << name;
     }
