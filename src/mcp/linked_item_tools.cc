@@ -11,20 +11,11 @@
 namespace trovik::mcp {
 namespace {
 
-std::string JoinSlash(api::ValueList values) {
-  std::string out;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += " / ";
-    out += values[i];
-  }
-  return out;
-}
-
 std::string CreateDescription() {
   return "Link an existing Screen, Collection or MediaItem as a new keypad/numbered shortcut on "
          "a TROVIK project. The target must already exist in the same account — create it first "
          "with create_screen / create_collection / create_media. Required: item_type (one of " +
-         JoinSlash(api::LinkedItemTypes) +
+         api::JoinValues(api::LinkedItemTypes, " / ") +
          ") and item_id. Optional: item_number (keypad number / order), geofence (off / gps / "
          "beacon) and a nested gps_settings / beacon_settings object — e.g. {\"item_type\": "
          "\"Screen\", \"item_id\": 9, \"geofence\": \"gps\", \"gps_settings\": {\"radius\": 25, "
@@ -36,7 +27,7 @@ std::string CreateFieldsDescription() {
          "(off / gps / beacon), gps_settings (radius, angle, altitude_max, altitude_min, "
          "geofence_lat, geofence_lng, geofence_content), beacon_settings (uuid, major, minor, "
          "distance [" +
-         JoinSlash(api::BeaconDistances) + "], meters, geofence_content)";
+         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
 }
 
 }  // namespace
