@@ -1,0 +1,54 @@
+#include "cli/value_checks.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "base/error.h"
+#include "text/format.h"
+#include "text/integer.h"
+
+namespace trovik::cli {
+
+void ValidateOneOf(std::string_view label, std::string_view value, api::ValueList allowed) {
+  if (api::Contains(allowed, value)) return;
+  throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::JoinValues(allowed)));
+}
+
+std::vector<int64_t> ParseIntSliceCSV(std::string_view flag, std::string_view text) {
+  std::vector<int64_t> values;
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view part = text::TrimSpace(text.substr(0, comma));
+    if (!part.empty()) {
+      const std::optional<int64_t> value = text::ParseInt64(part);
+      if (!value) throw Error(text::Sprintf("--%s: %q is not an integer", flag, part));
+      values.push_back(*value);
+    }
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return values;
+}
+
+json::Value IntList(const std::vector<int64_t>& values) {
+  json::Value list = json::Value::array();
+  for (int64_t v : values) list.push_back(v);
+  return list;
+}
+
+bool LooksLikeJSON(std::string_view text) {
+  const std::string_view trimmed = text::TrimSpace(text);
+  return !trimmed.empty() && (trimmed.front() == '{' || trimmed.front() == '[');
+}
+
+void RequireFlagValues(const cmdline::Command& command,
+                       std::initializer_list<std::string_view> flags) {
+  for (std::string_view name : flags) {
+    const cmdline::Flag* flag = command.LookupFlag(name);
+    if (flag == nullptr) throw std::logic_error("no flag --" + std::string(name));
+    if (flag->GetString().empty()) throw Error(text::Sprintf("--%s is required", name));
+  }
+}
+
+}  // namespace trovik::cli

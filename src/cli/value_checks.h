@@ -1,0 +1,54 @@
+// Strict checks of flag values that several command groups share: a value list that refuses
+// the empty text, comma-separated integer lists, the "is this meant as JSON" test of a flag
+// that may also carry other text, and the parent flags a nested command cannot run without.
+//
+// Like the checks of helpers.h they keep no state, throw trovik::Error with the message to
+// show and change nothing, so a command calls them in its own order before any request:
+//
+//   RequireFlagValues(command, {"map-id", "layer-id"});  // "--map-id is required"
+//   ValidateOneOf("subtype type", opts.subtype_type, kMapLayerTypes);
+//   body["map_feature_ids"] = IntList(ParseIntSliceCSV("map-feature-ids", opts.feature_ids));
+//   if (LooksLikeJSON(text)) ParseJSONFlag("geojson-json", text);
+//
+// Failure texts:
+//   invalid subtype type "" (valid: MapLayerMapbox, MapLayerStatic, MapLayerGeoreferenced)
+//   --map-feature-ids: "x" is not an integer
+//   --map-id is required
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "api/values.h"
+#include "cmdline/command.h"
+#include "json/json.h"
+
+namespace trovik::cli {
+
+// The value must be an exact (case-sensitive) member of allowed; unlike ValidateEnum the
+// empty text fails too, since no list holds it. Throws "invalid <label> "<value>" (valid:
+// a, b, c)" with the members in list order.
+void ValidateOneOf(std::string_view label, std::string_view value, api::ValueList allowed);
+
+// "3, 4,,5" -> {3, 4, 5}: split at every ",", parts trimmed, empty parts skipped, each part a
+// decimal integer (sign allowed, 64-bit; 0 and negatives pass), order and repeats kept. An
+// empty text, or one of commas and blanks only, gives an empty list (sent as [], which clears).
+// Throws "--<flag>: "<part>" is not an integer" for the first part that is not one.
+std::vector<int64_t> ParseIntSliceCSV(std::string_view flag, std::string_view text);
+
+// The integers as a JSON list (an empty one included).
+json::Value IntList(const std::vector<int64_t>& values);
+
+// True when the text, trimmed of white space, begins with "{" or "[": a flag that may carry
+// JSON or another format (GPX, say) is parsed as JSON only then.
+bool LooksLikeJSON(std::string_view text);
+
+// The text flags naming the resources a nested command works inside (--map-id, --layer-id),
+// tested outermost first: the first whose value is empty throws "--<flag> is required". Each
+// named flag must exist on the command.
+void RequireFlagValues(const cmdline::Command& command,
+                       std::initializer_list<std::string_view> flags);
+
+}  // namespace trovik::cli

@@ -1,0 +1,114 @@
+// The strict shared checks: value lists that refuse the empty text, integer CSV lists, the
+// JSON sniffing of free-format flags, and the parent flags of nested commands.
+#include "cli/value_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace trovik::cli {
+namespace {
+
+template <class F>
+std::string ErrorOf(F&& fn) {
+  try {
+    fn();
+  } catch (const Error& e) {
+    return e.message();
+  }
+  return "";
+}
+
+TEST(ValidateOneOf, OnlyExactMembersPassTheEmptyTextIncluded) {
+  static constexpr std::array<std::string_view, 3> kDirections = {"bidirectional", "forward",
+                                                                  "backward"};
+  const std::string kValid = " (valid: bidirectional, forward, backward)";
+  struct Case {
+    const char* value;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"forward", ""},
+      {"backward", ""},
+      {"", R"(invalid direction "")" + kValid},
+      {"Forward", R"(invalid direction "Forward")" + kValid},
+      {" forward", R"(invalid direction " forward")" + kValid},
+      {"a\"b\t", R"(invalid direction "a\"b\t")" + kValid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ErrorOf([&] { ValidateOneOf("direction", c.value, kDirections); }), c.want);
+  }
+}
+
+TEST(ParseIntSliceCSV, IntegersInOrderWithRepeatsOrTheFirstBadPart) {
+  struct Case {
+    const char* text;
+    std::vector<int64_t> want;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", {}, ""},
+      {" , ", {}, ""},
+      {",,,", {}, ""},
+      {"3, 4,,5", {3, 4, 5}, ""},
+      {"5,5,-1,0,+2", {5, 5, -1, 0, 2}, ""},
+      {"\t7\n", {7}, ""},
+      {"9223372036854775807", {9223372036854775807}, ""},
+      {"3,x", {}, R"(--map-feature-ids: "x" is not an integer)"},
+      {"1, 2 3 ,y", {}, R"(--map-feature-ids: "2 3" is not an integer)"},
+      {"1.5", {}, R"(--map-feature-ids: "1.5" is not an integer)"},
+      {"0x10", {}, R"(--map-feature-ids: "0x10" is not an integer)"},
+      {"9223372036854775808", {}, R"(--map-feature-ids: "9223372036854775808" is not an integer)"},
+      {"1,\"2\"", {}, R"(--map-feature-ids: "\"2\"" is not an integer)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<int64_t> got;
+    EXPECT_EQ(ErrorOf([&] { got = ParseIntSliceCSV("map-feature-ids", c.text); }), c.error);
+    EXPECT_EQ(got, c.want);
+  }
+  EXPECT_EQ(json::Compact(IntList({})), "[]");
+  EXPECT_EQ(json::Compact(IntList({3, -4, 9223372036854775807})), "[3,-4,9223372036854775807]");
+}
+
+TEST(LooksLikeJSON, ObjectOrArrayAfterWhiteSpace) {
+  for (const char* yes : {"{", "[]", "  \n\t{\"type\":\"Feature\"}", "[1", "{not json"}) {
+    EXPECT_TRUE(LooksLikeJSON(yes)) << yes;
+  }
+  for (const char* no : {"", "   ", "<gpx/>", "\"text\"", "42", "null", "x{"}) {
+    EXPECT_FALSE(LooksLikeJSON(no)) << no;
+  }
+}
+
+TEST(RequireFlagValues, FirstEmptyParentInTheGivenOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{}, "--map-id is required"},
+      {{"--layer-id", "3"}, "--map-id is required"},
+      {{"--map-id", "", "--layer-id", "3"}, "--map-id is required"},
+      {{"--map-id", "7"}, "--layer-id is required"},
+      {{"--map-id", "7", "--layer-id", ""}, "--layer-id is required"},
+      {{"--map-id", " ", "--layer-id", "."}, ""},  // the path builder judges these
+      {{"--map-id", "7", "--layer-id", "3"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    cmdline::Command command{cmdline::Command::Spec{.use = "list"}};
+    command.Flags().String("map-id", nullptr, "", "Map ID (required)");
+    command.Flags().String("layer-id", nullptr, "", "Layer ID (required)");
+    command.SetRun([](cmdline::Command&, const std::vector<std::string>&) {});
+    std::ostringstream sink;
+    command.Execute(c.args, sink, sink);
+    EXPECT_EQ(ErrorOf([&] { RequireFlagValues(command, {"map-id", "layer-id"}); }), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace trovik::cli
