@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "cli/helpers.h"
 #include "text/format.h"
 #include "text/integer.h"
 
@@ -13,6 +14,30 @@ namespace trovik::cli {
 void ValidateOneOf(std::string_view label, std::string_view value, api::ValueList allowed) {
   if (api::Contains(allowed, value)) return;
   throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::JoinValues(allowed)));
+}
+
+json::Value OneOfOrNull(std::string_view label, std::string_view value, api::ValueList allowed) {
+  if (value.empty()) return nullptr;
+  ValidateOneOf(label, value, allowed);
+  return std::string(value);
+}
+
+int64_t PositiveIntegerText(std::string_view flag, std::string_view text) {
+  const std::optional<int64_t> value = text::ParseInt64(text);
+  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
+  if (*value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
+  return *value;
+}
+
+json::Value IntegerTextOrNull(std::string_view flag, std::string_view text) {
+  if (text.empty()) return nullptr;
+  const std::optional<int64_t> value = text::ParseInt64(text);
+  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
+  return NilIfNotPositive(*value);
+}
+
+json::Value JSONOrNull(std::string_view flag, std::string_view text) {
+  return ParseJSONFlag(flag, text).value_or(json::Value());
 }
 
 std::vector<int64_t> ParseIntSliceCSV(std::string_view flag, std::string_view text) {

@@ -1,6 +1,8 @@
 // Strict checks of flag values that several command groups share: a value list that refuses
-// the empty text, comma-separated integer lists, the "is this meant as JSON" test of a flag
-// that may also carry other text, and the parent flags a nested command cannot run without.
+// the empty text, integer texts that must be positive or clear a reference, comma-separated
+// integer lists, JSON flags whose empty text clears, the "is this meant as JSON" test of a
+// flag that may also carry other text, and the parent flags a nested command cannot run
+// without.
 //
 // Like the checks of helpers.h they keep no state, throw trovik::Error with the message to
 // show and change nothing, so a command calls them in its own order before any request:
@@ -14,6 +16,8 @@
 //   invalid subtype type "" (valid: MapLayerMapbox, MapLayerStatic, MapLayerGeoreferenced)
 //   --map-feature-ids: "x" is not an integer
 //   --map-id is required
+//   invalid --item-id "x": must be an integer
+//   --start-node-id must be a positive integer
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,23 @@ namespace trovik::cli {
 // empty text fails too, since no list holds it. Throws "invalid <label> "<value>" (valid:
 // a, b, c)" with the members in list order.
 void ValidateOneOf(std::string_view label, std::string_view value, api::ValueList allowed);
+
+// The value when it is empty (null, clearing the field) or a member of allowed; otherwise
+// ValidateOneOf's failure.
+json::Value OneOfOrNull(std::string_view label, std::string_view value, api::ValueList allowed);
+
+// An ID given as text that must be a decimal integer above 0 (the empty text included):
+// throws "invalid --<flag> "<text>": must be an integer", then "--<flag> must be a positive
+// integer".
+int64_t PositiveIntegerText(std::string_view flag, std::string_view text);
+
+// A reference given as text: empty gives null (clears it); otherwise a decimal integer
+// ("invalid --<flag> "<text>": must be an integer"), null when 0 or below.
+json::Value IntegerTextOrNull(std::string_view flag, std::string_view text);
+
+// A "...-json" flag whose empty text clears the field: any JSON value, null for the empty
+// text. Throws ParseJSONFlag's "--<flag>: invalid JSON: ...".
+json::Value JSONOrNull(std::string_view flag, std::string_view text);
 
 // "3, 4,,5" -> {3, 4, 5}: split at every ",", parts trimmed, empty parts skipped, each part a
 // decimal integer (sign allowed, 64-bit; 0 and negatives pass), order and repeats kept. An

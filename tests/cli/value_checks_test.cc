@@ -44,6 +44,55 @@ TEST(ValidateOneOf, OnlyExactMembersPassTheEmptyTextIncluded) {
   }
 }
 
+TEST(ReferenceTexts, PositiveOrClearingIntegers) {
+  struct Case {
+    const char* text;
+    const char* positive;  // PositiveIntegerText: the value as JSON, or the error
+    const char* or_null;   // IntegerTextOrNull: the value as JSON, or the error
+  };
+  const Case cases[] = {
+      {"12", "12", "12"},
+      {"+3", "3", "3"},
+      {"007", "7", "7"},
+      {"0", "--node-id must be a positive integer", "null"},
+      {"-4", "--node-id must be a positive integer", "null"},
+      {"", R"(invalid --node-id "": must be an integer)", "null"},
+      {"x", R"(invalid --node-id "x": must be an integer)", R"(invalid --node-id "x": must be an integer)"},
+      {" 1", R"(invalid --node-id " 1": must be an integer)",
+       R"(invalid --node-id " 1": must be an integer)"},
+      {"9223372036854775808", R"(invalid --node-id "9223372036854775808": must be an integer)",
+       R"(invalid --node-id "9223372036854775808": must be an integer)"},
+  };
+  // The value as JSON, or the error.
+  auto outcome = [](auto fn) {
+    std::string value;
+    const std::string error = ErrorOf([&] { value = json::Compact(json::Value(fn())); });
+    return error.empty() ? value : error;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(outcome([&] { return PositiveIntegerText("node-id", c.text); }), c.positive);
+    EXPECT_EQ(outcome([&] { return IntegerTextOrNull("node-id", c.text); }), c.or_null);
+  }
+}
+
+TEST(OneOfOrNull, EmptyClearsOtherwiseStrict) {
+  static constexpr std::array<std::string_view, 2> kTypes = {"Collection", "Screen"};
+  EXPECT_TRUE(OneOfOrNull("item-type", "", kTypes).is_null());
+  EXPECT_EQ(OneOfOrNull("item-type", "Screen", kTypes), json::Value("Screen"));
+  EXPECT_EQ(ErrorOf([] { OneOfOrNull("item-type", "screen", kTypes); }),
+            R"(invalid item-type "screen" (valid: Collection, Screen))");
+}
+
+TEST(JSONOrNull, EmptyTextClears) {
+  EXPECT_TRUE(JSONOrNull("settings-json", "").is_null());
+  EXPECT_TRUE(JSONOrNull("settings-json", "null").is_null());
+  EXPECT_EQ(json::Compact(JSONOrNull("settings-json", R"({"n":9007199254740993})")),
+            R"({"n":9007199254740993})");
+  EXPECT_TRUE(ErrorOf([] { JSONOrNull("settings-json", "{"); })
+                  .starts_with("--settings-json: invalid JSON: "));
+}
+
 TEST(ParseIntSliceCSV, IntegersInOrderWithRepeatsOrTheFirstBadPart) {
   struct Case {
     const char* text;
