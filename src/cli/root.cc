@@ -285,8 +285,11 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
 
   // Tooling commands, in this order; the help command joins them.
   // ADD: AddLazyCommand(*root, run, "tooling", {...config...}, NewConfigCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...setup...}, NewSetupCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...skill...}, NewSkillCmd);
+  AddLazyCommand(*root, run, "tooling", {.use = "setup", .short_help = "Interactive setup wizard"},
+                 NewSetupCmd);
+  AddLazyCommand(*root, run, "tooling",
+                 {.use = "skill", .short_help = "Inspect and export embedded skill files"},
+                 NewSkillCmd);
   AddLazyCommand(*root, run, "tooling", {.use = "mcp", .short_help = "MCP server commands"},
                  NewMCPCmd);
   // ADD: AddLazyCommand(*root, run, "tooling", {...doctor...}, NewDoctorCmd);
