@@ -1,11 +1,10 @@
 #include "cli/value_checks.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "base/error.h"
-#include "cli/helpers.h"
+#include "cli/body.h"
 #include "text/format.h"
 #include "text/integer.h"
 
@@ -67,13 +66,20 @@ bool LooksLikeJSON(std::string_view text) {
   return !trimmed.empty() && (trimmed.front() == '{' || trimmed.front() == '[');
 }
 
-void RequireFlagValues(const cmdline::Command& command,
-                       std::initializer_list<std::string_view> flags) {
-  for (std::string_view name : flags) {
-    const cmdline::Flag* flag = command.LookupFlag(name);
-    if (flag == nullptr) throw std::logic_error("no flag --" + std::string(name));
-    if (flag->GetString().empty()) throw Error(text::Sprintf("--%s is required", name));
-  }
+json::Value PositiveIntegerFlag(const cmdline::Flag& flag) {
+  return PositiveIntegerText(flag.name(), flag.GetString());
+}
+
+json::Value IntegerTextOrNullFlag(const cmdline::Flag& flag) {
+  return IntegerTextOrNull(flag.name(), flag.GetString());
+}
+
+json::Value JSONOrNullFlag(const cmdline::Flag& flag) {
+  return JSONOrNull(flag.name(), flag.GetString());
+}
+
+json::Value IntSliceCSVFlag(const cmdline::Flag& flag) {
+  return IntList(ParseIntSliceCSV(flag.name(), flag.GetString()));
 }
 
 }  // namespace trovik::cli

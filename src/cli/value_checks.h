@@ -1,32 +1,31 @@
-// Strict checks of flag values that several command groups share: a value list that refuses
-// the empty text, integer texts that must be positive or clear a reference, comma-separated
-// integer lists, JSON flags whose empty text clears, the "is this meant as JSON" test of a
-// flag that may also carry other text, and the parent flags a nested command cannot run
-// without.
+// Strict value rules of flags that several command groups share, beside the forms of body.h:
+// a value list that refuses the empty text, integer texts that must be positive or that clear
+// a reference, comma-separated integer lists, JSON flags whose empty text clears, and the "is
+// this meant as JSON" test of a flag that may also carry another format.
 //
 // Like the checks of helpers.h they keep no state, throw trovik::Error with the message to
-// show and change nothing, so a command calls them in its own order before any request:
+// show and change nothing, so a command calls them in its own order before any request. Each
+// rule that maps one flag to a body value also comes as a converter for a flag table row
+// (BodyForm::kCustom), named after the rule with "Flag" appended:
 //
-//   RequireFlagValues(command, {"map-id", "layer-id"});  // "--map-id is required"
-//   ValidateOneOf("subtype type", opts.subtype_type, kMapLayerTypes);
-//   body["map_feature_ids"] = IntList(ParseIntSliceCSV("map-feature-ids", opts.feature_ids));
+//   ValidateOneOf("subtype type", f.Text("subtype-type"), kMapLayerTypes);
+//   body["map_feature_ids"] = IntList(ParseIntSliceCSV("map-feature-ids", text));
 //   if (LooksLikeJSON(text)) ParseJSONFlag("geojson-json", text);
+//   {.flag = "end-node-id", .form = BodyForm::kCustom, .convert = PositiveIntegerFlag},
 //
 // Failure texts:
 //   invalid subtype type "" (valid: MapLayerMapbox, MapLayerStatic, MapLayerGeoreferenced)
 //   --map-feature-ids: "x" is not an integer
-//   --map-id is required
 //   invalid --item-id "x": must be an integer
 //   --start-node-id must be a positive integer
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
 #include "api/values.h"
-#include "cmdline/command.h"
+#include "cmdline/flags.h"
 #include "json/json.h"
 
 namespace trovik::cli {
@@ -66,10 +65,10 @@ json::Value IntList(const std::vector<int64_t>& values);
 // JSON or another format (GPX, say) is parsed as JSON only then.
 bool LooksLikeJSON(std::string_view text);
 
-// The text flags naming the resources a nested command works inside (--map-id, --layer-id),
-// tested outermost first: the first whose value is empty throws "--<flag> is required". Each
-// named flag must exist on the command.
-void RequireFlagValues(const cmdline::Command& command,
-                       std::initializer_list<std::string_view> flags);
+// Converters for flag table rows: the rule above applied to the flag's name and text.
+json::Value PositiveIntegerFlag(const cmdline::Flag& flag);
+json::Value IntegerTextOrNullFlag(const cmdline::Flag& flag);
+json::Value JSONOrNullFlag(const cmdline::Flag& flag);
+json::Value IntSliceCSVFlag(const cmdline::Flag& flag);  // IntList(ParseIntSliceCSV(...))
 
 }  // namespace trovik::cli

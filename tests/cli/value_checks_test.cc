@@ -1,13 +1,14 @@
-// The strict shared checks: value lists that refuse the empty text, integer CSV lists, the
-// JSON sniffing of free-format flags, and the parent flags of nested commands.
+// The strict shared value rules: value lists that refuse the empty text, positive and clearing
+// integer texts, clearing JSON, integer CSV lists and the JSON sniffing of free-format flags.
 #include "cli/value_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/error.h"
 
 namespace trovik::cli {
 namespace {
@@ -130,32 +131,6 @@ TEST(LooksLikeJSON, ObjectOrArrayAfterWhiteSpace) {
   }
   for (const char* no : {"", "   ", "<gpx/>", "\"text\"", "42", "null", "x{"}) {
     EXPECT_FALSE(LooksLikeJSON(no)) << no;
-  }
-}
-
-TEST(RequireFlagValues, FirstEmptyParentInTheGivenOrder) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* want;
-  };
-  const Case cases[] = {
-      {{}, "--map-id is required"},
-      {{"--layer-id", "3"}, "--map-id is required"},
-      {{"--map-id", "", "--layer-id", "3"}, "--map-id is required"},
-      {{"--map-id", "7"}, "--layer-id is required"},
-      {{"--map-id", "7", "--layer-id", ""}, "--layer-id is required"},
-      {{"--map-id", " ", "--layer-id", "."}, ""},  // the path builder judges these
-      {{"--map-id", "7", "--layer-id", "3"}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    cmdline::Command command{cmdline::Command::Spec{.use = "list"}};
-    command.Flags().String("map-id", nullptr, "", "Map ID (required)");
-    command.Flags().String("layer-id", nullptr, "", "Layer ID (required)");
-    command.SetRun([](cmdline::Command&, const std::vector<std::string>&) {});
-    std::ostringstream sink;
-    command.Execute(c.args, sink, sink);
-    EXPECT_EQ(ErrorOf([&] { RequireFlagValues(command, {"map-id", "layer-id"}); }), c.want);
   }
 }
 

@@ -1,10 +1,10 @@
 // trovik maps path-nodes: the nodes of a map's path network.
-#include <memory>
+#include <optional>
 #include <string>
 
-#include "api/family.h"
 #include "api/maps.h"
 #include "cli/body.h"
+#include "cli/flag_table.h"
 #include "cli/groups/maps.h"
 #include "cli/helpers.h"
 #include "cli/value_checks.h"
@@ -16,104 +16,113 @@ namespace {
 
 using cmdline::Command;
 
-struct NodeHelp {
-  std::string_view layer, lat, lng, feature_ids;
+// A node always has a layer: on update the empty text is refused like any other non-integer;
+// 0 or below is sent as null.
+json::Value LayerReference(const cmdline::Flag& flag) {
+  const std::optional<int64_t> id = text::ParseInt64(flag.GetString());
+  if (!id) {
+    throw Error(text::Sprintf("invalid --map-layer-id %q: must be an integer", flag.GetString()));
+  }
+  return NilIfNotPositive(*id);
+}
+
+// Create builds its body itself (every key is required but the feature IDs); update walks the
+// rows in flag-name order, so a bad feature list is reported before a bad layer.
+constexpr FlagRow kNodeRows[] = {
+    {.flag = "map-layer-id",
+     .help = "Layer the node belongs to (required)",
+     .update_help = "Move the node to a different layer (must belong to this map)",
+     .form = BodyForm::kCustom,
+     .convert = LayerReference,
+     .use = RowUse::kByHandOnCreate},
+    {.flag = "lat",
+     .kind = RowKind::kFloat,
+     .help = "Latitude (required)",
+     .update_help = "New latitude",
+     .use = RowUse::kByHandOnCreate},
+    {.flag = "lng",
+     .kind = RowKind::kFloat,
+     .help = "Longitude (required)",
+     .update_help = "New longitude",
+     .use = RowUse::kByHandOnCreate},
+    {.flag = "map-feature-ids",
+     .help = "Comma-separated MapFeature IDs the node connects to (must belong to this map)",
+     .update_help = "Replacement set of MapFeature IDs (comma-separated; pass empty to clear)",
+     .form = BodyForm::kCustom,
+     .convert = IntSliceCSVFlag,
+     .use = RowUse::kByHandOnCreate},
 };
+const FlagTable kNodeFlags({kNodeRows});
 
-void DeclareNodeFlags(Command& command, const NodeHelp& help) {
-  cmdline::FlagSet& flags = command.Flags();
-  flags.String("map-layer-id", nullptr, "", std::string(help.layer));
-  flags.Float("lat", nullptr, 0, std::string(help.lat));
-  flags.Float("lng", nullptr, 0, std::string(help.lng));
-  flags.String("map-feature-ids", nullptr, "", std::string(help.feature_ids));
+void ValidateGivenLatLng(const Command& command) {
+  const FlagValues f(command);
+  ValidateLatLng(command, f.Float("lat"), f.Float("lng"));
 }
 
-void ValidateGivenLatLng(const Command& c) {
-  ValidateLatLng(c, c.LookupFlag("lat")->GetFloat(), c.LookupFlag("lng")->GetFloat());
+CommandPtr NewMapPathNodesCreateCmd(RunState& run, const CommandFamily& nodes) {
+  return NewFamilyCmd(
+      run, nodes, Scope::kParents,
+      {.use = "create",
+       .short_help = "Create a path node",
+       .build = [](Command& self) { kNodeFlags.Declare(self, WriteVerb::kCreate); }},
+      [&run](Command& command, api::IDs ids, const Args&) {
+        const FlagValues f(command);
+        if (f.Text("map-layer-id").empty()) throw Error("--map-layer-id is required");
+        if (!f.Given("lat") || !f.Given("lng")) throw Error("--lat and --lng are required");
+        ValidateGivenLatLng(command);
+        json::Value body = json::Value::object();
+        body["map_layer_id"] = PositiveIntegerText("map-layer-id", f.Text("map-layer-id"));
+        body["lat"] = f.Float("lat");
+        body["lng"] = f.Float("lng");
+        if (!f.Text("map-feature-ids").empty()) {
+          body["map_feature_ids"] =
+              IntList(ParseIntSliceCSV("map-feature-ids", f.Text("map-feature-ids")));
+        }
+        run.Printer().PrintOne(api::CreateMapPathNode(run.Client(), ids[0], body));
+      });
 }
 
-CommandPtr NewMapPathNodesCreateCmd(RunState& run) {
-  auto create = std::make_unique<Command>(Command::Spec{
-      .use = "create", .short_help = "Create a path node"});
-  DeclareNodeFlags(*create,
-                   {.layer = "Layer the node belongs to (required)",
-                    .lat = "Latitude (required)",
-                    .lng = "Longitude (required)",
-                    .feature_ids = "Comma-separated MapFeature IDs the node connects to (must "
-                                   "belong to this map)"});
-  create->SetRun([&run](Command& c, const Args&) {
-    const std::vector<std::string> parents = MapScopeIDs(c, MapScope::kMap);
-    const std::string& layer = FlagText(c, "map-layer-id");
-    if (layer.empty()) throw Error("--map-layer-id is required");
-    if (!c.Changed("lat") || !c.Changed("lng")) throw Error("--lat and --lng are required");
-    ValidateGivenLatLng(c);
-    json::Value body = json::Value::object();
-    body["map_layer_id"] = PositiveIntegerText("map-layer-id", layer);
-    body["lat"] = c.LookupFlag("lat")->GetFloat();
-    body["lng"] = c.LookupFlag("lng")->GetFloat();
-    if (const std::string& ids = FlagText(c, "map-feature-ids"); !ids.empty()) {
-      body["map_feature_ids"] = IntList(ParseIntSliceCSV("map-feature-ids", ids));
-    }
-    run.Printer().PrintOne(api::CreateMapPathNode(run.Client(), parents.at(0), body));
-  });
-  return create;
-}
-
-CommandPtr NewMapPathNodesUpdateCmd(RunState& run) {
-  auto update = std::make_unique<Command>(Command::Spec{
-      .use = "update <id>", .short_help = "Update a path node", .args = cmdline::ExactArgs(1)});
-  DeclareNodeFlags(*update,
-                   {.layer = "Move the node to a different layer (must belong to this map)",
-                    .lat = "New latitude",
-                    .lng = "New longitude",
-                    .feature_ids = "Replacement set of MapFeature IDs (comma-separated; pass "
-                                   "empty to clear)"});
-  update->SetRun([&run](Command& c, const Args& args) {
-    const std::vector<std::string> parents = MapScopeIDs(c, MapScope::kMap);
-    ValidateGivenLatLng(c);
-    // In flag-name order: a bad feature list is reported before a bad layer.
-    json::Value body = json::Value::object();
-    if (c.Changed("lat")) body["lat"] = c.LookupFlag("lat")->GetFloat();
-    if (c.Changed("lng")) body["lng"] = c.LookupFlag("lng")->GetFloat();
-    if (c.Changed("map-feature-ids")) {
-      body["map_feature_ids"] =
-          IntList(ParseIntSliceCSV("map-feature-ids", FlagText(c, "map-feature-ids")));
-    }
-    if (c.Changed("map-layer-id")) {
-      // Unlike the other references an empty layer is refused: a node always has a layer.
-      const std::string& layer = FlagText(c, "map-layer-id");
-      const std::optional<int64_t> id = text::ParseInt64(layer);
-      if (!id) throw Error(text::Sprintf("invalid --map-layer-id %q: must be an integer", layer));
-      body["map_layer_id"] = NilIfNotPositive(*id);
-    }
-    RequireFields(body, "no fields specified to update");
-    run.Printer().PrintOne(
-        api::UpdateMapPathNode(run.Client(), parents.at(0), args.at(0), body));
-  });
-  return update;
+CommandPtr NewMapPathNodesUpdateCmd(RunState& run, const CommandFamily& nodes) {
+  return NewFamilyCmd(
+      run, nodes, Scope::kItem,
+      {.use = "update",
+       .short_help = "Update a path node",
+       .build = [](Command& self) { kNodeFlags.Declare(self, WriteVerb::kUpdate); }},
+      [&run](Command& command, api::IDs ids, const Args&) {
+        ValidateGivenLatLng(command);
+        json::Value body = json::Value::object();
+        kNodeFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
+        RequireFields(body, "no fields specified to update");
+        run.Printer().PrintOne(api::UpdateMapPathNode(run.Client(), ids[0], ids[1], body));
+      });
 }
 
 }  // namespace
 
 CommandPtr NewMapPathNodesCmd(RunState& run) {
-  return NewMapSubResourceGroup(
-      run,
-      {.use = "path-nodes",
-       .short_help = "Manage path nodes on a map",
-       .example = "  # List the path nodes of map 7\n"
-                  "  trovik maps path-nodes list --map-id 7\n\n"
-                  "  # Add a node on layer 99\n"
-                  "  trovik maps path-nodes create --map-id 7 --map-layer-id 99 \\\n"
-                  "    --lat 42.9 --lng -78.87",
-       .list_short = "List path nodes on a map",
-       .get_short = "Get a path node",
-       .delete_short = "Delete a path node",
-       .query = ListQuery().Filter("layer-id", "Filter by layer ID").Paging(),
-       .columns = {"id", "lat", "lng", "map_layer_id"},
-       .ops = {.list = api::BindIDs(api::ListMapPathNodes),
-               .get = api::BindIDs(api::GetMapPathNode),
-               .remove = api::BindDelete(api::DeleteMapPathNode)}},
-      NewMapPathNodesCreateCmd(run), NewMapPathNodesUpdateCmd(run));
+  const CommandFamily nodes = {
+      .noun = "map path node",
+      .parent_form = ParentForm::kFlags,
+      .parents = MapParents(MapScope::kMap),
+      .ops = {.list = api::BindIDs(api::ListMapPathNodes),
+              .get = api::BindIDs(api::GetMapPathNode),
+              .remove = api::BindDelete(api::DeleteMapPathNode)},
+      .group = {.use = "path-nodes",
+                .short_help = "Manage path nodes on a map",
+                .example = "  # List the path nodes of map 7\n"
+                           "  trovik maps path-nodes list --map-id 7\n\n"
+                           "  # Add a node on layer 99\n"
+                           "  trovik maps path-nodes create --map-id 7 --map-layer-id 99 \\\n"
+                           "    --lat 42.9 --lng -78.87"},
+      .list = {.spec = {.short_help = "List path nodes on a map"},
+               .query = ListQuery().Filter("layer-id", "Filter by layer ID").Paging(),
+               .columns = {"id", "lat", "lng", "map_layer_id"}},
+      .get = {.short_help = "Get a path node"},
+      .remove = {.spec = {.short_help = "Delete a path node"}, .names_parents = true},
+  };
+  return NewFamilyGroup(run, nodes,
+                        {.writes = Commands(NewMapPathNodesCreateCmd(run, nodes),
+                                            NewMapPathNodesUpdateCmd(run, nodes))});
 }
 
 }  // namespace trovik::cli

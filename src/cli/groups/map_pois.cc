@@ -1,15 +1,12 @@
 // trovik maps pois: the points of interest of one map.
 #include <array>
-#include <memory>
 #include <string>
 
-#include "api/family.h"
 #include "api/maps.h"
 #include "cli/body.h"
+#include "cli/flag_table.h"
 #include "cli/groups/maps.h"
-#include "cli/helpers.h"
 #include "cli/value_checks.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
@@ -19,121 +16,110 @@ using cmdline::Command;
 // What a POI may link to.
 constexpr std::array<std::string_view, 2> kMapPoiItemTypes = {"Collection", "Screen"};
 
-struct PoiHelp {
-  std::string_view name, title, item_type, item_id, header_media, icon_media;
+// Both commands walk every row (create after filling --name and --title); only item-id and
+// item-type can be refused, item-id first by name.
+constexpr FlagRow kPoiRows[] = {
+    {.flag = "name",
+     .help = "POI name (defaults to --title if omitted; plain label, not a slug)",
+     .update_help = "POI name"},
+    {.flag = "title",
+     .help = "POI display title (defaults to --name if omitted)",
+     .update_help = "POI display title"},
+    {.flag = "description", .help = "POI description"},
+    {.flag = "item-type",
+     .help = "Linked-resource type (one of: %s). Pair with --item-id.",
+     .update_help = "Linked-resource type (one of: %s). Pass empty + empty --item-id to clear.",
+     .form = BodyForm::kCustom,
+     .convert = [](const cmdline::Flag& flag) {
+       return OneOfOrNull("POI item-type", flag.GetString(), kMapPoiItemTypes);
+     },
+     .values = kMapPoiItemTypes},
+    {.flag = "item-id",
+     .help = "Linked-resource ID (must belong to the calling account)",
+     .update_help = "Linked-resource ID",
+     .form = BodyForm::kCustom,
+     .convert = IntegerTextOrNullFlag},
+    {.flag = "header-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Header image media item ID (must be an image)",
+     .update_help = "Header image media item ID (0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "icon-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Icon media item ID (must be an image)",
+     .update_help = "Icon media item ID (0 to clear)",
+     .form = BodyForm::kReference},
 };
+const FlagTable kPoiFlags({kPoiRows});
 
-constexpr PoiHelp kCreateHelp = {
-    .name = "POI name (defaults to --title if omitted; plain label, not a slug)",
-    .title = "POI display title (defaults to --name if omitted)",
-    .item_type = "Linked-resource type (one of: %s). Pair with --item-id.",
-    .item_id = "Linked-resource ID (must belong to the calling account)",
-    .header_media = "Header image media item ID (must be an image)",
-    .icon_media = "Icon media item ID (must be an image)",
-};
-
-constexpr PoiHelp kUpdateHelp = {
-    .name = "POI name",
-    .title = "POI display title",
-    .item_type = "Linked-resource type (one of: %s). Pass empty + empty --item-id to clear.",
-    .item_id = "Linked-resource ID",
-    .header_media = "Header image media item ID (0 to clear)",
-    .icon_media = "Icon media item ID (0 to clear)",
-};
-
-void DeclarePoiFlags(Command& command, const PoiHelp& help) {
-  cmdline::FlagSet& flags = command.Flags();
-  flags.String("name", nullptr, "", std::string(help.name));
-  flags.String("title", nullptr, "", std::string(help.title));
-  flags.String("description", nullptr, "", "POI description");
-  flags.String("item-type", nullptr, "",
-               text::Sprintf(help.item_type, api::JoinValues(kMapPoiItemTypes)));
-  flags.String("item-id", nullptr, "", std::string(help.item_id));
-  flags.Int("header-media-item-id", nullptr, 0, std::string(help.header_media));
-  flags.Int("icon-media-item-id", nullptr, 0, std::string(help.icon_media));
+CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
+  return NewFamilyCmd(
+      run, pois, Scope::kParents,
+      {.use = "create",
+       .short_help = "Create a POI",
+       .example = "  # A POI linked to a tour\n"
+                  "  trovik maps pois create --map-id 7 --name \"Visitor Centre\" \\\n"
+                  "    --item-type Collection --item-id 42\n\n"
+                  "  # A POI with a header image\n"
+                  "  trovik maps pois create --map-id 7 --title \"Cafe\" "
+                  "--header-media-item-id 123",
+       .build = [](Command& self) { kPoiFlags.Declare(self, WriteVerb::kCreate); }},
+      [&run](Command& command, api::IDs ids, const Args&) {
+        const FlagValues f(command);
+        std::string name = f.Text("name");
+        std::string title = f.Text("title");
+        if (name.empty() && title.empty()) throw Error("either --name or --title is required");
+        if (name.empty()) name = title;
+        if (title.empty()) title = name;
+        // Set as if typed, so the body always holds both.
+        command.SetFlag("name", name);
+        command.SetFlag("title", title);
+        json::Value body = json::Value::object();
+        kPoiFlags.AddGiven(command, WriteVerb::kCreate, "", body);
+        run.Printer().PrintOne(api::CreateMapPoi(run.Client(), ids[0], body));
+      });
 }
 
-// The body from the given flags. Only item-id and item-type can be refused; they are tested in
-// flag-name order, so a bad item ID is reported before a bad item type.
-json::Value PoiFieldsFromFlags(const Command& c) {
-  constexpr BodyField kPlain[] = {{"description"},
-                                  {"header-media-item-id", BodyForm::kReference},
-                                  {"icon-media-item-id", BodyForm::kReference},
-                                  {"name"},
-                                  {"title"}};
-  json::Value body = json::Value::object();
-  if (c.Changed("item-id")) {
-    body["item_id"] = IntegerTextOrNull("item-id", c.LookupFlag("item-id")->GetString());
-  }
-  if (c.Changed("item-type")) {
-    body["item_type"] =
-        OneOfOrNull("POI item-type", c.LookupFlag("item-type")->GetString(), kMapPoiItemTypes);
-  }
-  AddGivenFields(c, kPlain, "", body);
-  return body;
-}
-
-CommandPtr NewMapPoisCreateCmd(RunState& run) {
-  auto create = std::make_unique<Command>(Command::Spec{
-      .use = "create",
-      .short_help = "Create a POI",
-      .example = "  # A POI linked to a tour\n"
-                 "  trovik maps pois create --map-id 7 --name \"Visitor Centre\" \\\n"
-                 "    --item-type Collection --item-id 42\n\n"
-                 "  # A POI with a header image\n"
-                 "  trovik maps pois create --map-id 7 --title \"Cafe\" --header-media-item-id "
-                 "123",
-  });
-  DeclarePoiFlags(*create, kCreateHelp);
-  create->SetRun([&run](Command& c, const Args&) {
-    const std::vector<std::string> parents = MapScopeIDs(c, MapScope::kMap);
-    std::string name = c.LookupFlag("name")->GetString();
-    std::string title = c.LookupFlag("title")->GetString();
-    if (name.empty() && title.empty()) throw Error("either --name or --title is required");
-    if (name.empty()) name = title;
-    if (title.empty()) title = name;
-    // Both are sent, also when only one was typed.
-    c.SetFlag("name", name);
-    c.SetFlag("title", title);
-    run.Printer().PrintOne(api::CreateMapPoi(run.Client(), parents.at(0), PoiFieldsFromFlags(c)));
-  });
-  return create;
-}
-
-CommandPtr NewMapPoisUpdateCmd(RunState& run) {
-  auto update = std::make_unique<Command>(Command::Spec{
-      .use = "update <id>", .short_help = "Update a POI", .args = cmdline::ExactArgs(1)});
-  DeclarePoiFlags(*update, kUpdateHelp);
-  update->SetRun([&run](Command& c, const Args& args) {
-    const std::vector<std::string> parents = MapScopeIDs(c, MapScope::kMap);
-    const json::Value body = PoiFieldsFromFlags(c);
-    RequireFields(body, "no fields specified to update");
-    run.Printer().PrintOne(api::UpdateMapPoi(run.Client(), parents.at(0), args.at(0), body));
-  });
-  return update;
+CommandPtr NewMapPoisUpdateCmd(RunState& run, const CommandFamily& pois) {
+  return NewFamilyCmd(
+      run, pois, Scope::kItem,
+      {.use = "update",
+       .short_help = "Update a POI",
+       .build = [](Command& self) { kPoiFlags.Declare(self, WriteVerb::kUpdate); }},
+      [&run](Command& command, api::IDs ids, const Args&) {
+        json::Value body = json::Value::object();
+        kPoiFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
+        RequireFields(body, "no fields specified to update");
+        run.Printer().PrintOne(api::UpdateMapPoi(run.Client(), ids[0], ids[1], body));
+      });
 }
 
 }  // namespace
 
 CommandPtr NewMapPoisCmd(RunState& run) {
-  return NewMapSubResourceGroup(
-      run,
-      {.use = "pois",
-       .short_help = "Manage points of interest on a map",
-       .example = "  # List the POIs of map 7\n"
-                  "  trovik maps pois list --map-id 7\n\n"
-                  "  # A POI linked to a tour\n"
-                  "  trovik maps pois create --map-id 7 --name \"Visitor Centre\" \\\n"
-                  "    --item-type Collection --item-id 42",
-       .list_short = "List POIs on a map",
-       .get_short = "Get a POI",
-       .delete_short = "Delete a POI",
-       .query = ListQuery().Paging().Search(),
-       .columns = {"id", "name", "title"},
-       .ops = {.list = api::BindIDs(api::ListMapPois),
-               .get = api::BindIDs(api::GetMapPoi),
-               .remove = api::BindDelete(api::DeleteMapPoi)}},
-      NewMapPoisCreateCmd(run), NewMapPoisUpdateCmd(run));
+  const CommandFamily pois = {
+      .noun = "map POI",
+      .parent_form = ParentForm::kFlags,
+      .parents = MapParents(MapScope::kMap),
+      .ops = {.list = api::BindIDs(api::ListMapPois),
+              .get = api::BindIDs(api::GetMapPoi),
+              .remove = api::BindDelete(api::DeleteMapPoi)},
+      .group = {.use = "pois",
+                .short_help = "Manage points of interest on a map",
+                .example = "  # List the POIs of map 7\n"
+                           "  trovik maps pois list --map-id 7\n\n"
+                           "  # A POI linked to a tour\n"
+                           "  trovik maps pois create --map-id 7 --name \"Visitor Centre\" \\\n"
+                           "    --item-type Collection --item-id 42"},
+      .list = {.spec = {.short_help = "List POIs on a map"},
+               .query = ListQuery().Paging().Search(),
+               .columns = {"id", "name", "title"}},
+      .get = {.short_help = "Get a POI"},
+      .remove = {.spec = {.short_help = "Delete a POI"}, .names_parents = true},
+  };
+  return NewFamilyGroup(run, pois,
+                        {.writes = Commands(NewMapPoisCreateCmd(run, pois),
+                                            NewMapPoisUpdateCmd(run, pois))});
 }
 
 }  // namespace trovik::cli
