@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
+#include "support/error_of.h"
 
 namespace trovik::cli {
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
+using testing::ErrorOf;
 
 TEST(ValidateOneOf, OnlyExactMembersPassTheEmptyTextIncluded) {
   static constexpr std::array<std::string_view, 3> kDirections = {"bidirectional", "forward",
@@ -58,7 +50,8 @@ TEST(ReferenceTexts, PositiveOrClearingIntegers) {
       {"0", "--node-id must be a positive integer", "null"},
       {"-4", "--node-id must be a positive integer", "null"},
       {"", R"(invalid --node-id "": must be an integer)", "null"},
-      {"x", R"(invalid --node-id "x": must be an integer)", R"(invalid --node-id "x": must be an integer)"},
+      {"x", R"(invalid --node-id "x": must be an integer)",
+       R"(invalid --node-id "x": must be an integer)"},
       {" 1", R"(invalid --node-id " 1": must be an integer)",
        R"(invalid --node-id " 1": must be an integer)"},
       {"9223372036854775808", R"(invalid --node-id "9223372036854775808": must be an integer)",

@@ -20,7 +20,8 @@ const std::string kLinkTypes =
     "(valid: twitter, whatsapp, wechat, facebook, instagram, pinterest, youtube, vimeo, "
     "linkedin, tiktok, weibo, bluesky, internal, url, email, phone, info_window, live_tours, "
     "settings, badges, favourites, download, app_rating, search)";
-const std::string kOneParent = "Error: only one of --collection-id or --story-section-id may be set\n";
+const std::string kOneParent =
+    "Error: only one of --collection-id or --story-section-id may be set\n";
 const std::string kStockIcon =
     "Error: --stock-icon is mutually exclusive with --stock-icon-icon / --stock-icon-style / "
     "--stock-icon-colour: pass either the composite stock-icon string or the decomposed "

@@ -20,7 +20,8 @@ constexpr const char* kRoutes = R"({"seed": {"/api/public/map_routes": [
     {"id": 94, "linked_type": "Screen", "linked_id": 3}]}})";
 
 const std::string kPath = "/api/public/map_routes";
-const std::string kOneParent = "Error: only one of --collection-id or --story-section-id may be set\n";
+const std::string kOneParent =
+    "Error: only one of --collection-id or --story-section-id may be set\n";
 
 constexpr const char* kElevation = R"({"routes": [{"method": "PATCH",
     "path": "/api/public/map_routes/99/add_elevation",

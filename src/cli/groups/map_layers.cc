@@ -160,10 +160,8 @@ CommandPtr NewMapFeaturesUpdateCmd(RunState& run, const CommandFamily& features)
 }
 
 CommandPtr NewMapFeaturesCmd(RunState& run) {
-  const CommandFamily features = {
+  const CommandFamily features = UnderMap(MapScope::kLayer, {
       .noun = "map feature",
-      .parent_form = ParentForm::kFlags,
-      .parents = MapParents(MapScope::kLayer),
       .ops = {.list = api::BindIDs(api::ListMapFeatures),
               .get = api::BindIDs(api::GetMapFeature),
               .remove = api::BindDelete(api::DeleteMapFeature)},
@@ -180,8 +178,8 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
                .query = ListQuery().Paging().Search(),
                .columns = {"id", "name", "label"}},
       .get = {.short_help = "Get a feature"},
-      .remove = {.spec = {.short_help = "Delete a feature"}, .names_parents = true},
-  };
+      .remove = {.spec = {.short_help = "Delete a feature"}},
+  });
   return NewFamilyGroup(run, features,
                         {.writes = Commands(NewMapFeaturesCreateCmd(run, features),
                                             NewMapFeaturesUpdateCmd(run, features))});
@@ -190,10 +188,8 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
 }  // namespace
 
 CommandPtr NewMapLayersCmd(RunState& run) {
-  const CommandFamily layers = {
+  const CommandFamily layers = UnderMap(MapScope::kMap, {
       .noun = "map layer",
-      .parent_form = ParentForm::kFlags,
-      .parents = MapParents(MapScope::kMap),
       .ops = {.list = api::BindIDs(api::ListMapLayers),
               .get = api::BindIDs(api::GetMapLayer),
               .remove = api::BindDelete(api::DeleteMapLayer),
@@ -211,11 +207,11 @@ CommandPtr NewMapLayersCmd(RunState& run) {
                .query = ListQuery().Paging().Search(),
                .columns = {"id", "name", "subtype_type", "position"}},
       .get = {.short_help = "Get a map layer"},
-      .remove = {.spec = {.short_help = "Delete a map layer"}, .names_parents = true},
+      .remove = {.spec = {.short_help = "Delete a map layer"}},
       .reorder = {.spec = {.use = "reorder <layer-id>...",
                            .short_help = "Reorder layers on a map (IDs in desired order)"},
                   .min_ids = 2},
-  };
+  });
   return NewFamilyGroup(
       run, layers,
       {.writes = Commands(NewMapLayersCreateCmd(run, layers), NewMapLayersUpdateCmd(run, layers)),

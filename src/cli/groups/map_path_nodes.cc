@@ -100,10 +100,8 @@ CommandPtr NewMapPathNodesUpdateCmd(RunState& run, const CommandFamily& nodes) {
 }  // namespace
 
 CommandPtr NewMapPathNodesCmd(RunState& run) {
-  const CommandFamily nodes = {
+  const CommandFamily nodes = UnderMap(MapScope::kMap, {
       .noun = "map path node",
-      .parent_form = ParentForm::kFlags,
-      .parents = MapParents(MapScope::kMap),
       .ops = {.list = api::BindIDs(api::ListMapPathNodes),
               .get = api::BindIDs(api::GetMapPathNode),
               .remove = api::BindDelete(api::DeleteMapPathNode)},
@@ -118,8 +116,8 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
                .query = ListQuery().Filter("layer-id", "Filter by layer ID").Paging(),
                .columns = {"id", "lat", "lng", "map_layer_id"}},
       .get = {.short_help = "Get a path node"},
-      .remove = {.spec = {.short_help = "Delete a path node"}, .names_parents = true},
-  };
+      .remove = {.spec = {.short_help = "Delete a path node"}},
+  });
   return NewFamilyGroup(run, nodes,
                         {.writes = Commands(NewMapPathNodesCreateCmd(run, nodes),
                                             NewMapPathNodesUpdateCmd(run, nodes))});

@@ -105,8 +105,8 @@ CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
         if (f.Text("start-node-id").empty() || f.Text("end-node-id").empty()) {
           throw Error("--start-node-id and --end-node-id are required");
         }
-        run.Printer().PrintOne(
-            api::CreateMapPath(run.Client(), ids[0], PathFieldsFromFlags(command, WriteVerb::kCreate)));
+        run.Printer().PrintOne(api::CreateMapPath(
+            run.Client(), ids[0], PathFieldsFromFlags(command, WriteVerb::kCreate)));
       });
 }
 
@@ -150,10 +150,8 @@ CommandPtr NewMapPathsSplitCmd(RunState& run, const CommandFamily& paths) {
 }  // namespace
 
 CommandPtr NewMapPathsCmd(RunState& run) {
-  const CommandFamily paths = {
+  const CommandFamily paths = UnderMap(MapScope::kMap, {
       .noun = "map path",
-      .parent_form = ParentForm::kFlags,
-      .parents = MapParents(MapScope::kMap),
       .ops = {.list = api::BindIDs(api::ListMapPaths),
               .get = api::BindIDs(api::GetMapPath),
               .remove = api::BindDelete(api::DeleteMapPath)},
@@ -171,8 +169,8 @@ CommandPtr NewMapPathsCmd(RunState& run) {
                             .Paging(),
                .columns = {"id", "start_node_id", "end_node_id", "cost", "accessible"}},
       .get = {.short_help = "Get a path"},
-      .remove = {.spec = {.short_help = "Delete a path"}, .names_parents = true},
-  };
+      .remove = {.spec = {.short_help = "Delete a path"}},
+  });
   return NewFamilyGroup(
       run, paths,
       {.writes = Commands(NewMapPathsCreateCmd(run, paths), NewMapPathsUpdateCmd(run, paths)),

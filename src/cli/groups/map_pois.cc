@@ -97,10 +97,8 @@ CommandPtr NewMapPoisUpdateCmd(RunState& run, const CommandFamily& pois) {
 }  // namespace
 
 CommandPtr NewMapPoisCmd(RunState& run) {
-  const CommandFamily pois = {
+  const CommandFamily pois = UnderMap(MapScope::kMap, {
       .noun = "map POI",
-      .parent_form = ParentForm::kFlags,
-      .parents = MapParents(MapScope::kMap),
       .ops = {.list = api::BindIDs(api::ListMapPois),
               .get = api::BindIDs(api::GetMapPoi),
               .remove = api::BindDelete(api::DeleteMapPoi)},
@@ -115,8 +113,8 @@ CommandPtr NewMapPoisCmd(RunState& run) {
                .query = ListQuery().Paging().Search(),
                .columns = {"id", "name", "title"}},
       .get = {.short_help = "Get a POI"},
-      .remove = {.spec = {.short_help = "Delete a POI"}, .names_parents = true},
-  };
+      .remove = {.spec = {.short_help = "Delete a POI"}},
+  });
   return NewFamilyGroup(run, pois,
                         {.writes = Commands(NewMapPoisCreateCmd(run, pois),
                                             NewMapPoisUpdateCmd(run, pois))});

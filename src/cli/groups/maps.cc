@@ -11,12 +11,14 @@
 
 namespace trovik::cli {
 
-std::vector<Parent> MapParents(MapScope scope) {
-  std::vector<Parent> parents = {{.name = "map-id", .help = "Map ID (required)"}};
+CommandFamily UnderMap(MapScope scope, CommandFamily row) {
+  row.parent_form = ParentForm::kFlags;
+  row.parents = {{.name = "map-id", .help = "Map ID (required)"}};
   if (scope == MapScope::kLayer) {
-    parents.push_back({.name = "layer-id", .help = "Layer ID (required)"});
+    row.parents.push_back({.name = "layer-id", .help = "Layer ID (required)"});
   }
-  return parents;
+  row.remove.names_parents = true;
+  return row;
 }
 
 namespace {
@@ -79,10 +81,12 @@ CommandPtr NewMapsFindPathCmd(RunState& run, const CommandFamily& maps) {
            [](Command& self) {
              // A query, not a body: no flag table.
              cmdline::FlagSet& flags = self.Flags();
-             MarkHandled(flags.String("start-node", nullptr, "", "Starting path-node ID (required)"));
-             MarkHandled(flags.String("end-node", nullptr, "", "Ending path-node ID (required)"));
              MarkHandled(
-                 flags.Bool("accessible-only", nullptr, false, "Restrict to accessible-only edges"));
+                 flags.String("start-node", nullptr, "", "Starting path-node ID (required)"));
+             MarkHandled(
+                 flags.String("end-node", nullptr, "", "Ending path-node ID (required)"));
+             MarkHandled(flags.Bool("accessible-only", nullptr, false,
+                                    "Restrict to accessible-only edges"));
            }},
       [&run](Command& command, api::IDs ids, const Args&) {
         const FlagValues f(command);
