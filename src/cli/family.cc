@@ -140,9 +140,11 @@ std::string FillWording(std::string_view wording, const CommandFamily& f, api::I
 
 }  // namespace
 
-CommandPtr NewFamilyCmd(RunState& run, const CommandFamily& family, Scope scope,
-                        Command::Spec spec, FamilyRun fn) {
-  (void)run;
+CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, Command::Spec spec,
+                        FamilyRun fn) {
+  if (spec.use.empty()) {
+    throw std::logic_error("a command of the " + family.noun + " family needs a use");
+  }
   FillSpec(family, scope, "", false, 0, spec);
   if (ParentFlags(family, scope)) {
     BuildFirst(spec, [family, scope](Command& self) { DeclareParentFlags(family, scope, self); });
@@ -157,7 +159,7 @@ CommandPtr NewFamilyCmd(RunState& run, const CommandFamily& family, Scope scope,
 
 CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope scope,
                               Command::Spec spec, api::ObjectOp op) {
-  return NewFamilyCmd(run, family, scope, std::move(spec),
+  return NewFamilyCmd(family, scope, std::move(spec),
                       [&run, op = std::move(op)](Command&, api::IDs ids, const Args&) {
                         run.Printer().PrintOne(op(run.Client(), ids));
                       });
@@ -173,15 +175,16 @@ CommandPtr NewFamilyListCmd(RunState& run, const CommandFamily& family) {
   Command::Spec spec = family.list.spec;
   if (spec.use.empty()) spec.use = "list";
   BuildFirst(spec, [query](Command& self) { query.Declare(self); });
-  return NewFamilyCmd(
-      run, family, Scope::kParents, std::move(spec),
-      [&run, family, query, columns = family.list.columns](Command& command, api::IDs ids,
-                                                           const Args&) {
-        if (family.parent_form == ParentForm::kExclusiveFlags) {
-          CheckExclusiveParents(family, command, /*required=*/false);
-        }
-        PrintListResult(run, columns, family.ops.list(run.Client(), ids, query.Build(command)));
-      });
+  return NewFamilyCmd(family, Scope::kParents, std::move(spec),
+                      [&run, family, query](Command& command, api::IDs ids, const Args&) {
+                        std::optional<output::Columns> columns;
+                        if (!family.list.columns.empty()) columns = family.list.columns;
+                        if (family.parent_form == ParentForm::kExclusiveFlags) {
+                          CheckExclusiveParents(family, command, /*required=*/false);
+                        }
+                        PrintListResult(run, columns,
+                                        family.ops.list(run.Client(), ids, query.Build(command)));
+                      });
 }
 
 CommandPtr NewFamilyGetCmd(RunState& run, const CommandFamily& family) {
@@ -204,7 +207,7 @@ CommandPtr NewFamilyDeleteCmd(RunState& run, const CommandFamily& family) {
                              : "Deleted {language} translations.";
   }
   return NewFamilyCmd(
-      run, family, Scope::kItem, std::move(spec),
+      family, Scope::kItem, std::move(spec),
       [&run, family, done, done_language](Command& command, api::IDs ids, const Args&) {
         const std::string language =
             family.ops.delete_takes_language ? DeleteLanguage(run, command) : std::string();
@@ -226,12 +229,12 @@ CommandPtr NewFamilyReorderCmd(RunState& run, const CommandFamily& family) {
   if (!family.ops.reorder) NoOperation(family, "reorder");
   Command::Spec spec = family.reorder.spec;
   FillSpec(family, Scope::kParents, "reorder", true, family.reorder.min_ids, spec);
-  return NewFamilyCmd(run, family, Scope::kParents, std::move(spec),
-                      [&run, reorder = family.ops.reorder](Command&, api::IDs parents,
-                                                           const Args& ids) {
-                        reorder(run.Client(), parents, ids);
-                        PrintReorder(run, ids);
-                      });
+  return NewFamilyCmd(
+      family, Scope::kParents, std::move(spec),
+      [&run, reorder = family.ops.reorder](Command&, api::IDs parents, const Args& ids) {
+        reorder(run.Client(), parents, ids);
+        PrintReorder(run, ids);
+      });
 }
 
 CommandPtr NewFamilyAppearsInCmd(RunState& run, const CommandFamily& family) {
@@ -298,10 +301,9 @@ CommandPtr NewAppearsInCmd(RunState& run, std::string_view noun, std::string_vie
                  "  trovik " +
                  g + " appears-in 42 --jq '.screens | length'",
       .args = cmdline::ExactArgs(1),
-      .run =
-          [&run, operation = std::move(operation)](Command&, const Args& args) {
-            run.Printer().PrintOne(operation(run.Client(), args[0]));
-          },
+      .run = [&run, operation = std::move(operation)](
+                 Command&,
+                 const Args& args) { run.Printer().PrintOne(operation(run.Client(), args[0])); },
       .complete = std::move(completer),
   });
 }

@@ -6,7 +6,7 @@
 //   CommandPtr NewQuizAnswersCmd(RunState& run) {
 //     const CommandFamily answers = {
 //         .noun = "answer",
-//         .parents = {{.name = "quiz-id"}, {.name = "question-id"}},  // positional, outermost first
+//         .parents = {{.name = "quiz-id"}, {.name = "question-id"}},  // outermost first
 //         .item = "answer-id",
 //         .ops = {.list = api::BindIDs(api::ListQuizAnswers),
 //                 .get = api::BindIDs(api::GetQuizAnswer),
@@ -31,7 +31,7 @@
 //   // A write command of the family: the use line, argument count, completion and parent flags
 //   // come from the row; the run gets the IDs (the parents, then the item for Scope::kItem).
 //   CommandPtr NewAnswersUpdateCmd(RunState& run, const CommandFamily& answers) {
-//     return NewFamilyCmd(run, answers, Scope::kItem,
+//     return NewFamilyCmd(answers, Scope::kItem,
 //         {.use = "update", .short_help = "Update an answer",
 //          .build = [](Command& self) { kAnswerFlags.Declare(self, WriteVerb::kUpdate); }},
 //         [&run](Command& command, api::IDs ids, const Args&) { ... });
@@ -52,11 +52,22 @@
 //   kExclusiveFlags two alternative parents that are not part of the path: list sends the one
 //                   given as a query filter (both: "only one of --a or --b may be set"); create
 //                   calls CheckExclusiveParents; the item commands take the item ID alone.
-// IDs "", "." and ".." are refused by the API layer before any request.
+// IDs "", "." and ".." are refused by the API layer before any request. A family with parent
+// flags, whose delete names them in its reply:
+//
+//   const CommandFamily features = {
+//       .noun = "feature",
+//       .parent_form = ParentForm::kFlags,
+//       .parents = {{.name = "map-id", .help = "Map ID (required)"},
+//                   {.name = "layer-id", .help = "Layer ID (required)"}},
+//       ...
+//       .remove = {.spec = {.short_help = "Delete a feature"}, .names_parents = true},
+//   };  // delete <id> --map-id 7 --layer-id 9: {"deleted": true, "id": ..., "layer_id": "9", ...}
 //
 // Deletes: the language is the root --lang when given and not empty, and only for families
 // whose delete takes one (ops.delete_takes_language). The human line is a wording with the
-// placeholders {id}, {language} and each parent's name ({screen-id}); defaults: "Deleted." /
+// placeholders {id}, {language} and each parent's name ("Removed section {id} from screen
+// {screen-id}."); defaults: "Deleted." /
 // "Deleted {language} translations." for "delete", "Removed." / "Removed {language}
 // translations from <noun> {id}." for "remove". The machine modes print {"deleted": true,
 // "id": ...} plus "language" when one was given, plus the parents ("screen_id": ...) when the
@@ -103,7 +114,7 @@ enum class Scope : uint8_t { kParents, kItem };
 struct ListCommand {
   cmdline::Command::Spec spec;
   ListQuery query;          // the flags and query of the list (parent filters are added)
-  output::Columns columns;  // none: the printer takes the columns from the items
+  output::Columns columns;  // empty: the table takes its columns from the items
 };
 
 struct DeleteCommand {
@@ -125,7 +136,7 @@ struct CommandFamily {
   std::vector<Parent> parents;  // outermost first
   std::string item = "id";      // the placeholder of the item's ID
   api::FamilyOps ops;
-  cmdline::Completer complete;  // completes the positional IDs
+  cmdline::Completer complete;   // completes the positional IDs
   cmdline::Command::Spec group;  // the group command
   ListCommand list;
   cmdline::Command::Spec get;
@@ -163,10 +174,9 @@ CommandPtr NewFamilyAppearsInCmd(RunState& run, const CommandFamily& family);
 // A command of the family in the given scope: the spec's use line, argument check, completion
 // and parent flags as the row says; the run checks the parent flags, then calls fn with the IDs
 // (outermost first, the item last for Scope::kItem) and the arguments after them.
-using FamilyRun =
-    std::function<void(cmdline::Command& command, api::IDs ids, const Args& rest)>;
-CommandPtr NewFamilyCmd(RunState& run, const CommandFamily& family, Scope scope,
-                        cmdline::Command::Spec spec, FamilyRun fn);
+using FamilyRun = std::function<void(cmdline::Command& command, api::IDs ids, const Args& rest)>;
+CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, cmdline::Command::Spec spec,
+                        FamilyRun fn);
 
 // A command of the family that calls op with the IDs and prints the object it returns (get,
 // appears-in, duplicate, ...).

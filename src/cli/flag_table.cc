@@ -118,8 +118,8 @@ void FlagTable::Declare(cmdline::Command& command, WriteVerb verb) const {
   });
 }
 
-void FlagTable::AddGiven(const cmdline::Command& command, WriteVerb verb,
-                         std::string_view language, json::Value& body, WalkOrder order) const {
+void FlagTable::AddGiven(const cmdline::Command& command, WriteVerb verb, std::string_view language,
+                         json::Value& body, WalkOrder order) const {
   if (!body.is_object()) body = json::Value::object();
   if (order == WalkOrder::kTable) {
     ForEachRow([&](const FlagRow& row) {

@@ -36,12 +36,15 @@
 //
 // Every flag a table declares is tagged kFlagFromRow. Flags a command declares outside any table
 // (list queries, parent flags, a flag the run reads by hand) are tagged kFlagHandled; a test
-// walks the real command tree and finds the content-command flags that are neither.
+// walks the real command tree and finds the content-command flags that are neither. The
+// translated rows of all tables are the flags the root's --name warning counts as per-language
+// text (IsTranslatableFlag).
 //
-// Failures: a row whose kind is RowKind::kDeclaredElsewhere names a flag the command must
-// already have when Declare runs; otherwise Declare throws std::logic_error (a programming
-// error, found when the command is built). FlagValues throws std::logic_error for a flag the
-// command does not have or of another kind.
+// Failures: a row whose kind is RowKind::kDeclaredElsewhere (a flag whose help is made at run
+// time, declared by the command first) names a flag the command must already have when Declare
+// runs; otherwise Declare throws std::logic_error (a programming error, found when the command
+// is built). FlagValues throws std::logic_error for a flag the command does not have, and the
+// flag's own trovik::Error when it is of another kind.
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "cli/geofence.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "api/values.h"
@@ -56,10 +58,11 @@ constexpr FlagRow kRadius = {
     .kind = RowKind::kInt,
     .help = "GPS geofence radius in metres, >= 1 (gps_settings.radius; the server rejects < 1)",
     .key = "gps_settings.radius"};
-constexpr FlagRow kGeofenceLat = {.flag = "geofence-lat",
-                                  .kind = RowKind::kFloat,
-                                  .help = "GPS geofence centre latitude (gps_settings.geofence_lat)",
-                                  .key = "gps_settings.geofence_lat"};
+constexpr FlagRow kGeofenceLat = {
+    .flag = "geofence-lat",
+    .kind = RowKind::kFloat,
+    .help = "GPS geofence centre latitude (gps_settings.geofence_lat)",
+    .key = "gps_settings.geofence_lat"};
 constexpr FlagRow kGeofenceLng = {
     .flag = "geofence-lng",
     .kind = RowKind::kFloat,
@@ -69,50 +72,42 @@ constexpr FlagRow kBeaconUUID = {.flag = "beacon-uuid",
                                  .help = "Beacon UUID (beacon_settings.uuid)",
                                  .key = "beacon_settings.uuid"};
 
-constexpr FlagRow kLinkedItemRows[] = {
-    {.flag = "geofence",
-     .help = "Geofence mode (one of: %s). Set the matching gps / beacon flags to configure it.",
-     .values = kGeofenceModes},
-    kRadius,
-    kAngle,
-    kAltitudeMax,
-    kAltitudeMin,
-    kGeofenceLat,
-    kGeofenceLng,
-    kBeaconUUID,
-    kBeaconMajor,
-    kBeaconMinor,
-    kBeaconDistance,
-    kBeaconMeters,
-    {.flag = "geofence-content",
-     .kind = RowKind::kBool,
-     .help = "Whether entering the geofence triggers content (geofence_content). Routed to "
-             "gps_settings or beacon_settings by --geofence, or — when --geofence is unset — by "
-             "whichever gps/beacon flag you also set; on update, pass --geofence so it lands on "
-             "the right block.",
-     .use = RowUse::kByHand},
-};
+// The GPS and beacon blocks of linked items and triggers.
+constexpr std::array kGPSAndBeaconRows = {kRadius,      kAngle,          kAltitudeMax, kAltitudeMin,
+                                          kGeofenceLat, kGeofenceLng,    kBeaconUUID,  kBeaconMajor,
+                                          kBeaconMinor, kBeaconDistance, kBeaconMeters};
 
-constexpr FlagRow kTriggerRows[] = {
-    kRadius,
-    kAngle,
-    kAltitudeMax,
-    kAltitudeMin,
-    kGeofenceLat,
-    kGeofenceLng,
-    kBeaconUUID,
-    kBeaconMajor,
-    kBeaconMinor,
-    kBeaconDistance,
-    kBeaconMeters,
-    {.flag = "geofence-content",
-     .kind = RowKind::kBool,
-     .help = "Whether entering the geofence triggers content (geofence_content). Routed to "
-             "gps_settings or beacon_settings by --trigger-type, or — when --trigger-type is "
-             "unset — by whichever gps/beacon flag you also set; on update, pass --trigger-type "
-             "so it lands on the right block.",
-     .use = RowUse::kByHand},
-};
+// --geofence-content of linked items and triggers; %s is the flag naming the mode.
+constexpr FlagRow ContentRow(const std::array<std::string_view, 1>& mode_flag) {
+  return {.flag = "geofence-content",
+          .kind = RowKind::kBool,
+          .help =
+              "Whether entering the geofence triggers content (geofence_content). Routed to "
+              "gps_settings or beacon_settings by --%s, or — when --%s is unset — by "
+              "whichever gps/beacon flag you also set; on update, pass --%s so it lands on "
+              "the right block.",
+          .use = RowUse::kByHand,
+          .values = mode_flag};
+}
+constexpr std::array<std::string_view, 1> kGeofenceFlag = {"geofence"};
+constexpr std::array<std::string_view, 1> kTriggerTypeFlag = {"trigger-type"};
+
+template <size_t... N>
+constexpr auto Concat(const std::array<FlagRow, N>&... parts) {
+  std::array<FlagRow, (N + ...)> out{};
+  size_t i = 0;
+  ((std::copy(parts.begin(), parts.end(), out.begin() + i), i += N), ...);
+  return out;
+}
+
+constexpr auto kLinkedItemRows =
+    Concat(std::array{FlagRow{.flag = "geofence",
+                              .help = "Geofence mode (one of: %s). Set the matching gps / beacon "
+                                      "flags to configure it.",
+                              .values = kGeofenceModes}},
+           kGPSAndBeaconRows, std::array{ContentRow(kGeofenceFlag)});
+
+constexpr auto kTriggerRows = Concat(kGPSAndBeaconRows, std::array{ContentRow(kTriggerTypeFlag)});
 
 // Collection items: their own wording of the mode, radius, centre and UUID.
 constexpr FlagRow kCollectionItemRows[] = {

@@ -38,7 +38,7 @@ enum class ContentRouting : uint8_t {
 };
 
 struct GeofenceFlags {
-  std::string_view mode_flag;     // the flag naming the mode: "geofence" or "trigger-type"
+  std::string_view mode_flag;  // the flag naming the mode: "geofence" or "trigger-type"
   ContentRouting routing;
   std::span<const FlagRow> rows;  // the geofence flags, ready to join a flag table
 };

@@ -8,7 +8,7 @@ std::optional<output::Meta> OutputMeta(const std::optional<api::PaginationMeta>&
       .page = meta->Page, .pages = meta->Pages, .per_page = meta->PerPage, .count = meta->Count};
 }
 
-void PrintListResult(const RunState& run, const output::Columns& columns,
+void PrintListResult(const RunState& run, const std::optional<output::Columns>& columns,
                      const api::ListResult& result) {
   static const json::Array kNoItems;
   run.Printer().PrintList(columns, result.items ? *result.items : kNoItems,

@@ -19,8 +19,9 @@ namespace trovik::cli {
 std::optional<output::Meta> OutputMeta(const std::optional<api::PaginationMeta>& meta);
 
 // Prints a list reply as a table of columns (or in the machine modes) with its paging meta; an
-// absent list of items prints as an empty one.
-void PrintListResult(const RunState& run, const output::Columns& columns,
+// absent list of items prints as an empty one. Without columns the table takes its columns from
+// the items.
+void PrintListResult(const RunState& run, const std::optional<output::Columns>& columns,
                      const api::ListResult& result);
 
 }  // namespace trovik::cli

@@ -55,8 +55,7 @@ constexpr FlagRow kItemRows[] = {
      .form = BodyForm::kIntegerText},
     {.flag = "lat", .kind = RowKind::kFloat, .help = "Latitude for the map pin"},
     {.flag = "lng", .kind = RowKind::kFloat, .help = "Longitude for the map pin"},
-    {.flag = "map-pin-icon",
-     .help = "Map pin icon name. \"default\" resets to the tour default."},
+    {.flag = "map-pin-icon", .help = "Map pin icon name. \"default\" resets to the tour default."},
     {.flag = "map-pin-style",
      .help = "Map pin style name. \"default\" resets to the tour default."},
     {.flag = "map-pin-colour",
@@ -112,7 +111,7 @@ void WarnPinlessStopOnMapCollection(const RunState& run, const std::string& coll
 
 CommandPtr NewCollectionsItemsAddCmd(RunState& run, const CommandFamily& items) {
   return NewFamilyCmd(
-      run, items, Scope::kParents,
+      items, Scope::kParents,
       {.use = "add",
        .short_help = "Add an item to a collection",
        .example =
@@ -157,7 +156,7 @@ CommandPtr NewCollectionsItemsAddCmd(RunState& run, const CommandFamily& items) 
 
 CommandPtr NewCollectionsItemsUpdateCmd(RunState& run, const CommandFamily& items) {
   return NewFamilyCmd(
-      run, items, Scope::kItem,
+      items, Scope::kItem,
       {.use = "update",
        .short_help = "Update a collection item",
        .example = "  # Move an item to the top\n"
@@ -175,7 +174,8 @@ CommandPtr NewCollectionsItemsUpdateCmd(RunState& run, const CommandFamily& item
         AddItemFields(command, WriteVerb::kUpdate, body);
         // A block is replaced as a whole by the platform: send it back with the stored keys the
         // user did not give.
-        MergeStoredSettingsBlocks(body, [&] { return api::GetCollectionItem(run.Client(), ids[0], ids[1]); });
+        MergeStoredSettingsBlocks(
+            body, [&] { return api::GetCollectionItem(run.Client(), ids[0], ids[1]); });
         RequireFields(body, NoFieldsToUpdate("--position"));
 
         run.Printer().PrintOne(api::UpdateCollectionItem(run.Client(), ids[0], ids[1], body));

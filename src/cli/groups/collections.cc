@@ -229,8 +229,7 @@ void ValidateCollectionType(std::string_view type) {
 
 void ValidateTourType(std::string_view type) {
   if (type.empty() || api::Contains(kTourTypes, type)) return;
-  throw Error(
-      text::Sprintf("invalid tour type %q (valid: %s)", type, api::JoinValues(kTourTypes)));
+  throw Error(text::Sprintf("invalid tour type %q (valid: %s)", type, api::JoinValues(kTourTypes)));
 }
 
 void ValidateCollectionVariant(const Command& command, std::string_view type) {
@@ -308,7 +307,7 @@ json::Value CreateBody(const Command& command, std::string_view language) {
 
 CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kParents,
+      family, Scope::kParents,
       {.use = "create",
        .short_help = "Create a collection",
        .example =
@@ -339,7 +338,7 @@ CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
 
 CommandPtr NewCollectionsUpdateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kItem,
+      family, Scope::kItem,
       {.use = "update",
        .short_help = "Update a collection",
        .example = "  # Rename a collection\n"
@@ -421,7 +420,8 @@ CommandPtr NewCollectionsCmd(RunState& run) {
   const CommandFamily family = CollectionsFamily();
   return NewFamilyGroup(
       run, family,
-      {.writes = Commands(NewCollectionsCreateCmd(run, family), NewCollectionsUpdateCmd(run, family)),
+      {.writes =
+           Commands(NewCollectionsCreateCmd(run, family), NewCollectionsUpdateCmd(run, family)),
        .more = Commands(NewFamilyObjectCmd(
            run, family, Scope::kItem,
            {.use = "duplicate",

@@ -60,7 +60,7 @@ void AddLinkedItemFields(const Command& command, WriteVerb verb, json::Value& bo
 
 CommandPtr NewLinkedItemsAddCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kParents,
+      family, Scope::kParents,
       {.use = "add",
        .short_help = "Link an item as a new keypad/numbered shortcut",
        .long_help =
@@ -95,7 +95,7 @@ CommandPtr NewLinkedItemsAddCmd(RunState& run, const CommandFamily& family) {
 
 CommandPtr NewLinkedItemsUpdateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kItem,
+      family, Scope::kItem,
       {.use = "update",
        .short_help = "Update a linked item",
        .long_help =
@@ -125,7 +125,8 @@ CommandPtr NewLinkedItemsUpdateCmd(RunState& run, const CommandFamily& family) {
         }
         AddLinkedItemFields(command, WriteVerb::kUpdate, body);
         RequireFields(body, NoFieldsToUpdate("--item-number"));
-        MergeStoredSettingsBlocks(body, [&] { return api::GetLinkedItem(run.Client(), ids[0], ids[1]); });
+        MergeStoredSettingsBlocks(body,
+                                  [&] { return api::GetLinkedItem(run.Client(), ids[0], ids[1]); });
         run.Printer().PrintOne(api::UpdateLinkedItem(run.Client(), ids[0], ids[1], body));
       });
 }

@@ -68,8 +68,8 @@ namespace {
 // The entries cut into keys and values, each key checked against the allowed set.
 template <class StoreFunc>
 json::Value BuildKeyValueObject(std::string_view flag, std::string_view noun,
-                                api::ValueList allowed,
-                                const std::vector<std::string>& entries, StoreFunc store) {
+                                api::ValueList allowed, const std::vector<std::string>& entries,
+                                StoreFunc store) {
   json::Value object = json::Value::object();
   for (const std::string& entry : entries) {
     std::pair<std::string, std::string> kv;
@@ -94,8 +94,8 @@ json::Value BuildProjectColors(const std::vector<std::string>& entries) {
       "color", "color", kProjectColorKeys, entries,
       [](const std::string& key, const std::string& value) -> json::Value {
         if (value.empty()) {
-          throw Error(text::Sprintf("--color %s: value is empty (expected a color like #4B71A0)",
-                                    key));
+          throw Error(
+              text::Sprintf("--color %s: value is empty (expected a color like #4B71A0)", key));
         }
         return value;
       });

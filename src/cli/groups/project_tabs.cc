@@ -88,15 +88,15 @@ json::Value MoveNewTab(const RunState& run, const std::string& project_id, const
   try {
     return api::UpdateProjectTab(run.Client(), project_id, *tab_id, move);
   } catch (const Error& e) {
-    throw Error(text::Sprintf("tab created (id %s) but moving it to --position %d failed",
-                              *tab_id, position),
+    throw Error(text::Sprintf("tab created (id %s) but moving it to --position %d failed", *tab_id,
+                              position),
                 e);
   }
 }
 
 CommandPtr NewTabsAddCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kParents,
+      family, Scope::kParents,
       {.use = "add",
        .short_help = "Link an item as a new bottom-nav tab",
        .long_help =
@@ -132,7 +132,7 @@ CommandPtr NewTabsAddCmd(RunState& run, const CommandFamily& family) {
 
 CommandPtr NewTabsUpdateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kItem,
+      family, Scope::kItem,
       {.use = "update",
        .short_help = "Update a tab's icon or position",
        .long_help = "Update a tab's icon or position.\n\n"
@@ -146,8 +146,8 @@ CommandPtr NewTabsUpdateCmd(RunState& run, const CommandFamily& family) {
       [&run](Command& command, api::IDs ids, const Args&) {
         json::Value body = json::Value::object();
         kTabFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body,
-                      "no fields to update; pass at least one of --icon, --custom-icon, --position");
+        RequireFields(
+            body, "no fields to update; pass at least one of --icon, --custom-icon, --position");
         run.Printer().PrintOne(api::UpdateProjectTab(run.Client(), ids[0], ids[1], body));
       });
 }

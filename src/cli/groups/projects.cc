@@ -13,7 +13,6 @@
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/groups/project_branding.h"
-#include "cli/helpers.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
 #include "cli/settings.h"
@@ -184,7 +183,7 @@ json::Value UpdateBody(const Command& command, std::string_view language) {
 
 CommandPtr NewProjectsCreateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kParents,
+      family, Scope::kParents,
       {.use = "create",
        .short_help = "Create a new project",
        .example =
@@ -213,17 +212,16 @@ CommandPtr NewProjectsCreateCmd(RunState& run, const CommandFamily& family) {
 
 CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
-      run, family, Scope::kItem,
+      family, Scope::kItem,
       {.use = "update",
        .short_help = "Update an existing project",
-       .example =
-           "  # Rename a project\n"
-           "  trovik projects update 42 --name \"City Museum (new wing)\"\n\n"
-           "  # Set the French app name and turn location features on\n"
-           "  trovik projects update 42 --lang fr --app-name \"Musée\" \\\n"
-           "    --setting location_enabled=true --setting distance_unit=km\n\n"
-           "  # Clear the theme\n"
-           "  trovik projects update 42 --theme-id 0",
+       .example = "  # Rename a project\n"
+                  "  trovik projects update 42 --name \"City Museum (new wing)\"\n\n"
+                  "  # Set the French app name and turn location features on\n"
+                  "  trovik projects update 42 --lang fr --app-name \"Musée\" \\\n"
+                  "    --setting location_enabled=true --setting distance_unit=km\n\n"
+                  "  # Clear the theme\n"
+                  "  trovik projects update 42 --theme-id 0",
        .build = [](Command& self) { DeclareProjectFlags(self, WriteVerb::kUpdate); }},
       [&run](Command& command, api::IDs ids, const Args&) {
         CheckedProjectLanguages(FlagValues(command));
@@ -251,10 +249,8 @@ CommandFamily ProjectsFamily() {
                     }
                     return result;
                   },
-              .get =
-                  [](const api::Client& client, api::IDs ids) {
-                    return Normalized(api::GetProject(client, ids[0]));
-                  },
+              .get = [](const api::Client& client,
+                        api::IDs ids) { return Normalized(api::GetProject(client, ids[0])); },
               .remove =
                   [](const api::Client& client, api::IDs ids, std::string_view language) {
                     api::ValidateLanguage(language);
