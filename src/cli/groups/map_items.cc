@@ -98,7 +98,7 @@ void AddMapItemFields(const Command& command, const FlagTable& table, WriteVerb 
 
 CommandPtr NewMapItemsCreateCmd(RunState& run, const CommandFamily& items) {
   return NewFamilyCmd(
-      run, items, Scope::kParents,
+      items, Scope::kParents,
       {.use = "create",
        .short_help = "Create a map item",
        .build = [](Command& self) { kCreateFlags.Declare(self, WriteVerb::kCreate); }},
@@ -118,7 +118,7 @@ CommandPtr NewMapItemsCreateCmd(RunState& run, const CommandFamily& items) {
 
 CommandPtr NewMapItemsUpdateCmd(RunState& run, const CommandFamily& items) {
   return NewFamilyCmd(
-      run, items, Scope::kItem,
+      items, Scope::kItem,
       {.use = "update",
        .short_help = "Update a map item",
        .build = [](Command& self) { kUpdateFlags.Declare(self, WriteVerb::kUpdate); }},

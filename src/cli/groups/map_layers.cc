@@ -46,7 +46,7 @@ const FlagTable kLayerFlags({kLayerRows});
 
 CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
   return NewFamilyCmd(
-      run, layers, Scope::kParents,
+      layers, Scope::kParents,
       {.use = "create",
        .short_help = "Create a map layer",
        .example = "  # A Mapbox style layer\n"
@@ -75,7 +75,7 @@ CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
 
 CommandPtr NewMapLayersUpdateCmd(RunState& run, const CommandFamily& layers) {
   return NewFamilyCmd(
-      run, layers, Scope::kItem,
+      layers, Scope::kItem,
       {.use = "update",
        .short_help = "Update a map layer",
        .build = [](Command& self) { kLayerFlags.Declare(self, WriteVerb::kUpdate); }},
@@ -121,7 +121,7 @@ const FlagTable kFeatureFlags({kFeatureRows});
 
 CommandPtr NewMapFeaturesCreateCmd(RunState& run, const CommandFamily& features) {
   return NewFamilyCmd(
-      run, features, Scope::kParents,
+      features, Scope::kParents,
       {.use = "create",
        .short_help = "Create a feature",
        .build = [](Command& self) { kFeatureFlags.Declare(self, WriteVerb::kCreate); }},
@@ -146,7 +146,7 @@ CommandPtr NewMapFeaturesCreateCmd(RunState& run, const CommandFamily& features)
 
 CommandPtr NewMapFeaturesUpdateCmd(RunState& run, const CommandFamily& features) {
   return NewFamilyCmd(
-      run, features, Scope::kItem,
+      features, Scope::kItem,
       {.use = "update",
        .short_help = "Update a feature",
        .build = [](Command& self) { kFeatureFlags.Declare(self, WriteVerb::kUpdate); }},

@@ -61,7 +61,7 @@ void ValidateGivenLatLng(const Command& command) {
 
 CommandPtr NewMapPathNodesCreateCmd(RunState& run, const CommandFamily& nodes) {
   return NewFamilyCmd(
-      run, nodes, Scope::kParents,
+      nodes, Scope::kParents,
       {.use = "create",
        .short_help = "Create a path node",
        .build = [](Command& self) { kNodeFlags.Declare(self, WriteVerb::kCreate); }},
@@ -84,7 +84,7 @@ CommandPtr NewMapPathNodesCreateCmd(RunState& run, const CommandFamily& nodes) {
 
 CommandPtr NewMapPathNodesUpdateCmd(RunState& run, const CommandFamily& nodes) {
   return NewFamilyCmd(
-      run, nodes, Scope::kItem,
+      nodes, Scope::kItem,
       {.use = "update",
        .short_help = "Update a path node",
        .build = [](Command& self) { kNodeFlags.Declare(self, WriteVerb::kUpdate); }},

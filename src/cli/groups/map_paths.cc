@@ -93,7 +93,7 @@ json::Value PathFieldsFromFlags(const Command& command, WriteVerb verb) {
 
 CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
   return NewFamilyCmd(
-      run, paths, Scope::kParents,
+      paths, Scope::kParents,
       {.use = "create",
        .short_help = "Create a path",
        .example =
@@ -112,7 +112,7 @@ CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
 
 CommandPtr NewMapPathsUpdateCmd(RunState& run, const CommandFamily& paths) {
   return NewFamilyCmd(
-      run, paths, Scope::kItem,
+      paths, Scope::kItem,
       {.use = "update",
        .short_help = "Update a path",
        .build = [](Command& self) { kPathFlags.Declare(self, WriteVerb::kUpdate); }},
@@ -125,7 +125,7 @@ CommandPtr NewMapPathsUpdateCmd(RunState& run, const CommandFamily& paths) {
 
 CommandPtr NewMapPathsSplitCmd(RunState& run, const CommandFamily& paths) {
   return NewFamilyCmd(
-      run, paths, Scope::kItem,
+      paths, Scope::kItem,
       {.use = "split",
        .short_help = "Split a path at an intermediate node",
        .long_help = "Splits the path into two new paths anchored at --node-id, then deletes the\n"

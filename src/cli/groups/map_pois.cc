@@ -54,7 +54,7 @@ const FlagTable kPoiFlags({kPoiRows});
 
 CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
   return NewFamilyCmd(
-      run, pois, Scope::kParents,
+      pois, Scope::kParents,
       {.use = "create",
        .short_help = "Create a POI",
        .example = "  # A POI linked to a tour\n"
@@ -82,7 +82,7 @@ CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
 
 CommandPtr NewMapPoisUpdateCmd(RunState& run, const CommandFamily& pois) {
   return NewFamilyCmd(
-      run, pois, Scope::kItem,
+      pois, Scope::kItem,
       {.use = "update",
        .short_help = "Update a POI",
        .build = [](Command& self) { kPoiFlags.Declare(self, WriteVerb::kUpdate); }},

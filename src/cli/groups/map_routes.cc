@@ -72,7 +72,7 @@ json::Value GeometryBody(const Command& command) {
 
 CommandPtr NewMapRoutesCreateCmd(RunState& run, const CommandFamily& routes) {
   return NewFamilyCmd(
-      run, routes, Scope::kParents,
+      routes, Scope::kParents,
       {.use = "create",
        .short_help = "Create a map route from GeoJSON",
        .example = "  # A route on collection 42, drawn on map 7\n"
@@ -97,7 +97,7 @@ CommandPtr NewMapRoutesCreateCmd(RunState& run, const CommandFamily& routes) {
 
 CommandPtr NewMapRoutesUpdateCmd(RunState& run, const CommandFamily& routes) {
   return NewFamilyCmd(
-      run, routes, Scope::kItem,
+      routes, Scope::kItem,
       {.use = "update",
        .short_help = "Replace the GeoJSON of a map route",
        .long_help = "Only the route's GeoJSON is mutable. The server explicitly rejects updates\n"

@@ -36,7 +36,7 @@ const FlagTable kMapFlags({kMapRows});
 
 CommandPtr NewMapsCreateCmd(RunState& run, const CommandFamily& maps) {
   return NewFamilyCmd(
-      run, maps, Scope::kParents,
+      maps, Scope::kParents,
       {.use = "create",
        .short_help = "Create a new map",
        .example = "  trovik maps create --name \"Campus Map\"",
@@ -52,7 +52,7 @@ CommandPtr NewMapsCreateCmd(RunState& run, const CommandFamily& maps) {
 
 CommandPtr NewMapsUpdateCmd(RunState& run, const CommandFamily& maps) {
   return NewFamilyCmd(
-      run, maps, Scope::kItem,
+      maps, Scope::kItem,
       {.use = "update",
        .short_help = "Update a map",
        .build = [](Command& self) { kMapFlags.Declare(self, WriteVerb::kUpdate); }},
@@ -66,7 +66,7 @@ CommandPtr NewMapsUpdateCmd(RunState& run, const CommandFamily& maps) {
 
 CommandPtr NewMapsFindPathCmd(RunState& run, const CommandFamily& maps) {
   return NewFamilyCmd(
-      run, maps, Scope::kItem,
+      maps, Scope::kItem,
       {.use = "find-path <map-id>",
        .short_help = "Find the cheapest path between two nodes on a map",
        .long_help =
