@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
+#include "cli/groups/maps.h"
 #include "cli/helpers.h"
 #include "cli/value_checks.h"
 
@@ -79,10 +80,9 @@ constexpr FlagRow kFieldRows[] = {
 const FlagTable kCreateFlags({kParentRows, kFieldRows});
 const FlagTable kUpdateFlags({kFieldRows});
 
-// Adds the given field flags to body. The stock icon comes in one of two shapes, not both (the
-// platform refuses mixed input), and the coordinates must be in range.
-void AddMapItemFields(const Command& command, const FlagTable& table, WriteVerb verb,
-                      json::Value& body) {
+// The checks of the field flags before their walk: the stock icon comes in one of two shapes,
+// not both (the platform refuses mixed input), and the coordinates must be in range.
+void ValidateMapItemFields(const Command& command) {
   constexpr std::string_view kDecomposed[] = {"stock-icon-icon", "stock-icon-style",
                                               "stock-icon-colour"};
   const FlagValues f(command);
@@ -93,7 +93,6 @@ void AddMapItemFields(const Command& command, const FlagTable& table, WriteVerb 
         "triplet, not both (the server rejects mixed input)");
   }
   ValidateLatLng(command, f.Float("lat"), f.Float("lng"));
-  table.AddGiven(command, verb, "", body);
 }
 
 CommandPtr NewMapItemsCreateCmd(RunState& run, const CommandFamily& items) {
@@ -111,22 +110,9 @@ CommandPtr NewMapItemsCreateCmd(RunState& run, const CommandFamily& items) {
         if (f.Text("link-type").empty()) throw Error("--link-type is required on create");
         json::Value body = json::Value::object();
         body[BodyKey({.flag = parent})] = PositiveIntegerText(parent, f.Text(parent));
-        AddMapItemFields(command, kCreateFlags, WriteVerb::kCreate, body);
+        ValidateMapItemFields(command);
+        kCreateFlags.AddGiven(command, WriteVerb::kCreate, "", body);
         run.Printer().PrintOne(api::CreateMapItem(run.Client(), body));
-      });
-}
-
-CommandPtr NewMapItemsUpdateCmd(RunState& run, const CommandFamily& items) {
-  return NewFamilyCmd(
-      items, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a map item",
-       .build = [](Command& self) { kUpdateFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        AddMapItemFields(command, kUpdateFlags, WriteVerb::kUpdate, body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateMapItem(run.Client(), ids[0], body));
       });
 }
 
@@ -141,6 +127,7 @@ CommandPtr NewMapItemsCmd(RunState& run) {
                    .help = "Filter to items attached to this story section"}},
       .ops = {.list = api::BindIDs(api::ListMapItems),
               .get = api::BindIDs(api::GetMapItem),
+              .update = api::BindIDs(api::UpdateMapItem),
               .remove = api::BindDelete(api::DeleteMapItem)},
       .group = {.use = "map-items",
                 .short_help =
@@ -161,9 +148,13 @@ CommandPtr NewMapItemsCmd(RunState& run) {
       .get = {.short_help = "Get a map item"},
       .remove = {.spec = {.short_help = "Delete a map item"}},
   };
-  return NewFamilyGroup(run, items,
-                        {.writes = Commands(NewMapItemsCreateCmd(run, items),
-                                            NewMapItemsUpdateCmd(run, items))});
+  return NewFamilyGroup(
+      run, items,
+      {.writes = Commands(NewMapItemsCreateCmd(run, items),
+                          NewFamilyUpdateCmd(run, items, {.short_help = "Update a map item"},
+                                             kUpdateFlags,
+                                             {.nothing = kNoFieldsToUpdate,
+                                              .before = ValidateMapItemFields}))});
 }
 
 }  // namespace trovik::cli

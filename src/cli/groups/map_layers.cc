@@ -73,20 +73,6 @@ CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
       });
 }
 
-CommandPtr NewMapLayersUpdateCmd(RunState& run, const CommandFamily& layers) {
-  return NewFamilyCmd(
-      layers, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a map layer",
-       .build = [](Command& self) { kLayerFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        kLayerFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateMapLayer(run.Client(), ids[0], ids[1], body));
-      });
-}
-
 // ---- features ----
 
 constexpr FlagRow kFeatureRows[] = {
@@ -144,26 +130,12 @@ CommandPtr NewMapFeaturesCreateCmd(RunState& run, const CommandFamily& features)
       });
 }
 
-CommandPtr NewMapFeaturesUpdateCmd(RunState& run, const CommandFamily& features) {
-  return NewFamilyCmd(
-      features, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a feature",
-       .build = [](Command& self) { kFeatureFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        kFeatureFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(
-            api::UpdateMapFeature(run.Client(), ids[0], ids[1], ids[2], body));
-      });
-}
-
 CommandPtr NewMapFeaturesCmd(RunState& run) {
   const CommandFamily features = UnderMap(MapScope::kLayer, {
       .noun = "map feature",
       .ops = {.list = api::BindIDs(api::ListMapFeatures),
               .get = api::BindIDs(api::GetMapFeature),
+              .update = api::BindIDs(api::UpdateMapFeature),
               .remove = api::BindDelete(api::DeleteMapFeature)},
       .group = {.use = "features",
                 .short_help = "Manage GeoJSON features within a map layer",
@@ -180,9 +152,11 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
       .get = {.short_help = "Get a feature"},
       .remove = {.spec = {.short_help = "Delete a feature"}},
   });
-  return NewFamilyGroup(run, features,
-                        {.writes = Commands(NewMapFeaturesCreateCmd(run, features),
-                                            NewMapFeaturesUpdateCmd(run, features))});
+  return NewFamilyGroup(
+      run, features,
+      {.writes = Commands(NewMapFeaturesCreateCmd(run, features),
+                          NewFamilyUpdateCmd(run, features, {.short_help = "Update a feature"},
+                                             kFeatureFlags, {.nothing = kNoFieldsToUpdate}))});
 }
 
 }  // namespace
@@ -192,6 +166,7 @@ CommandPtr NewMapLayersCmd(RunState& run) {
       .noun = "map layer",
       .ops = {.list = api::BindIDs(api::ListMapLayers),
               .get = api::BindIDs(api::GetMapLayer),
+              .update = api::BindIDs(api::UpdateMapLayer),
               .remove = api::BindDelete(api::DeleteMapLayer),
               .reorder = api::BindIDs(api::ReorderMapLayers)},
       .group = {.use = "layers",
@@ -214,7 +189,9 @@ CommandPtr NewMapLayersCmd(RunState& run) {
   });
   return NewFamilyGroup(
       run, layers,
-      {.writes = Commands(NewMapLayersCreateCmd(run, layers), NewMapLayersUpdateCmd(run, layers)),
+      {.writes = Commands(NewMapLayersCreateCmd(run, layers),
+                          NewFamilyUpdateCmd(run, layers, {.short_help = "Update a map layer"},
+                                             kLayerFlags, {.nothing = kNoFieldsToUpdate})),
        .groups = Commands(NewMapFeaturesCmd(run))});
 }
 

@@ -82,21 +82,6 @@ CommandPtr NewMapPathNodesCreateCmd(RunState& run, const CommandFamily& nodes) {
       });
 }
 
-CommandPtr NewMapPathNodesUpdateCmd(RunState& run, const CommandFamily& nodes) {
-  return NewFamilyCmd(
-      nodes, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a path node",
-       .build = [](Command& self) { kNodeFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        ValidateGivenLatLng(command);
-        json::Value body = json::Value::object();
-        kNodeFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateMapPathNode(run.Client(), ids[0], ids[1], body));
-      });
-}
-
 }  // namespace
 
 CommandPtr NewMapPathNodesCmd(RunState& run) {
@@ -104,6 +89,7 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
       .noun = "map path node",
       .ops = {.list = api::BindIDs(api::ListMapPathNodes),
               .get = api::BindIDs(api::GetMapPathNode),
+              .update = api::BindIDs(api::UpdateMapPathNode),
               .remove = api::BindDelete(api::DeleteMapPathNode)},
       .group = {.use = "path-nodes",
                 .short_help = "Manage path nodes on a map",
@@ -118,9 +104,13 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
       .get = {.short_help = "Get a path node"},
       .remove = {.spec = {.short_help = "Delete a path node"}},
   });
-  return NewFamilyGroup(run, nodes,
-                        {.writes = Commands(NewMapPathNodesCreateCmd(run, nodes),
-                                            NewMapPathNodesUpdateCmd(run, nodes))});
+  return NewFamilyGroup(
+      run, nodes,
+      {.writes = Commands(NewMapPathNodesCreateCmd(run, nodes),
+                          NewFamilyUpdateCmd(run, nodes, {.short_help = "Update a path node"},
+                                             kNodeFlags,
+                                             {.nothing = kNoFieldsToUpdate,
+                                              .before = ValidateGivenLatLng}))});
 }
 
 }  // namespace trovik::cli

@@ -76,11 +76,9 @@ constexpr FlagRow kPathRows[] = {
 };
 const FlagTable kPathFlags({kPathRows});
 
-// The body of the given flags; a path joins two distinct nodes (compared as integers, so 07
-// and 7 are one node). Only a body holding both ends is compared.
-json::Value PathFieldsFromFlags(const Command& command, WriteVerb verb) {
-  json::Value body = json::Value::object();
-  kPathFlags.AddGiven(command, verb, "", body);
+// A path joins two distinct nodes (compared as integers, so 07 and 7 are one node). Only a
+// body holding both ends is compared: an update of one end is not checked against the other.
+void RequireDistinctEnds(const json::Value& body) {
   if (body.contains("start_node_id") && body.contains("end_node_id") &&
       body["start_node_id"] == body["end_node_id"]) {
     throw Error(text::Sprintf(
@@ -88,7 +86,6 @@ json::Value PathFieldsFromFlags(const Command& command, WriteVerb verb) {
         "%v for both)",
         body["start_node_id"].get<int64_t>()));
   }
-  return body;
 }
 
 CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
@@ -105,21 +102,10 @@ CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
         if (f.Text("start-node-id").empty() || f.Text("end-node-id").empty()) {
           throw Error("--start-node-id and --end-node-id are required");
         }
-        run.Printer().PrintOne(api::CreateMapPath(
-            run.Client(), ids[0], PathFieldsFromFlags(command, WriteVerb::kCreate)));
-      });
-}
-
-CommandPtr NewMapPathsUpdateCmd(RunState& run, const CommandFamily& paths) {
-  return NewFamilyCmd(
-      paths, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a path",
-       .build = [](Command& self) { kPathFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const json::Value body = PathFieldsFromFlags(command, WriteVerb::kUpdate);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateMapPath(run.Client(), ids[0], ids[1], body));
+        json::Value body = json::Value::object();
+        kPathFlags.AddGiven(command, WriteVerb::kCreate, "", body);
+        RequireDistinctEnds(body);
+        run.Printer().PrintOne(api::CreateMapPath(run.Client(), ids[0], body));
       });
 }
 
@@ -154,6 +140,7 @@ CommandPtr NewMapPathsCmd(RunState& run) {
       .noun = "map path",
       .ops = {.list = api::BindIDs(api::ListMapPaths),
               .get = api::BindIDs(api::GetMapPath),
+              .update = api::BindIDs(api::UpdateMapPath),
               .remove = api::BindDelete(api::DeleteMapPath)},
       .group = {.use = "paths",
                 .short_help = "Manage paths between path-nodes on a map",
@@ -173,7 +160,11 @@ CommandPtr NewMapPathsCmd(RunState& run) {
   });
   return NewFamilyGroup(
       run, paths,
-      {.writes = Commands(NewMapPathsCreateCmd(run, paths), NewMapPathsUpdateCmd(run, paths)),
+      {.writes = Commands(NewMapPathsCreateCmd(run, paths),
+                          NewFamilyUpdateCmd(run, paths, {.short_help = "Update a path"},
+                                             kPathFlags,
+                                             {.nothing = kNoFieldsToUpdate,
+                                              .after = RequireDistinctEnds})),
        .more = Commands(NewMapPathsSplitCmd(run, paths))});
 }
 

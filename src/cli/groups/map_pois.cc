@@ -80,20 +80,6 @@ CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
       });
 }
 
-CommandPtr NewMapPoisUpdateCmd(RunState& run, const CommandFamily& pois) {
-  return NewFamilyCmd(
-      pois, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a POI",
-       .build = [](Command& self) { kPoiFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        kPoiFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateMapPoi(run.Client(), ids[0], ids[1], body));
-      });
-}
-
 }  // namespace
 
 CommandPtr NewMapPoisCmd(RunState& run) {
@@ -101,6 +87,7 @@ CommandPtr NewMapPoisCmd(RunState& run) {
       .noun = "map POI",
       .ops = {.list = api::BindIDs(api::ListMapPois),
               .get = api::BindIDs(api::GetMapPoi),
+              .update = api::BindIDs(api::UpdateMapPoi),
               .remove = api::BindDelete(api::DeleteMapPoi)},
       .group = {.use = "pois",
                 .short_help = "Manage points of interest on a map",
@@ -115,9 +102,11 @@ CommandPtr NewMapPoisCmd(RunState& run) {
       .get = {.short_help = "Get a POI"},
       .remove = {.spec = {.short_help = "Delete a POI"}},
   });
-  return NewFamilyGroup(run, pois,
-                        {.writes = Commands(NewMapPoisCreateCmd(run, pois),
-                                            NewMapPoisUpdateCmd(run, pois))});
+  return NewFamilyGroup(
+      run, pois,
+      {.writes = Commands(NewMapPoisCreateCmd(run, pois),
+                          NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
+                                             {.nothing = kNoFieldsToUpdate}))});
 }
 
 }  // namespace trovik::cli

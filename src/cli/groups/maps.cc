@@ -50,20 +50,6 @@ CommandPtr NewMapsCreateCmd(RunState& run, const CommandFamily& maps) {
       });
 }
 
-CommandPtr NewMapsUpdateCmd(RunState& run, const CommandFamily& maps) {
-  return NewFamilyCmd(
-      maps, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a map",
-       .build = [](Command& self) { kMapFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        kMapFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateMap(run.Client(), ids[0], body));
-      });
-}
-
 CommandPtr NewMapsFindPathCmd(RunState& run, const CommandFamily& maps) {
   return NewFamilyCmd(
       maps, Scope::kItem,
@@ -106,6 +92,7 @@ CommandPtr NewMapsCmd(RunState& run) {
       .group_word = "maps",
       .ops = {.list = api::BindIDs(api::ListMaps),
               .get = api::BindIDs(api::GetMap),
+              .update = api::BindIDs(api::UpdateMap),
               .remove = api::BindDelete(api::DeleteMap),
               .appears_in = api::BindIDs(api::MapAppearsIn)},
       .group = {.use = "maps",
@@ -125,7 +112,9 @@ CommandPtr NewMapsCmd(RunState& run) {
   // find-path follows appears-in, then the sub-groups.
   return NewFamilyGroup(
       run, maps,
-      {.writes = Commands(NewMapsCreateCmd(run, maps), NewMapsUpdateCmd(run, maps)),
+      {.writes = Commands(NewMapsCreateCmd(run, maps),
+                          NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
+                                             {.nothing = kNoFieldsToUpdate})),
        .groups = Commands(NewMapsFindPathCmd(run, maps), NewMapLayersCmd(run), NewMapPoisCmd(run),
                           NewMapPathNodesCmd(run), NewMapPathsCmd(run))});
 }
