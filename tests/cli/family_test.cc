@@ -149,16 +149,18 @@ CommandFamily LooseNotes() {
   };
 }
 
-// The flags of a note's update: a plain text, a translated text and a checked integer.
+// The flags of a note's update: a plain text, a translated text and a checked integer. Every
+// table joins the program's tables, which the real-tree test expects the real commands to
+// declare: these rows are named after flags the real groups have.
 constexpr FlagRow kNoteRows[] = {
-    {.flag = "text", .help = "Note text"},
+    {.flag = "name", .help = "Note name"},
     {.flag = "title", .help = "Note title", .form = BodyForm::kTranslated},
-    {.flag = "page", .help = "Page number", .form = BodyForm::kIntegerText},
+    {.flag = "item-number", .help = "Item number", .form = BodyForm::kIntegerText},
 };
 const FlagTable kNoteFlags({kNoteRows});
 
-// Notes with flag parents and an update made by NewFamilyUpdateCmd: a text "!" is refused
-// before the body is built, and a body holding both text and page after it.
+// Notes with flag parents and an update made by NewFamilyUpdateCmd: the name "!" is refused
+// before the body is built, and a body holding both a name and a number after it.
 CommandPtr EditNotes(RunState& run) {
   const CommandFamily notes = Notes("edit-notes", ParentForm::kFlags);
   return NewFamilyGroup(
@@ -168,12 +170,12 @@ CommandPtr EditNotes(RunState& run) {
           {.nothing = "nothing to update",
            .before =
                [](const Command& c) {
-                 if (FlagValues(c).Text("text") == "!") throw Error("--text cannot be \"!\"");
+                 if (FlagValues(c).Text("name") == "!") throw Error("--name cannot be \"!\"");
                },
            .after =
                [](const json::Value& body) {
-                 if (body.contains("text") && body.contains("page")) {
-                   throw Error("--text and --page exclude each other");
+                 if (body.contains("name") && body.contains("item_number")) {
+                   throw Error("--name and --item-number exclude each other");
                  }
                }}))});
 }
@@ -396,10 +398,10 @@ const Case kCases[] = {
 
     // ---- An update from a flag table ----
     {.name = "UpdateSendsTheGivenFlags",
-     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--text", "",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--name", "",
               "--title", "T", "--lang", "fr", "--jq", ".title.fr"},
      .out = "\"T\"\n",
-     .requests = {"PATCH /api/public/shelves/1/books/3/notes/7 {\"text\":\"\",\"title\":"
+     .requests = {"PATCH /api/public/shelves/1/books/3/notes/7 {\"name\":\"\",\"title\":"
                   "{\"fr\":\"T\"}}"}},
     {.name = "UpdateAsksTheLanguageOnlyForTranslatedFields",
      .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--title", "T",
@@ -408,23 +410,24 @@ const Case kCases[] = {
      .requests = {"GET /api/public/account",
                   "PATCH /api/public/shelves/1/books/3/notes/7 {\"title\":{\"en\":\"T\"}}"}},
     {.name = "UpdateParentsFirst",
-     .args = {"edit-notes", "update", "7", "--book-id", "3", "--text", "!"},
+     .args = {"edit-notes", "update", "7", "--book-id", "3", "--name", "!"},
      .status = 1,
      .err = "Error: --shelf-id is required\n"},
     {.name = "UpdateBeforeRunsBeforeTheWalk",
-     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--page", "x",
-              "--text", "!"},
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--item-number",
+              "x", "--name", "!"},
      .status = 1,
-     .err = "Error: --text cannot be \"!\"\n"},
+     .err = "Error: --name cannot be \"!\"\n"},
     {.name = "UpdateWalkFailure",
-     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--page", "x"},
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3",
+              "--item-number", "x"},
      .status = 1,
-     .err = "Error: invalid --page \"x\": must be an integer\n"},
+     .err = "Error: invalid --item-number \"x\": must be an integer\n"},
     {.name = "UpdateAfterSeesTheBody",
-     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--page", "2",
-              "--text", "a"},
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--item-number",
+              "2", "--name", "a"},
      .status = 1,
-     .err = "Error: --text and --page exclude each other\n"},
+     .err = "Error: --name and --item-number exclude each other\n"},
     {.name = "UpdateNothing",
      .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--lang", "fr"},
      .status = 1,
