@@ -32,7 +32,6 @@ constexpr std::string_view kUntabledTranslatableFlags[] = {
     "html",
     "css",
     "display-address",
-    "subtitle",
     "url",
     "hide",
     "trovik-directory-full-description",
@@ -45,12 +44,6 @@ constexpr std::string_view kUntabledTranslatableFlags[] = {
     "correct-text",
     "incorrect-text",
     "answer-text",
-    "unearned-title",
-    "unearned-body",
-    "unearned-link-label",
-    "earned-title",
-    "earned-body",
-    "earned-link-label",
 };
 
 // Top-level commands whose trees never talk to the content API.
