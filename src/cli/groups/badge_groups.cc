@@ -76,15 +76,9 @@ CommandPtr NewBadgeGroupsCreateCmd(RunState& run, const CommandFamily& family) {
         const std::string& title = f.Text("title");
         if (name.empty() && title.empty()) throw Error("either --name or --title is required");
         const std::string language = ResolveContentLanguage(run);
-        const std::string& primary = f.Text("primary-language");
-
         json::Value body = json::Value::object();
-        body["name"] = name.empty() ? title : name;
-        body["primary_language"] = primary.empty() ? language : primary;
-        body["title"] = Translated(language, title.empty() ? name : title);
-        body["short_title"] = Translated(
-            language, !f.Text("short-title").empty() ? f.Text("short-title")
-                                                     : (title.empty() ? name : title));
+        AddCreateNames(body, language,
+                       {name, title, f.Text("short-title"), f.Text("primary-language")});
         kBadgeGroupFlags.AddGiven(command, WriteVerb::kCreate, language, body);
         run.Printer().PrintOne(api::CreateBadgeGroup(run.Client(), body));
       });
