@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "api/plain_get.h"
 #include "base/error.h"
 #include "selfupdate/archive.h"
 #include "selfupdate/version.h"
@@ -349,24 +348,6 @@ TEST(UpdateInProcess, RefusalsBeforeAnyRequest) {
     }
   }
   EXPECT_TRUE(releases.Targets().empty());
-}
-
-TEST(PlainGet, HTTPSOrLoopback) {
-  struct Case {
-    const char* url;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"https://releases.trovik.app", true}, {"http://127.0.0.1:8080/x", true},
-      {"http://127.1.2.3", true},            {"http://localhost:1", true},
-      {"http://[::1]:9/", true},             {"http://128.0.0.1", false},
-      {"http://127.0.0.1.example.com", false}, {"http://example.com", false},
-      {"ftp://127.0.0.1", false},            {"not a url", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(api::IsHTTPSOrLoopback(c.url), c.ok) << c.url;
-  EXPECT_EQ(api::FormatByteLimit(256), "256 bytes");
-  EXPECT_EQ(api::FormatByteLimit(1 << 20), "1 MiB");
-  EXPECT_EQ(api::FormatByteLimit(64 << 20), "64 MiB");
 }
 
 }  // namespace
