@@ -286,8 +286,11 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   // Tooling commands, in this order; the help command joins them.
   AddLazyCommand(*root, run, "tooling", {.use = "config", .short_help = "Manage CLI configuration"},
                  NewConfigCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...setup...}, NewSetupCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...skill...}, NewSkillCmd);
+  AddLazyCommand(*root, run, "tooling", {.use = "setup", .short_help = "Interactive setup wizard"},
+                 NewSetupCmd);
+  AddLazyCommand(*root, run, "tooling",
+                 {.use = "skill", .short_help = "Inspect and export embedded skill files"},
+                 NewSkillCmd);
   AddLazyCommand(*root, run, "tooling", {.use = "mcp", .short_help = "MCP server commands"},
                  NewMCPCmd);
   AddLazyCommand(*root, run, "tooling",
