@@ -53,37 +53,6 @@ struct ConfigCase {
   std::vector<std::string> requests;  // "GET target"
 };
 
-std::string Fill(std::string text, const std::map<std::string, std::string>& vars) {
-  for (const auto& [from, to] : vars) {
-    for (size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-      text.replace(at, from.size(), to);
-    }
-  }
-  return text;
-}
-
-void Check(const char* what, const ExpectedText& want, const std::string& got) {
-  switch (want.kind) {
-    case ExpectedText::kExact:
-      EXPECT_EQ(got, want.text) << what;
-      break;
-    case ExpectedText::kPrefix:
-      EXPECT_TRUE(got.starts_with(want.text)) << what << ":\n" << got << "\n--- wanted prefix:\n" << want.text;
-      break;
-    case ExpectedText::kContains:
-      EXPECT_NE(got.find(want.text), std::string::npos) << what << ":\n" << got << "\n--- lacks:\n" << want.text;
-      break;
-  }
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 mode_t Mode(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -116,7 +85,7 @@ TEST_P(Config, Run) {
     if (content == "<dir>") {
       std::filesystem::create_directories(work + "/" + name);
     } else {
-      dir.WriteFile("work/" + name, Fill(content, vars));
+      dir.WriteFile("work/" + name, Substitute(content, vars));
     }
   }
 
@@ -137,11 +106,11 @@ TEST_P(Config, Run) {
   env["TROVIK_TEST_REGIONS"] = regions;
 
   std::vector<std::string> args = c.args;
-  for (std::string& a : args) a = Fill(a, vars);
+  for (std::string& a : args) a = Substitute(a, vars);
   const RunResult r = RunTrovik({.args = args, .env = env, .cwd = work, .binary = kSeams});
   EXPECT_EQ(r.status, c.status) << r.err;
-  Check("stdout", {c.out.kind, Fill(c.out.text, vars)}, r.out);
-  Check("stderr", {c.err.kind, Fill(c.err.text, vars)}, r.err);
+  ExpectText("stdout", {c.out.kind, Substitute(c.out.text, vars)}, r.out);
+  ExpectText("stderr", {c.err.kind, Substitute(c.err.text, vars)}, r.err);
 
   for (const auto& [name, content] : c.after) {
     const std::string path = work + "/" + name;
@@ -149,7 +118,7 @@ TEST_P(Config, Run) {
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << name;
       continue;
     }
-    EXPECT_EQ(ReadWhole(path), Fill(*content, vars)) << name;
+    EXPECT_EQ(ReadFileBytes(path), Substitute(*content, vars)) << name;
     if (name == "trovik.yaml" && !c.files.contains(name)) {
       EXPECT_EQ(Mode(path), 0600u) << name;
     }

@@ -34,14 +34,9 @@ struct DoctorCase {
   std::vector<std::string> release_requests = {"GET /releases/latest.txt"};
 };
 
-std::string Fill(std::string text, const std::string& api) {
-  const std::string host = api.substr(std::string("http://").size());
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"{API}", api}, {"{HOST}", host}}) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-      text.replace(at, from.size(), to);
-    }
-  }
-  return text;
+// The placeholders of expected texts.
+std::map<std::string, std::string> Vars(const std::string& api, const std::string& work) {
+  return {{"{API}", api}, {"{HOST}", api.substr(std::string("http://").size())}, {"{WORK}", work}};
 }
 
 // The run's durations become "(T)": they depend on the machine.
@@ -63,11 +58,28 @@ const std::string kAllPass =
     "Version\n"
     "  ✓ CLI version (CLI is up to date (0.10.50))\n";
 
-// kAllPass with one line replaced.
+const std::string kNoAccount =
+    "Config\n"
+    "  ℹ Directory config found (not present (optional))\n"
+    "  ✗ Account resolved (Account could not be resolved)\n"
+    "\n"
+    "API\n"
+    "  - API reachable (No account resolved)\n"
+    "  - API key valid (No account resolved)\n"
+    "  - Region (No account resolved)\n"
+    "\n"
+    "Version\n"
+    "  ✓ CLI version (CLI is up to date (0.10.50))\n";
+
+// text with one part replaced.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// kAllPass with one part replaced.
 std::string AllPassBut(const std::string& from, const std::string& to) {
-  std::string out = kAllPass;
-  out.replace(out.find(from), from.size(), to);
-  return out;
+  return Replaced(kAllPass, from, to);
 }
 
 class Doctor : public ::testing::TestWithParam<DoctorCase> {};
@@ -91,16 +103,13 @@ TEST_P(Doctor, Run) {
   } else if (c.account == "file") {
     dir.WriteFile("work/trovik.yaml", "api_key: secret-key\napi_url: " + api_url + "\n");
   } else if (c.account != "none") {
-    dir.WriteFile("work/trovik.yaml", Fill(c.account, api_url));
+    dir.WriteFile("work/trovik.yaml", Substitute(c.account, Vars(api_url, "")));
   }
 
   const RunResult r =
       RunTrovik({.args = c.args, .env = env, .cwd = dir.path() + "/work", .binary = c.binary});
   EXPECT_EQ(r.status, c.status) << r.err;
-  std::string out = Fill(c.out, api_url);
-  for (size_t at = out.find("{WORK}"); at != std::string::npos; at = out.find("{WORK}")) {
-    out.replace(at, 6, dir.path() + "/work");
-  }
+  const std::string out = Substitute(c.out, Vars(api_url, dir.path() + "/work"));
   if (c.args.size() > 1 && (c.args[1] == "-v" || c.args[1] == "--verbose")) {
     EXPECT_EQ(MaskDurations(r.out), MaskDurations(out));
     // Results that are not timed always show 0s.
@@ -143,17 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         DoctorCase{.name = "NoAccount",
                    .account = "none",
                    .status = 1,
-                   .out = "Config\n"
-                          "  ℹ Directory config found (not present (optional))\n"
-                          "  ✗ Account resolved (Account could not be resolved)\n"
-                          "\n"
-                          "API\n"
-                          "  - API reachable (No account resolved)\n"
-                          "  - API key valid (No account resolved)\n"
-                          "  - Region (No account resolved)\n"
-                          "\n"
-                          "Version\n"
-                          "  ✓ CLI version (CLI is up to date (0.10.50))\n"},
+                   .out = kNoAccount},
         DoctorCase{.name = "Rejected401",
                    .api_script = kCollections401,
                    .status = 1,
@@ -173,32 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
         DoctorCase{.name = "EmptyFile",
                    .account = "",
                    .status = 1,
-                   .out = "Config\n"
-                          "  ℹ Directory config found (not present (optional))\n"
-                          "  ✗ Account resolved (Account could not be resolved)\n"
-                          "\n"
-                          "API\n"
-                          "  - API reachable (No account resolved)\n"
-                          "  - API key valid (No account resolved)\n"
-                          "  - Region (No account resolved)\n"
-                          "\n"
-                          "Version\n"
-                          "  ✓ CLI version (CLI is up to date (0.10.50))\n",
+                   .out = kNoAccount,
                    .api_requests = {}},
         DoctorCase{.name = "BrokenFile",
                    .account = "api_key: [unclosed\n",
                    .status = 1,
-                   .out = "Config\n"
-                          "  ✗ Directory config found (present but unreadable)\n"
-                          "  ✗ Account resolved (Account could not be resolved)\n"
-                          "\n"
-                          "API\n"
-                          "  - API reachable (No account resolved)\n"
-                          "  - API key valid (No account resolved)\n"
-                          "  - Region (No account resolved)\n"
-                          "\n"
-                          "Version\n"
-                          "  ✓ CLI version (CLI is up to date (0.10.50))\n",
+                   .out = Replaced(kNoAccount, "ℹ Directory config found (not present (optional))",
+                                   "✗ Directory config found (present but unreadable)"),
                    .api_requests = {}},
         // Several trailing slashes: the root is asked as written, the key probe without them.
         DoctorCase{.name = "TrailingSlashes",

@@ -21,16 +21,9 @@ const std::string kArchiveName =
     selfupdate::ArchiveName(selfupdate::RunningOS(), selfupdate::RunningArch());
 const std::string kNewBinary = "#!/bin/sh\necho 'trovik 0.10.51'\n";
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class UpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override { original_ = ReadWhole(TROVIK_BINARY); }
+  void SetUp() override { original_ = ReadFileBytes(TROVIK_BINARY); }
 
   // A copy of trovik at relative (under the scratch directory), mode 0755.
   std::string Install(const std::string& relative = "bin/trovik") {
@@ -48,7 +41,7 @@ class UpdateTest : public ::testing::Test {
 
   // The executable is the one installed, and nothing else was left in its folder.
   void ExpectUntouched(const std::string& path) {
-    EXPECT_TRUE(ReadWhole(path) == original_) << "the executable changed";
+    EXPECT_TRUE(ReadFileBytes(path) == original_) << "the executable changed";
     ExpectNoLeftovers(path);
   }
   static void ExpectNoLeftovers(const std::string& path) {
@@ -77,7 +70,7 @@ TEST_F(UpdateTest, LatestReleaseReplacesTheExecutable) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\nUpdated trovik 0.10.50 → 0.10.51\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadWhole(exe), kNewBinary);
+  EXPECT_EQ(ReadFileBytes(exe), kNewBinary);
   struct stat st;
   ASSERT_EQ(lstat(exe.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -104,7 +97,7 @@ TEST_F(UpdateTest, ExplicitOlderVersionIsADowngrade) {
   const RunResult r = Run(exe, {"update", "v0.10.44", "--base-url", releases_.base_url()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Downloading trovik 0.10.44...\nUpdated trovik 0.10.50 → 0.10.44\n");
-  EXPECT_EQ(ReadWhole(exe), "old");
+  EXPECT_EQ(ReadFileBytes(exe), "old");
 }
 
 // Refusals: the error, what was asked of the server, and an untouched executable.
@@ -225,7 +218,7 @@ TEST_F(UpdateTest, DevelopmentBuildSendsNothing) {
   const std::string dev = dir_.path() + "/dev/trovik";
   std::filesystem::create_directories(dir_.path() + "/dev");
   std::filesystem::copy_file(TROVIK_BUILD_DIR "/tests/trovik_seams_dev", dev);
-  const std::string before = ReadWhole(dev);
+  const std::string before = ReadFileBytes(dev);
   releases_.SetLatest("0.10.51");
 
   RunResult r = Run(dev, {"update", "--base-url", releases_.base_url()});
@@ -235,7 +228,7 @@ TEST_F(UpdateTest, DevelopmentBuildSendsNothing) {
             "Error: this is a development build (0.10.50-dev); rebuild from source or install a "
             "release first (see README → Installation)\n");
   EXPECT_TRUE(releases_.Targets().empty());
-  EXPECT_TRUE(ReadWhole(dev) == before);
+  EXPECT_TRUE(ReadFileBytes(dev) == before);
 
   r = Run(dev, {"update", "--check", "--base-url", releases_.base_url()});
   EXPECT_EQ(r.status, 0);

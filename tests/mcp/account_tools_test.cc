@@ -27,13 +27,6 @@ const char* kKey64 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789
 
 std::string Host(const std::string& url) { return url.substr(std::string("http://").size()); }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class AccountToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,7 +124,7 @@ TEST_F(AccountToolsTest, SessionBeatsTheFileAndFailedConnectsKeepIt) {
   a = Call("get_account");
   EXPECT_EQ(a.text, R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
   EXPECT_EQ(Take(session_api_), std::vector<std::string>{"GET /api/public/account session-key"});
-  EXPECT_EQ(ReadWhole(work_.path() + "/trovik.yaml"),
+  EXPECT_EQ(trovik::testing::ReadFileBytes(work_.path() + "/trovik.yaml"),
             "api_key: file-key\napi_url: " + file_api_.api_url() + "\n");
 }
 
@@ -184,17 +177,17 @@ TEST_F(AccountToolsTest, ConfigureProjectWritesTheFile) {
                         Host(regions_api_.api_url()) +
                         R"j( (detected the eu region from the API key)","ok":true})j");
   const std::string path = work_.path() + "/trovik.yaml";
-  EXPECT_EQ(ReadWhole(path), "api_key: k-new\napi_url: " + regions_api_.api_url() + "/eu\n");
+  EXPECT_EQ(trovik::testing::ReadFileBytes(path), "api_key: k-new\napi_url: " + regions_api_.api_url() + "/eu\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(ReadWhole(work_.path() + "/trovik.yml"), "api_key: old\n");
+  EXPECT_EQ(trovik::testing::ReadFileBytes(work_.path() + "/trovik.yml"), "api_key: old\n");
 
   a = Call("configure_project",
            R"({"api_url":")" + session_api_.api_url() + R"(","api_key":"k2"})");
   EXPECT_EQ(a.text, R"({"message":"trovik.yaml written successfully for )" +
                         Host(session_api_.api_url()) + R"(","ok":true})");
-  EXPECT_EQ(ReadWhole(path), "api_key: k2\napi_url: " + session_api_.api_url() + "\n");
+  EXPECT_EQ(trovik::testing::ReadFileBytes(path), "api_key: k2\napi_url: " + session_api_.api_url() + "\n");
 }
 
 TEST_F(AccountToolsTest, ConfigureProjectThatCannotWriteStillConnects) {

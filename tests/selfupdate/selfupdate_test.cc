@@ -195,13 +195,6 @@ TEST(Extract, EntryLargerThanTheCap) {
   }
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Names in dir starting with ".trovik-update-".
 std::vector<std::string> Leftovers(const std::string& dir) {
   std::vector<std::string> out;
@@ -217,7 +210,7 @@ TEST(Replace, WritesBytesAndMode) {
   const std::string path = dir.WriteFile("bin/trovik", "old");
   ASSERT_EQ(chmod(path.c_str(), 0700), 0);
   ReplaceBinary(path, std::string("new\0bytes", 9));
-  EXPECT_EQ(ReadWhole(path), std::string("new\0bytes", 9));
+  EXPECT_EQ(testing::ReadFileBytes(path), std::string("new\0bytes", 9));
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -237,7 +230,7 @@ TEST(Replace, RefusedRenameLeavesNothingBehind) {
                                         " (re-run with sufficient permissions, e.g. sudo): "))
         << e.message();
   }
-  EXPECT_EQ(ReadWhole(path + "/keep"), "k");
+  EXPECT_EQ(testing::ReadFileBytes(path + "/keep"), "k");
   EXPECT_TRUE(Leftovers(dir.path() + "/bin").empty());
 }
 
@@ -316,7 +309,7 @@ TEST(UpdateInProcess, WindowsZip) {
                                   .arch = "amd64"});
   EXPECT_EQ(from, "0.10.50");
   EXPECT_EQ(to, "0.10.51");
-  EXPECT_EQ(ReadWhole(exe), "MZ new");
+  EXPECT_EQ(testing::ReadFileBytes(exe), "MZ new");
   EXPECT_EQ(releases.Targets(),
             (std::vector<std::string>{"GET /releases/v0.10.51/checksums.txt",
                                       "GET /releases/v0.10.51/trovik-cli_windows_amd64.zip"}));
