@@ -183,17 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Several trailing slashes: the root is asked as written, the key probe without them.
         DoctorCase{.name = "TrailingSlashes",
                    .account = "api_key: secret-key\napi_url: {API}///\n",
-                   .out = "Config\n"
-                          "  ✓ Directory config found\n"
-                          "  ✓ Account resolved ({API}///)\n"
-                          "\n"
-                          "API\n"
-                          "  ✓ API reachable ({HOST})\n"
-                          "  ✓ API key valid\n"
-                          "  ℹ Region ({HOST})\n"
-                          "\n"
-                          "Version\n"
-                          "  ✓ CLI version (CLI is up to date (0.10.50))\n",
+                   .out = Replaced(AllPassBut("ℹ Directory config found (not present (optional))",
+                                              "✓ Directory config found"),
+                                   "({API})", "({API}///)"),
                    .api_requests = {"GET ///", "GET /api/public/collections?per_page=1"}},
         DoctorCase{.name = "UpdateAvailable",
                    .latest = "v0.10.51\n",
