@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "api/plain_get.h"
 #include "base/error.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/commands.h"
@@ -19,8 +18,6 @@ struct UpdateOptions {
   bool check = false;
   std::string base_url;
 };
-
-constexpr std::chrono::seconds kDownloadTimeout{300};
 
 void RunUpdate(const RunState& run, const UpdateOptions& opts,
                const std::optional<std::string>& arg) {
@@ -104,9 +101,8 @@ void RunUpdate(const RunState& run, const UpdateOptions& opts,
   }
   out << text::Sprintf("Downloading trovik %s...\n", target);
   out.flush();
-  const api::HTTPClient client = api::NewPlainClient(kDownloadTimeout);
+  // Update makes its own client, with the 300-second limit of downloads.
   const auto [from, to] = selfupdate::Update({.base_url = base,
-                                              .client = &client,
                                               .current = current,
                                               .target = target,
                                               .executable = executable});
