@@ -5,11 +5,8 @@
 namespace trovik::mcp {
 
 void RegisterScreenTools(Server&, const SessionPtr&) {}
-void RegisterQuizTools(Server&, const SessionPtr&) {}
-void RegisterBadgeTools(Server&, const SessionPtr&) {}
 void RegisterMediaTools(Server&, const SessionPtr&) {}
 void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
-void RegisterCodeTools(Server&, const SessionPtr&) {}
 void RegisterMapTools(Server&, const SessionPtr&) {}
 
 }  // namespace trovik::mcp
