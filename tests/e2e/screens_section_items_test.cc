@@ -342,7 +342,7 @@ const CommandCase kWrites[] = {
      .args = In("links", "update", {"5", "--link-text", "New", "--lang", "en", "--jq",
                                     ".link_text"}),
      .script = kLinks,
-     .out = Exact("{\"en\":\"New\",\"fr\":\"Le site\"}\n"),
+     .out = Exact("{\"en\":\"New\"}\n"),
      .requests = {"PATCH " + kSection + R"(link_items/5 {"link_text":{"en":"New"}})"}},
     {.name = "UpdateHuman",
      .args = In("social", "update", {"8", "--social-network", "", "--lang", "en"}),
