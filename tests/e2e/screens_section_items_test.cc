@@ -140,6 +140,21 @@ const CommandCase kReadRemoveReorder[] = {
                   "url:\n"
                   "  en: https://a.example\n"),
      .requests = {"GET " + kSection + "link_items/5"}},
+    {.name = "GetJSON",
+     .args = In("links", "get", {"6", "--json"}),
+     .script = kLinks,
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"id\": 6,\n"
+                  "    \"link_text\": {\n"
+                  "      \"en\": \"Insta\"\n"
+                  "    },\n"
+                  "    \"link_type\": \"instagram\",\n"
+                  "    \"position\": 2\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .requests = {"GET " + kSection + "link_items/6"}},
     {.name = "GetPlucked",
      .args = In("links", "get", {"5", "--lang", "fr", "--jq", ".link_text", "-r"}),
      .script = kLinks,
@@ -344,6 +359,21 @@ const CommandCase kWrites[] = {
      .script = kLinks,
      .out = Exact("{\"en\":\"New\"}\n"),
      .requests = {"PATCH " + kSection + R"(link_items/5 {"link_text":{"en":"New"}})"}},
+    {.name = "UpdateJSON",
+     .args = In("hours", "update", {"3", "--position", "0", "--lang", "en", "--json"}),
+     .script = R"({"seed": {"/api/public/screens/42/story_sections/99/opening_time_items": [
+                    {"id": 3, "time": {"en": "9-5"}}]}})",
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"id\": 3,\n"
+                  "    \"position\": 0,\n"
+                  "    \"time\": {\n"
+                  "      \"en\": \"9-5\"\n"
+                  "    }\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .requests = {"PATCH " + kSection + R"(opening_time_items/3 {"position":0})"}},
     {.name = "UpdateHuman",
      .args = In("social", "update", {"8", "--social-network", "", "--lang", "en"}),
      .script = R"({"seed": {"/api/public/screens/42/story_sections/99/social_items": [

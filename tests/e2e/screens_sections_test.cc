@@ -115,6 +115,21 @@ const CommandCase kReadRemoveReorder[] = {
                   "title:\n"
                   "  en: Photo\n"),
      .requests = {"GET /api/public/screens/42/story_sections/8"}},
+    {.name = "GetJSON",
+     .args = {"screens", "sections", "get", "8", "--screen-id", "42", "--json"},
+     .script = kSeeded,
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"id\": 8,\n"
+                  "    \"position\": 2,\n"
+                  "    \"title\": {\n"
+                  "      \"en\": \"Photo\"\n"
+                  "    },\n"
+                  "    \"type\": \"single_media\"\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .requests = {"GET /api/public/screens/42/story_sections/8"}},
     {.name = "GetPlucked",
      .args = {"screens", "sections", "get", "7", "--screen-id", "42", "--lang", "fr", "--jq",
               ".title", "-r"},
@@ -529,6 +544,21 @@ const CommandCase kUpdate[] = {
                   "title:\n"
                   "  en: New\n"),
      .requests = {kPatch + R"({"title":{"en":"New"}})"}},
+    {.name = "JSON",
+     .args = Update({"--position", "2", "--lang", "en", "--json"}),
+     .script = kOneSection,
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"id\": 7,\n"
+                  "    \"position\": 2,\n"
+                  "    \"title\": {\n"
+                  "      \"en\": \"Old\"\n"
+                  "    },\n"
+                  "    \"type\": \"text\"\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .requests = {kPatch + R"({"position":2})"}},
     {.name = "EmptyTitleUnderAccountLanguage",
      .args = Update({"--title", "", "--jq", ".title"}),
      .script = kOneSection,
