@@ -298,7 +298,7 @@ json::Value CreateBody(const Command& command, std::string_view language,
 
 CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
   return NewFamilyCmd(
-      run, screens, Scope::kParents,
+      screens, Scope::kParents,
       {.use = "create",
        .short_help = "Create a new screen",
        .example =
@@ -355,7 +355,7 @@ CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
 
 CommandPtr NewScreensUpdateCmd(RunState& run, const CommandFamily& screens) {
   return NewFamilyCmd(
-      run, screens, Scope::kItem,
+      screens, Scope::kItem,
       {.use = "update",
        .short_help = "Update a screen",
        .example = "  # Rename a screen\n"

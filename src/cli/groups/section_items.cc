@@ -248,7 +248,7 @@ CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
 
 CommandPtr NewSubItemAddCmd(RunState& run, const CommandFamily& family, const SubItemKind& kind) {
   return NewFamilyCmd(
-      run, family, Scope::kParents,
+      family, Scope::kParents,
       {.use = "add",
        .short_help = text::Sprintf("Add a %s item", kind.group),
        .example = std::string(kind.examples.add),
@@ -266,7 +266,7 @@ CommandPtr NewSubItemAddCmd(RunState& run, const CommandFamily& family, const Su
 CommandPtr NewSubItemUpdateCmd(RunState& run, const CommandFamily& family,
                                const SubItemKind& kind) {
   return NewFamilyCmd(
-      run, family, Scope::kItem,
+      family, Scope::kItem,
       {.use = "update",
        .short_help = text::Sprintf("Update a %s item", kind.group),
        .build = [flags = kind.flags](Command& self) { flags->Declare(self, WriteVerb::kUpdate); }},

@@ -285,7 +285,7 @@ json::Value AddBody(const Command& command, std::string_view type, std::string_v
 
 CommandPtr NewSectionsAddCmd(RunState& run, const CommandFamily& sections) {
   return NewFamilyCmd(
-      run, sections, Scope::kParents,
+      sections, Scope::kParents,
       {.use = "add",
        .short_help = "Add a story section to a screen",
        .example = "  # A text section with a title and body\n"
@@ -322,7 +322,7 @@ CommandPtr NewSectionsAddCmd(RunState& run, const CommandFamily& sections) {
 
 CommandPtr NewSectionsUpdateCmd(RunState& run, const CommandFamily& sections) {
   return NewFamilyCmd(
-      run, sections, Scope::kItem,
+      sections, Scope::kItem,
       {.use = "update",
        .short_help = "Update a story section",
        .example = "  # A new title\n"
