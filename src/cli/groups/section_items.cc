@@ -184,10 +184,34 @@ cmdline::RunFunc SubItemListRun(RunState& run, std::string group, api::ListOp li
   };
 }
 
+// The operations on the items of one kind: the IDs are the screen, the section and the item.
+api::FamilyOps SubItemOps(std::string segment) {
+  using api::IDs;
+  return {
+      .list = [segment](const api::Client& c, IDs ids, const api::Query&) -> api::ListResult {
+        return {api::ListSectionSubItems(c, ids[0], ids[1], segment), std::nullopt, "items"};
+      },
+      .get = [segment](const api::Client& c, IDs ids) {
+        return api::GetSectionSubItem(c, ids[0], ids[1], segment, ids[2]);
+      },
+      .create = [segment](const api::Client& c, IDs ids, const json::Value& body) {
+        return api::CreateSectionSubItem(c, ids[0], ids[1], segment, body);
+      },
+      .update = [segment](const api::Client& c, IDs ids, const json::Value& body) {
+        return api::UpdateSectionSubItem(c, ids[0], ids[1], segment, ids[2], body);
+      },
+      .remove = [segment](const api::Client& c, IDs ids, std::string_view) {
+        api::DeleteSectionSubItem(c, ids[0], ids[1], segment, ids[2]);
+      },
+      .reorder = [segment](const api::Client& c, IDs ids, const std::vector<std::string>& items) {
+        api::ReorderSectionSubItems(c, ids[0], ids[1], segment, items);
+      },
+  };
+}
+
 // The row of a kind's family: the parents as flags, the item's operations on the kind's path.
 CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
   const std::string group(kind.group);
-  const std::string segment(kind.segment);
   CommandFamily family = {
       .noun = group + " item",
       .parent_form = ParentForm::kFlags,
@@ -206,23 +230,7 @@ CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
                                             "<id>`)",
                                             group)}},
       .item = "item-id",
-      .ops = {.list = [segment](const api::Client& client, api::IDs parents,
-                                const api::Query&) -> api::ListResult {
-                return {api::ListSectionSubItems(client, parents[0], parents[1], segment),
-                        std::nullopt, "items"};
-              },
-              .get = [segment](const api::Client& client,
-                               api::IDs ids) {
-                return api::GetSectionSubItem(client, ids[0], ids[1], segment, ids[2]);
-              },
-              .remove = [segment](const api::Client& client, api::IDs ids,
-                                  std::string_view) {
-                api::DeleteSectionSubItem(client, ids[0], ids[1], segment, ids[2]);
-              },
-              .reorder = [segment](const api::Client& client, api::IDs parents,
-                                   const std::vector<std::string>& ids) {
-                api::ReorderSectionSubItems(client, parents[0], parents[1], segment, ids);
-              }},
+      .ops = SubItemOps(std::string(kind.segment)),
       .group = {.use = group,
                 .short_help = text::Sprintf("Manage %s sub-items", group),
                 .example = std::string(kind.examples.group)},
@@ -253,13 +261,12 @@ CommandPtr NewSubItemAddCmd(RunState& run, const CommandFamily& family, const Su
        .short_help = text::Sprintf("Add a %s item", kind.group),
        .example = std::string(kind.examples.add),
        .build = [flags = kind.flags](Command& self) { flags->Declare(self, WriteVerb::kCreate); }},
-      [&run, &kind](Command& command, api::IDs ids, const Args&) {
+      [&run, &kind, create = family.ops.create](Command& command, api::IDs ids, const Args&) {
         const std::string language = ResolveContentLanguage(run);
         json::Value body = json::Value::object();
         kind.flags->AddGiven(command, WriteVerb::kCreate, language, body);
         // An empty body is sent too: the platform makes an item with its defaults.
-        run.Printer().PrintOne(
-            api::CreateSectionSubItem(run.Client(), ids[0], ids[1], kind.segment, body));
+        run.Printer().PrintOne(create(run.Client(), ids, body));
       });
 }
 
@@ -270,13 +277,12 @@ CommandPtr NewSubItemUpdateCmd(RunState& run, const CommandFamily& family,
       {.use = "update",
        .short_help = text::Sprintf("Update a %s item", kind.group),
        .build = [flags = kind.flags](Command& self) { flags->Declare(self, WriteVerb::kUpdate); }},
-      [&run, &kind](Command& command, api::IDs ids, const Args&) {
+      [&run, &kind, update = family.ops.update](Command& command, api::IDs ids, const Args&) {
         const std::string language = ResolveContentLanguage(run);
         json::Value body = json::Value::object();
         kind.flags->AddGiven(command, WriteVerb::kUpdate, language, body);
         RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateSectionSubItem(run.Client(), ids[0], ids[1],
-                                                         kind.segment, ids[2], body));
+        run.Printer().PrintOne(update(run.Client(), ids, body));
       });
 }
 
