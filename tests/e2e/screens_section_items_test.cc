@@ -247,7 +247,8 @@ const CommandCase kReadRemoveReorder[] = {
     // ---- the groups ----
     {.name = "BareGroupPrintsHelp",
      .args = {"screens", "sections", "prices"},
-     .out = Prefix("Manage prices sub-items\n\nUsage:\n  trovik screens sections prices [flags]\n")},
+     .out = Prefix("Manage prices sub-items\n\nUsage:\n"
+                   "  trovik screens sections prices [flags]\n")},
 };
 
 class SectionItemsReadRemoveReorder : public ::testing::TestWithParam<CommandCase> {};
@@ -478,7 +479,8 @@ const FlagHelps kBadgeFlags = {
 
 const FlagHelps kLinkFlags = {
     {"--link-type string", "Link type (one of: " + std::string(kLinkTypes) + ")"},
-    {"--url string", "Destination URL (TranslatedString; for link-type=url / phone / email / social)"},
+    {"--url string",
+     "Destination URL (TranslatedString; for link-type=url / phone / email / social)"},
     {"--link-text string", "Display label for the link (TranslatedString)"},
     {"--username string", "Username / handle (TranslatedString; used by social link types)"},
     {"--icon-type string",

@@ -46,7 +46,8 @@ const std::string kHTMLNeedsHTML =
     "Error: --page-type HTML requires --html (the inline markup; --css is optional styling)\n";
 const std::string kPanoramaOnly =
     "Error: --image-type / --panorama-media-item-id apply only to --type panorama screens\n";
-const std::string kWebOnly = "Error: --use-default-os-web-view applies only to --type web screens\n";
+const std::string kWebOnly =
+    "Error: --use-default-os-web-view applies only to --type web screens\n";
 const std::string kKioskOnly =
     "Error: --layout / --scrolling / --kiosk-id / --map-id / --settings-json apply only to "
     "--type kiosk screens\n";
@@ -294,7 +295,8 @@ const CommandCase kCreate[] = {
                   "}\n"),
      .requests = {kAccountRead,
                   kPost + R"({"name":"Visite","primary_language":"fr",)"
-                          R"("short_title":{"fr":"Visite"},"title":{"fr":"Visite"},"type":"web"})"}},
+                          R"("short_title":{"fr":"Visite"},"title":{"fr":"Visite"},)"
+                          R"("type":"web"})"}},
     {.name = "NameAndShortTitle",
      .args = Create({"--type", "story", "--name", "A", "--short-title", "S", "--lang", "en",
                      "--jq", ".id"}),
@@ -856,9 +858,12 @@ const std::vector<std::pair<std::string, std::string>> kVariantFlags = {
     {"--layout string", "Kiosk screen layout (--type kiosk; one of: hotspots, web, canvas, map)."},
     {"--scrolling string",
      "Kiosk screen scrolling mode (--type kiosk; one of: none, vertical, horizontal, zoomable)."},
-    {"--kiosk-id int", "Kiosk ID the screen belongs to (--type kiosk; on update, pass 0 to clear)."},
-    {"--map-id int", "Map ID backing a kiosk map screen (--type kiosk; on update, pass 0 to clear)."},
-    {"--settings-json string", "Kiosk screen settings as a JSON object (--type kiosk; KioskSettings)."},
+    {"--kiosk-id int",
+     "Kiosk ID the screen belongs to (--type kiosk; on update, pass 0 to clear)."},
+    {"--map-id int",
+     "Map ID backing a kiosk map screen (--type kiosk; on update, pass 0 to clear)."},
+    {"--settings-json string",
+     "Kiosk screen settings as a JSON object (--type kiosk; KioskSettings)."},
 };
 
 std::vector<std::pair<std::string, std::string>> WithVariants(

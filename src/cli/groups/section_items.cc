@@ -140,7 +140,9 @@ constexpr FlagRow kSocialRows[] = {
     {.flag = "username",
      .help = "Username / handle (TranslatedString)",
      .form = BodyForm::kTranslated},
-    {.flag = "link-text", .help = "Display label (TranslatedString)", .form = BodyForm::kTranslated},
+    {.flag = "link-text",
+     .help = "Display label (TranslatedString)",
+     .form = BodyForm::kTranslated},
     kPositionRow,
 };
 

@@ -31,7 +31,9 @@ namespace internal {
 // How many social group layouts are not link group layouts too.
 constexpr size_t OwnSocialLayouts() {
   size_t n = 0;
-  for (std::string_view layout : kSocialGroupLayouts) n += !api::Contains(kLinkGroupLayouts, layout);
+  for (std::string_view layout : kSocialGroupLayouts) {
+    n += !api::Contains(kLinkGroupLayouts, layout);
+  }
   return n;
 }
 // The link group layouts, then each social group layout not among them.
