@@ -8,12 +8,7 @@
 //         .noun = "answer",
 //         .parents = {{.name = "quiz-id"}, {.name = "question-id"}},  // outermost first
 //         .item = "answer-id",
-//         .ops = {.list = api::BindIDs(api::ListQuizAnswers),
-//                 .get = api::BindIDs(api::GetQuizAnswer),
-//                 .remove = api::BindDelete(api::DeleteQuizAnswer),
-//                 .reorder = api::BindIDs(api::ReorderQuizAnswers),
-//                 .appears_in = api::BindIDs(api::QuizAnswerAppearsIn),
-//                 .delete_takes_language = true},
+//         .ops = api::QuizAnswerOps(),  // api/families.h
 //         .complete = CompleteQuizIDs,
 //         .group = {.use = "answers", .short_help = "Manage a quiz question's answers"},
 //         .list = {.spec = {.short_help = "List answers for a question"},
