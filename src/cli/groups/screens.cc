@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "api/families.h"
 #include "api/languages.h"
 #include "api/screens.h"
 #include "api/values.h"
@@ -395,11 +396,7 @@ CommandFamily ScreensFamily() {
   return {
       .noun = "screen",
       .group_word = "screens",
-      .ops = {.list = api::BindIDs(api::ListScreens),
-              .get = api::BindIDs(api::GetScreen),
-              .remove = api::BindDelete(api::DeleteScreen),
-              .appears_in = api::BindIDs(api::ScreenAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::ScreenOps(),
       .complete = CompleteScreenIDs,
       .group = {.use = "screens",
                 .short_help = "Manage screens",

@@ -9,8 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "api/family.h"
-#include "api/screens.h"
+#include "api/families.h"
 #include "api/values.h"
 #include "cli/body.h"
 #include "cli/family.h"
@@ -186,31 +185,6 @@ cmdline::RunFunc SubItemListRun(RunState& run, std::string group, api::ListOp li
   };
 }
 
-// The operations on the items of one kind: the IDs are the screen, the section and the item.
-api::FamilyOps SubItemOps(std::string segment) {
-  using api::IDs;
-  return {
-      .list = [segment](const api::Client& c, IDs ids, const api::Query&) -> api::ListResult {
-        return {api::ListSectionSubItems(c, ids[0], ids[1], segment), std::nullopt, "items"};
-      },
-      .get = [segment](const api::Client& c, IDs ids) {
-        return api::GetSectionSubItem(c, ids[0], ids[1], segment, ids[2]);
-      },
-      .create = [segment](const api::Client& c, IDs ids, const json::Value& body) {
-        return api::CreateSectionSubItem(c, ids[0], ids[1], segment, body);
-      },
-      .update = [segment](const api::Client& c, IDs ids, const json::Value& body) {
-        return api::UpdateSectionSubItem(c, ids[0], ids[1], segment, ids[2], body);
-      },
-      .remove = [segment](const api::Client& c, IDs ids, std::string_view) {
-        api::DeleteSectionSubItem(c, ids[0], ids[1], segment, ids[2]);
-      },
-      .reorder = [segment](const api::Client& c, IDs ids, const std::vector<std::string>& items) {
-        api::ReorderSectionSubItems(c, ids[0], ids[1], segment, items);
-      },
-  };
-}
-
 // The row of a kind's family: the parents as flags, the item's operations on the kind's path.
 CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
   const std::string group(kind.group);
@@ -232,7 +206,7 @@ CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
                                             "<id>`)",
                                             group)}},
       .item = "item-id",
-      .ops = SubItemOps(std::string(kind.segment)),
+      .ops = api::SectionSubItemOps(kind.segment),
       .group = {.use = group,
                 .short_help = text::Sprintf("Manage %s sub-items", group),
                 .example = std::string(kind.examples.group)},

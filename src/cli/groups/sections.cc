@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "api/families.h"
 #include "api/screens.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -361,11 +362,7 @@ CommandFamily SectionsFamily() {
       .parent_form = ParentForm::kFlagsOnItems,
       .parents = {{.name = "screen-id", .help = "Screen ID (required)"}},
       .item = "section-id",
-      .ops = {.list = api::BindIDs(api::ListStorySections),
-              .get = api::BindIDs(api::GetStorySection),
-              .remove = api::BindDelete(api::DeleteStorySection),
-              .reorder = api::BindIDs(api::ReorderStorySections),
-              .delete_takes_language = true},
+      .ops = api::StorySectionOps(),
       .group = {.use = "sections",
                 .short_help = "Manage story sections",
                 .example = "  # List the sections of screen 42\n"
