@@ -162,7 +162,9 @@ TROVIK_FAMILY_WITH(QuizAnswerOps,
                    ListQuizAnswers, GetQuizAnswer, CreateQuizAnswer, UpdateQuizAnswer,
                    DeleteQuizAnswer)
 
-TROVIK_FAMILY_WITH(BadgeGroupOps, o.appears_in = BindIDs(BadgeGroupAppearsIn), ListBadgeGroups,
+// A group's badges are shown on screens through badge sections that link the badges, not the
+// group: its where-used folds those screens in.
+TROVIK_FAMILY_WITH(BadgeGroupOps, o.appears_in = BindIDs(BadgeGroupAppearsInAggregated), ListBadgeGroups,
                    GetBadgeGroup, CreateBadgeGroup, UpdateBadgeGroup, DeleteBadgeGroup)
 TROVIK_FAMILY_WITH(BadgeOps,
                    (o.reorder = BindIDs(ReorderBadges), o.appears_in = BindIDs(BadgeAppearsIn)),

@@ -54,7 +54,7 @@ const FamilyOps& QuizQuestionOps();  // IDs: quiz, question
 const FamilyOps& QuizAnswerOps();    // IDs: quiz, question, answer
 
 // Badge groups, their badges and a badge's triggers; codes.
-const FamilyOps& BadgeGroupOps();
+const FamilyOps& BadgeGroupOps();  // where-used: BadgeGroupAppearsInAggregated
 const FamilyOps& BadgeOps();    // IDs: group, badge
 const FamilyOps& TriggerOps();  // IDs: group, badge, trigger
 const FamilyOps& CodeOps();

@@ -165,6 +165,32 @@ CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope 
                       });
 }
 
+CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family, Command::Spec spec,
+                              const FlagTable& flags, UpdateRules rules) {
+  if (!family.ops.update) NoOperation(family, "update");
+  if (spec.use.empty()) spec.use = "update";
+  BuildFirst(spec, [&flags](Command& self) { flags.Declare(self, WriteVerb::kUpdate); });
+  return NewFamilyCmd(
+      family, Scope::kItem, std::move(spec),
+      [&run, &flags, rules = std::move(rules), update = family.ops.update](
+          Command& command, api::IDs ids, const Args&) {
+        if (rules.before) rules.before(command);
+        // The content language is asked for only when a translated field is sent.
+        std::string language;
+        command.VisitChanged([&](const cmdline::Flag& flag) {
+          const FlagRow* row = flags.Find(flag.name());
+          if (language.empty() && row != nullptr && row->form == BodyForm::kTranslated) {
+            language = run.ContentLanguage();
+          }
+        });
+        json::Value body = json::Value::object();
+        flags.AddGiven(command, WriteVerb::kUpdate, language, body);
+        if (rules.after) rules.after(body);
+        RequireFields(body, rules.nothing);
+        run.Printer().PrintOne(update(run.Client(), ids, body));
+      });
+}
+
 CommandPtr NewFamilyListCmd(RunState& run, const CommandFamily& family) {
   if (!family.ops.list) NoOperation(family, "list");
   ListQuery query;

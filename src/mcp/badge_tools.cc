@@ -2,6 +2,7 @@
 // own file (trigger_tools.cc) and are registered from here, after the badges.
 #include <string>
 
+#include "api/families.h"
 #include "api/badges.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
@@ -53,15 +54,7 @@ std::string UpdateBadgeDescription() {
 
 void RegisterBadgeGroupTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListBadgeGroups),
-              .get = api::BindIDs(api::GetBadgeGroup),
-              .create = api::BindIDs(api::CreateBadgeGroup),
-              .update = api::BindIDs(api::UpdateBadgeGroup),
-              .remove = api::BindDelete(api::DeleteBadgeGroup),
-              // A group's badges are shown on screens through badge sections that link the
-              // badges, not the group: the merged answer folds those screens in.
-              .appears_in = api::BindIDs(api::BadgeGroupAppearsInAggregated),
-              .delete_takes_language = true},
+      .ops = api::BadgeGroupOps(),
       .names = {"badge_group", "badge_groups"},
       .item = {"id", "The badge group ID"},
       .list = {.description = "List all badge groups for the configured TROVIK account."},
@@ -85,14 +78,7 @@ void RegisterBadgeGroupTools(Server& server, const SessionPtr& session) {
 
 void RegisterBadgeResourceTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListBadges),
-              .get = api::BindIDs(api::GetBadge),
-              .create = api::BindIDs(api::CreateBadge),
-              .update = api::BindIDs(api::UpdateBadge),
-              .remove = api::BindDelete(api::DeleteBadge),
-              .reorder = api::BindIDs(api::ReorderBadges),
-              .appears_in = api::BindIDs(api::BadgeAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::BadgeOps(),
       .names = {"badge", "badges"},
       .parents = {{"badge_group_id", "The parent badge group ID"}},
       .item = {"id", "The badge ID"},

@@ -1,6 +1,7 @@
 // Tools for the account's coupon codes. The tools look at nothing inside `fields`; the API
 // functions check the validity window (dates written YYYY-MM-DD, from not after to) before
 // sending, and the server the rest.
+#include "api/families.h"
 #include "api/codes.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
@@ -28,11 +29,7 @@ constexpr const char* kUpdateFields =
 
 void RegisterCodeTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListCodes),
-              .get = api::BindIDs(api::GetCode),
-              .create = api::BindIDs(api::CreateCode),
-              .update = api::BindIDs(api::UpdateCode),
-              .remove = api::BindDelete(api::DeleteCode)},
+      .ops = api::CodeOps(),
       .names = {"code", "codes"},
       .item = {"id", "The code ID"},
       .list = {.description = "List all codes for the configured TROVIK account."},

@@ -4,6 +4,7 @@
 // function's own check of max_attempts looks inside a question before it is sent.
 #include <string>
 
+#include "api/families.h"
 #include "api/quizzes.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
@@ -50,13 +51,7 @@ std::string UpdateQuestionDescription() {
 
 void RegisterQuizResourceTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListQuizzes),
-              .get = api::BindIDs(api::GetQuiz),
-              .create = api::BindIDs(api::CreateQuiz),
-              .update = api::BindIDs(api::UpdateQuiz),
-              .remove = api::BindDelete(api::DeleteQuiz),
-              .appears_in = api::BindIDs(api::QuizAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::QuizOps(),
       .names = {"quiz", "quizzes"},
       .item = {"id", "The quiz ID"},
       .list = {.description = "List all quizzes for the configured TROVIK account."},
@@ -76,14 +71,7 @@ void RegisterQuizResourceTools(Server& server, const SessionPtr& session) {
 
 void RegisterQuizQuestionTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListQuizQuestions),
-              .get = api::BindIDs(api::GetQuizQuestion),
-              .create = api::BindIDs(api::CreateQuizQuestion),
-              .update = api::BindIDs(api::UpdateQuizQuestion),
-              .remove = api::BindDelete(api::DeleteQuizQuestion),
-              .reorder = api::BindIDs(api::ReorderQuizQuestions),
-              .appears_in = api::BindIDs(api::QuizQuestionAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::QuizQuestionOps(),
       .names = {"quiz_question", "quiz_questions"},
       .parents = {{"quiz_id", "The parent quiz ID"}},
       .item = {"id", "The question ID"},
@@ -113,14 +101,7 @@ void RegisterQuizQuestionTools(Server& server, const SessionPtr& session) {
 
 void RegisterQuizAnswerTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListQuizAnswers),
-              .get = api::BindIDs(api::GetQuizAnswer),
-              .create = api::BindIDs(api::CreateQuizAnswer),
-              .update = api::BindIDs(api::UpdateQuizAnswer),
-              .remove = api::BindDelete(api::DeleteQuizAnswer),
-              .reorder = api::BindIDs(api::ReorderQuizAnswers),
-              .appears_in = api::BindIDs(api::QuizAnswerAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::QuizAnswerOps(),
       .names = {"quiz_answer", "quiz_answers"},
       .parents = {{"quiz_id", "The parent quiz ID"},
                   {"question_id", "The parent question ID"}},

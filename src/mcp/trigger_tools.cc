@@ -4,6 +4,7 @@
 // the coordinate and altitude checks of the API functions.
 #include <string>
 
+#include "api/families.h"
 #include "api/badges.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
@@ -55,11 +56,7 @@ void RequireBeaconDistance(ToolCall& call) {
 
 void RegisterTriggerTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListTriggers),
-              .get = api::BindIDs(api::GetTrigger),
-              .create = api::BindIDs(api::CreateTrigger),
-              .update = api::BindIDs(api::UpdateTrigger),
-              .remove = api::BindDelete(api::DeleteTrigger)},
+      .ops = api::TriggerOps(),
       .names = {"trigger", "triggers"},
       .parents = {{"badge_group_id", "The parent badge group ID"},
                   {"badge_id", "The parent badge ID"}},

@@ -49,18 +49,4 @@ CommandPtr NewCodesCmd(RunState& run) {
   return EmptyGroup(run, "codes", "Manage redemption codes");
 }
 
-CommandPtr NewMapsCmd(RunState& run) {
-  return EmptyGroup(run, "maps", "Manage maps and their layers, POIs, paths, and features");
-}
-
-CommandPtr NewMapRoutesCmd(RunState& run) {
-  return EmptyGroup(run, "map-routes",
-                    "Manage GeoJSON map routes attached to collections or story sections");
-}
-
-CommandPtr NewMapItemsCmd(RunState& run) {
-  return EmptyGroup(run, "map-items",
-                    "Manage map items (single-pin attachments to a collection or story section)");
-}
-
 }  // namespace trovik::cli
