@@ -23,6 +23,7 @@
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
+#include "cli/value_checks.h"
 #include "text/ascii.h"
 #include "text/format.h"
 
@@ -39,11 +40,6 @@ constexpr std::array<std::string_view, 4> kScrollingModes = {"none", "vertical",
 
 // Page types are sent in capitals whatever the user typed.
 json::Value UpperText(const cmdline::Flag& flag) { return text::AsciiUpper(flag.GetString()); }
-
-// Kiosk settings: any JSON value; an empty text (or null) clears them.
-json::Value SettingsValue(const cmdline::Flag& flag) {
-  return ParseJSONFlag(flag.name(), flag.GetString()).value_or(json::Value(nullptr));
-}
 
 // The flags of create and update. Create builds the keys of the rows marked kByHandOnCreate
 // itself (fallbacks, capitals, non-empty rules) and walks the rest; update walks every given
@@ -181,12 +177,12 @@ constexpr FlagRow kScreenVariantRows[] = {
      .kind = RowKind::kInt,
      .help = "Map ID backing a kiosk map screen (--type kiosk; on update, pass 0 to clear).",
      .form = BodyForm::kReference},
-    // Sent as "settings": the object itself, not its text.
+    // Sent as "settings": the value itself (any JSON value), not its text; empty clears them.
     {.flag = "settings-json",
      .help = "Kiosk screen settings as a JSON object (--type kiosk; KioskSettings).",
      .form = BodyForm::kCustom,
      .key = "settings",
-     .convert = SettingsValue},
+     .convert = JSONOrNullFlag},
 };
 
 const FlagTable kScreenFlags({kScreenRows, kScreenVariantRows});
@@ -217,9 +213,9 @@ std::string PageTypeHelp(WriteVerb verb) {
       web_kiosk, ar);
 }
 
-void DeclareScreenFlags(Command& command, WriteVerb verb) {
+// --page-type, which its row in kScreenFlags claims.
+void DeclarePageType(Command& command, WriteVerb verb) {
   command.Flags().String("page-type", nullptr, "", PageTypeHelp(verb));
-  kScreenFlags.Declare(command, verb);
 }
 
 void ValidateScreenType(std::string_view type) {
@@ -324,7 +320,11 @@ CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
            "  # A web screen pointing at an external site\n"
            "  trovik screens create --type web --title \"Tickets\" --page-type URL --url "
            "https://example.com/tickets",
-       .build = [](Command& self) { DeclareScreenFlags(self, WriteVerb::kCreate); }},
+       .build =
+           [](Command& self) {
+             DeclarePageType(self, WriteVerb::kCreate);
+             kScreenFlags.Declare(self, WriteVerb::kCreate);
+           }},
       [&run](Command& command, api::IDs, const Args&) {
         const FlagValues f(command);
         const std::string& type = f.Text("type");
@@ -354,11 +354,25 @@ CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
       });
 }
 
+// The checks of update: the values alone, since the screen's type is unknown here (every
+// setting and every page type is accepted on every screen, and the platform judges them).
+void ValidateScreenUpdate(const Command& command) {
+  const FlagValues f(command);
+  ValidateEnum("header layout", f.Text("header-layout"), kHeaderLayouts);
+  ValidateScreenVariant(command, "");
+  api::ValidateLanguage(f.Text("primary-language"));
+  if (!f.Given("page-type")) return;
+  const std::string page_type = text::AsciiUpper(f.Text("page-type"));
+  ValidateEnum("page type", page_type, api::AllPageTypes);
+  ValidatePageTypeNeeds(page_type, {.bundle = f.Given("webpackage-media-item-id"),
+                                    .url = f.Given("url"),
+                                    .html = f.Given("html")});
+}
+
 CommandPtr NewScreensUpdateCmd(RunState& run, const CommandFamily& screens) {
-  return NewFamilyCmd(
-      screens, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a screen",
+  return NewFamilyUpdateCmd(
+      run, screens,
+      {.short_help = "Update a screen",
        .example = "  # Rename a screen\n"
                   "  trovik screens update 42 --name \"Welcome\"\n\n"
                   "  # A new English title\n"
@@ -369,27 +383,11 @@ CommandPtr NewScreensUpdateCmd(RunState& run, const CommandFamily& screens) {
                   "  trovik screens update 42 --header-layout image_and_title\n\n"
                   "  # Change the primary language\n"
                   "  trovik screens update 42 --primary-language fr",
-       .build = [](Command& self) { DeclareScreenFlags(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        ValidateEnum("header layout", f.Text("header-layout"), kHeaderLayouts);
-        ValidateScreenVariant(command, "");
-        api::ValidateLanguage(f.Text("primary-language"));
-        if (f.Given("page-type")) {
-          // The screen's type is unknown here: every page type is accepted.
-          const std::string page_type = text::AsciiUpper(f.Text("page-type"));
-          ValidateEnum("page type", page_type, api::AllPageTypes);
-          ValidatePageTypeNeeds(page_type, {.bundle = f.Given("webpackage-media-item-id"),
-                                            .url = f.Given("url"),
-                                            .html = f.Given("html")});
-        }
-        const std::string language = ResolveContentLanguage(run);
-
-        json::Value body = json::Value::object();
-        kScreenFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        run.Printer().PrintOne(api::UpdateScreen(run.Client(), ids[0], body));
-      });
+       .build = [](Command& self) { DeclarePageType(self, WriteVerb::kUpdate); }},
+      kScreenFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before = ValidateScreenUpdate,
+       .resolve_language = true});
 }
 
 CommandFamily ScreensFamily() {

@@ -15,6 +15,7 @@
 #include "cli/family.h"
 #include "cli/helpers.h"
 #include "cli/root.h"
+#include "cli/value_checks.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -24,22 +25,14 @@ using cmdline::Command;
 
 // ---- the kinds' flags ----
 
-// A text flag checked against a value list (an empty text passes) and sent as typed.
-template <const std::string_view& kNoun, const auto& kValues>
-json::Value CheckedText(const cmdline::Flag& flag) {
-  ValidateEnum(kNoun, flag.GetString(), kValues);
-  return flag.GetString();
-}
-
+// The labels of the checked values, named in their failures.
 constexpr std::string_view kLinkTypeNoun = "link type";
 constexpr std::string_view kIconTypeNoun = "icon type";
-constexpr std::string_view kItemTypeNoun = "item type";
 constexpr std::string_view kSocialNetworkNoun = "social network";
 
 // The target type of an internal link; an empty one clears it.
 json::Value LinkItemType(const cmdline::Flag& flag) {
-  ValidateEnum(kItemTypeNoun, flag.GetString(), api::LinkItemTypes);
-  return NilIfEmpty(flag.GetString());
+  return OneOfOrNull("item type", flag.GetString(), api::LinkItemTypes);
 }
 
 constexpr FlagRow kPositionRow = {.flag = "position",
@@ -64,7 +57,7 @@ constexpr FlagRow kLinkRows[] = {
     {.flag = "link-type",
      .help = "Link type (one of: %s)",
      .form = BodyForm::kCustom,
-     .convert = CheckedText<kLinkTypeNoun, api::LinkTypes>,
+     .convert = EnumTextFlag<kLinkTypeNoun, api::LinkTypes>,
      .values = api::LinkTypes},
     {.flag = "url",
      .help = "Destination URL (TranslatedString; for link-type=url / phone / email / social)",
@@ -83,7 +76,7 @@ constexpr FlagRow kLinkRows[] = {
              "can set: there is no public endpoint through which the CLI could set its media "
              "item ID.",
      .form = BodyForm::kCustom,
-     .convert = CheckedText<kIconTypeNoun, api::IconTypes>,
+     .convert = EnumTextFlag<kIconTypeNoun, api::IconTypes>,
      .values = api::IconTypes},
     {.flag = "stock-icon",
      .help = "Stock-icon name to use when --icon-type=stock_icon (server-validated against the "
@@ -134,7 +127,7 @@ constexpr FlagRow kSocialRows[] = {
     {.flag = "social-network",
      .help = "Social network (one of: %s)",
      .form = BodyForm::kCustom,
-     .convert = CheckedText<kSocialNetworkNoun, api::SocialNetworks>,
+     .convert = EnumTextFlag<kSocialNetworkNoun, api::SocialNetworks>,
      .values = api::SocialNetworks},
     {.flag = "username",
      .help = "Username / handle (TranslatedString)",
@@ -248,18 +241,10 @@ CommandPtr NewSubItemAddCmd(RunState& run, const CommandFamily& family, const Su
 
 CommandPtr NewSubItemUpdateCmd(RunState& run, const CommandFamily& family,
                                const SubItemKind& kind) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = text::Sprintf("Update a %s item", kind.group),
-       .build = [flags = kind.flags](Command& self) { flags->Declare(self, WriteVerb::kUpdate); }},
-      [&run, &kind, update = family.ops.update](Command& command, api::IDs ids, const Args&) {
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        kind.flags->AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(update(run.Client(), ids, body));
-      });
+  return NewFamilyUpdateCmd(run, family,
+                            {.short_help = text::Sprintf("Update a %s item", kind.group)},
+                            *kind.flags,
+                            {.nothing = "no fields specified to update", .resolve_language = true});
 }
 
 }  // namespace

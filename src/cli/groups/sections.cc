@@ -208,9 +208,9 @@ std::string LayoutHelp(WriteVerb verb) {
                        link, social, api::JoinValues(kSectionLayouts));
 }
 
-void DeclareSectionFlags(Command& command, WriteVerb verb) {
+// --layout, which its row in kSectionFlags claims.
+void DeclareLayout(Command& command, WriteVerb verb) {
   command.Flags().String("layout", nullptr, "", LayoutHelp(verb));
-  kSectionFlags.Declare(command, verb);
 }
 
 void ValidateSectionType(std::string_view type) {
@@ -306,7 +306,11 @@ CommandPtr NewSectionsAddCmd(RunState& run, const CommandFamily& sections) {
                   "  # Embed a quiz question, then show the quiz's score\n"
                   "  trovik screens sections add 42 --type quiz_question --quiz-question-id 7\n"
                   "  trovik screens sections add 42 --type quiz_score --quiz-id 3",
-       .build = [](Command& self) { DeclareSectionFlags(self, WriteVerb::kCreate); }},
+       .build =
+           [](Command& self) {
+             DeclareLayout(self, WriteVerb::kCreate);
+             kSectionFlags.Declare(self, WriteVerb::kCreate);
+           }},
       [&run](Command& command, api::IDs ids, const Args&) {
         const FlagValues f(command);
         const std::string& type = f.Text("type");
@@ -322,10 +326,9 @@ CommandPtr NewSectionsAddCmd(RunState& run, const CommandFamily& sections) {
 }
 
 CommandPtr NewSectionsUpdateCmd(RunState& run, const CommandFamily& sections) {
-  return NewFamilyCmd(
-      sections, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a story section",
+  return NewFamilyUpdateCmd(
+      run, sections,
+      {.short_help = "Update a story section",
        .example = "  # A new title\n"
                   "  trovik screens sections update 7 --screen-id 42 --title \"Hello\"\n\n"
                   "  # New body text\n"
@@ -341,19 +344,16 @@ CommandPtr NewSectionsUpdateCmd(RunState& run, const CommandFamily& sections) {
                   "  trovik screens sections update 9 --screen-id 42 --display-address \"1 Main "
                   "St\" \\\n"
                   "    --lat 48.8584 --lng 2.2945",
-       .build = [](Command& self) { DeclareSectionFlags(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        // The section's type is unknown here: any layout of any type passes.
-        ValidateEnum("section layout", f.Text("layout"), kSectionLayouts);
-        ValidateSectionValues(command);
-        const std::string language = ResolveContentLanguage(run);
-
-        json::Value body = json::Value::object();
-        kSectionFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateStorySection(run.Client(), ids[0], ids[1], body));
-      });
+       .build = [](Command& self) { DeclareLayout(self, WriteVerb::kUpdate); }},
+      kSectionFlags,
+      {.nothing = "no fields specified to update",
+       .before =
+           [](const Command& command) {
+             // The section's type is unknown here: any layout of any type passes.
+             ValidateEnum("section layout", FlagValues(command).Text("layout"), kSectionLayouts);
+             ValidateSectionValues(command);
+           },
+       .resolve_language = true});
 }
 
 CommandFamily SectionsFamily() {
