@@ -24,21 +24,9 @@ using cmdline::Command;
 // The per-language text flags of the groups whose write commands do not declare their flags
 // through flag tables yet; each group's rows take over its names from this list.
 constexpr std::string_view kUntabledTranslatableFlags[] = {
-    "caption",
     "attribution",
-    "body",
     "text",
     "transcription",
-    "html",
-    "css",
-    "display-address",
-    "subtitle",
-    "url",
-    "hide",
-    "trovik-directory-full-description",
-    "trovik-directory-short-description",
-    "link-text",
-    "username",
     "timecoded-transcription",
     "polly-text",
     "question",
