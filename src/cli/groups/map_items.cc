@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "api/families.h"
 #include "api/maps.h"
 #include "cli/body.h"
 #include "cli/commands.h"
@@ -125,10 +126,7 @@ CommandPtr NewMapItemsCmd(RunState& run) {
       .parents = {{.name = "collection-id", .help = "Filter to items attached to this collection"},
                   {.name = "story-section-id",
                    .help = "Filter to items attached to this story section"}},
-      .ops = {.list = api::BindIDs(api::ListMapItems),
-              .get = api::BindIDs(api::GetMapItem),
-              .update = api::BindIDs(api::UpdateMapItem),
-              .remove = api::BindDelete(api::DeleteMapItem)},
+      .ops = api::MapItemOps(),
       .group = {.use = "map-items",
                 .short_help =
                     "Manage map items (single-pin attachments to a collection or story section)",

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "api/families.h"
 #include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
@@ -133,10 +134,7 @@ CommandPtr NewMapFeaturesCreateCmd(RunState& run, const CommandFamily& features)
 CommandPtr NewMapFeaturesCmd(RunState& run) {
   const CommandFamily features = UnderMap(MapScope::kLayer, {
       .noun = "map feature",
-      .ops = {.list = api::BindIDs(api::ListMapFeatures),
-              .get = api::BindIDs(api::GetMapFeature),
-              .update = api::BindIDs(api::UpdateMapFeature),
-              .remove = api::BindDelete(api::DeleteMapFeature)},
+      .ops = api::MapFeatureOps(),
       .group = {.use = "features",
                 .short_help = "Manage GeoJSON features within a map layer",
                 .example = "  # List the features of layer 99 on map 7\n"
@@ -164,11 +162,7 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
 CommandPtr NewMapLayersCmd(RunState& run) {
   const CommandFamily layers = UnderMap(MapScope::kMap, {
       .noun = "map layer",
-      .ops = {.list = api::BindIDs(api::ListMapLayers),
-              .get = api::BindIDs(api::GetMapLayer),
-              .update = api::BindIDs(api::UpdateMapLayer),
-              .remove = api::BindDelete(api::DeleteMapLayer),
-              .reorder = api::BindIDs(api::ReorderMapLayers)},
+      .ops = api::MapLayerOps(),
       .group = {.use = "layers",
                 .short_help = "Manage map layers (mapbox, static, georeferenced)",
                 .example = "  # List the layers of map 7\n"

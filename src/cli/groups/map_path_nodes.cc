@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "api/families.h"
 #include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
@@ -87,10 +88,7 @@ CommandPtr NewMapPathNodesCreateCmd(RunState& run, const CommandFamily& nodes) {
 CommandPtr NewMapPathNodesCmd(RunState& run) {
   const CommandFamily nodes = UnderMap(MapScope::kMap, {
       .noun = "map path node",
-      .ops = {.list = api::BindIDs(api::ListMapPathNodes),
-              .get = api::BindIDs(api::GetMapPathNode),
-              .update = api::BindIDs(api::UpdateMapPathNode),
-              .remove = api::BindDelete(api::DeleteMapPathNode)},
+      .ops = api::MapPathNodeOps(),
       .group = {.use = "path-nodes",
                 .short_help = "Manage path nodes on a map",
                 .example = "  # List the path nodes of map 7\n"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "api/families.h"
 #include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
@@ -138,10 +139,7 @@ CommandPtr NewMapPathsSplitCmd(RunState& run, const CommandFamily& paths) {
 CommandPtr NewMapPathsCmd(RunState& run) {
   const CommandFamily paths = UnderMap(MapScope::kMap, {
       .noun = "map path",
-      .ops = {.list = api::BindIDs(api::ListMapPaths),
-              .get = api::BindIDs(api::GetMapPath),
-              .update = api::BindIDs(api::UpdateMapPath),
-              .remove = api::BindDelete(api::DeleteMapPath)},
+      .ops = api::MapPathOps(),
       .group = {.use = "paths",
                 .short_help = "Manage paths between path-nodes on a map",
                 .example = "  # List the paths of map 7\n"

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "api/families.h"
 #include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
@@ -85,10 +86,7 @@ CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
 CommandPtr NewMapPoisCmd(RunState& run) {
   const CommandFamily pois = UnderMap(MapScope::kMap, {
       .noun = "map POI",
-      .ops = {.list = api::BindIDs(api::ListMapPois),
-              .get = api::BindIDs(api::GetMapPoi),
-              .update = api::BindIDs(api::UpdateMapPoi),
-              .remove = api::BindDelete(api::DeleteMapPoi)},
+      .ops = api::MapPoiOps(),
       .group = {.use = "pois",
                 .short_help = "Manage points of interest on a map",
                 .example = "  # List the POIs of map 7\n"

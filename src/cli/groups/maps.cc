@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "api/families.h"
 #include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
@@ -90,11 +91,7 @@ CommandPtr NewMapsCmd(RunState& run) {
   const CommandFamily maps = {
       .noun = "map",
       .group_word = "maps",
-      .ops = {.list = api::BindIDs(api::ListMaps),
-              .get = api::BindIDs(api::GetMap),
-              .update = api::BindIDs(api::UpdateMap),
-              .remove = api::BindDelete(api::DeleteMap),
-              .appears_in = api::BindIDs(api::MapAppearsIn)},
+      .ops = api::MapOps(),
       .group = {.use = "maps",
                 .short_help = "Manage maps and their layers, POIs, paths, and features",
                 .example = "  # List all maps\n"
