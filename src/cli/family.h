@@ -181,10 +181,11 @@ CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope 
                               cmdline::Command::Spec spec, api::ObjectOp op);
 
 // An update of the family that sends the given flags of a flag table (update verb): declares
-// them; the run calls rules.before, walks the given flags into the body in name order, calls
+// them (after the spec's own build, whose flags kDeclaredElsewhere rows may claim); the run calls rules.before, walks the given flags into the body in name order, calls
 // rules.after, refuses a body without fields with rules.nothing, then calls ops.update with the
 // IDs and prints the object it returns. The table must have static storage. Translated fields
-// are filed under the run's content language, asked for only when one is sent.
+// are filed under the run's content language, asked for only when one is sent (or, with
+// rules.resolve_language, on every run before the body is built).
 //
 //   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
 //                      {.nothing = "no fields specified to update"});
@@ -194,6 +195,9 @@ struct UpdateRules {
   std::function<void(const cmdline::Command& command)> before;
   // Checks of the built body (fields that depend on each other).
   std::function<void(const json::Value& body)> after;
+  // Resolve the content language on every run, right after `before`, whatever the flags (for
+  // groups whose writes always file under it; it may cost the account request).
+  bool resolve_language = false;
 };
 CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family,
                               cmdline::Command::Spec spec, const FlagTable& flags,

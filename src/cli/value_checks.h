@@ -1,7 +1,8 @@
 // Strict value rules of flags that several command groups share, beside the forms of body.h:
 // a value list that refuses the empty text, integer texts that must be positive or that clear
 // a reference, comma-separated integer lists, JSON flags whose empty text clears, and the "is
-// this meant as JSON" test of a flag that may also carry another format.
+// this meant as JSON" test of a flag that may also carry another format. Also the converter of
+// a row whose text is checked with helpers.h's ValidateEnum (EnumTextFlag).
 //
 // Like the checks of helpers.h they keep no state, throw trovik::Error with the message to
 // show and change nothing, so a command calls them in its own order before any request. Each
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "api/values.h"
+#include "cli/helpers.h"
 #include "cmdline/flags.h"
 #include "json/json.h"
 
@@ -70,5 +72,16 @@ json::Value PositiveIntegerFlag(const cmdline::Flag& flag);
 json::Value IntegerTextOrNullFlag(const cmdline::Flag& flag);
 json::Value JSONOrNullFlag(const cmdline::Flag& flag);
 json::Value IntSliceCSVFlag(const cmdline::Flag& flag);  // IntList(ParseIntSliceCSV(...))
+
+// A text flag checked with ValidateEnum (helpers.h: the empty text passes) and sent as typed;
+// the label and list are static, so the converter is a plain function:
+//   constexpr std::string_view kLinkTypeLabel = "link type";
+//   {.flag = "link-type", .form = BodyForm::kCustom,
+//    .convert = EnumTextFlag<kLinkTypeLabel, api::LinkTypes>, .values = api::LinkTypes},
+template <const std::string_view& kLabel, const auto& kValues>
+json::Value EnumTextFlag(const cmdline::Flag& flag) {
+  ValidateEnum(kLabel, flag.GetString(), kValues);
+  return flag.GetString();
+}
 
 }  // namespace trovik::cli

@@ -180,6 +180,16 @@ CommandPtr EditNotes(RunState& run) {
                }}))});
 }
 
+// Notes whose update always files under the content language, asked for before the body.
+CommandPtr FiledNotes(RunState& run) {
+  const CommandFamily notes = Notes("filed-notes", ParentForm::kFlags);
+  return NewFamilyGroup(
+      run, notes,
+      {.writes = Commands(NewFamilyUpdateCmd(
+          run, notes, {.short_help = "Update a note"}, kNoteFlags,
+          {.nothing = "nothing to update", .resolve_language = true}))});
+}
+
 // The real root plus the synthetic groups, on string streams, against the fake platform.
 class FamilyCLI {
  public:
@@ -193,6 +203,7 @@ class FamilyCLI {
     root_->AddCommand(NewFamilyGroup(run_, Notes("section-notes", ParentForm::kFlagsOnItems)));
     root_->AddCommand(NewFamilyGroup(run_, LooseNotes()));
     root_->AddCommand(EditNotes(run_));
+    root_->AddCommand(FiledNotes(run_));
     EnforceSubcommandArgs(*root_);
   }
   int Run(const std::vector<std::string>& args) { return RunCommandLine(run_, *root_, args); }
@@ -432,6 +443,17 @@ const Case kCases[] = {
      .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--lang", "fr"},
      .status = 1,
      .err = "Error: nothing to update\n"},
+    {.name = "UpdateResolvingTheLanguageAsksFirst",
+     .args = {"filed-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--name", "n",
+              "--jq", ".name"},
+     .out = "\"n\"\n",
+     .requests = {"GET /api/public/account",
+                  "PATCH /api/public/shelves/1/books/3/notes/7 {\"name\":\"n\"}"}},
+    {.name = "UpdateResolvingTheLanguageAsksBeforeNothing",
+     .args = {"filed-notes", "update", "7", "--shelf-id", "1", "--book-id", "3"},
+     .status = 1,
+     .err = "Error: nothing to update\n",
+     .requests = {"GET /api/public/account"}},
     {.name = "NullListIsEmpty",
      .args = {"notes", "list", "1", "4"},
      .out = "ID  TEXT\n",

@@ -67,8 +67,6 @@ const std::vector<std::string> kAllTools = {
 // Tools of the families still being written: expected missing from the list for now. Whoever
 // lands a family deletes its block here; when every family has landed this list is empty.
 const std::vector<std::string> kNotBuiltYet = {
-    // account, connection and diagnostics
-    "connect", "configure_project", "get_account", "run_doctor",
     // screens, story sections and section sub-items
     "list_screens", "get_screen", "create_screen", "update_screen", "delete_screen",
     "get_screen_appears_in", "list_sections", "get_section", "create_section", "update_section",

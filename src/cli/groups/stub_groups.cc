@@ -32,8 +32,6 @@ CommandPtr EmptyGroup(RunState& run, std::string name, std::string short_help,
 
 }  // namespace
 
-CommandPtr NewScreensCmd(RunState& run) { return EmptyGroup(run, "screens", "Manage screens"); }
-
 CommandPtr NewQuizzesCmd(RunState& run) { return EmptyGroup(run, "quizzes", "Manage quizzes"); }
 
 CommandPtr NewBadgeGroupsCmd(RunState& run) {
