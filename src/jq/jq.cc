@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "base/error.h"
 
@@ -59,55 +60,86 @@ const Lib& GetLib() {
 // Values nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 10000;
 
-jv ToJv(const Lib& lib, const json::Value& v) {
-  switch (v.type()) {
-    case json::Value::value_t::null:
-      return lib.jv_null();
-    case json::Value::value_t::boolean:
-      return v.get<bool>() ? lib.jv_true() : lib.jv_false();
-    case json::Value::value_t::number_integer:
-    case json::Value::value_t::number_unsigned:
-    case json::Value::value_t::number_float:
-      return lib.jv_number(v.get<double>());  // jq numbers are doubles
-    case json::Value::value_t::string: {
-      const auto& s = v.get_ref<const std::string&>();
-      if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        throw Error("text too long for jq");
-      }
-      return lib.jv_string_sized(s.data(), static_cast<int>(s.size()));
-    }
-    case json::Value::value_t::array: {
-      jv out = lib.jv_array_sized(static_cast<int>(std::min<size_t>(v.size(), 1 << 20)));
-      for (const auto& element : v) {
-        jv item;
-        try {
-          item = ToJv(lib, element);
-        } catch (...) {
-          lib.jv_free(out);
-          throw;
-        }
-        out = lib.jv_array_append(out, item);
-      }
-      return out;
-    }
-    case json::Value::value_t::object: {
-      jv out = lib.jv_object();
-      for (const auto& [key, member] : v.items()) {
-        jv item;
-        try {
-          item = ToJv(lib, member);
-        } catch (...) {
-          lib.jv_free(out);
-          throw;
-        }
-        out = lib.jv_object_set(out, lib.jv_string_sized(key.data(), static_cast<int>(key.size())), item);
-      }
-      return out;
-    }
-    default:
-      throw Error(std::string("unsupported value for jq: ") + v.type_name());
+// Converts values for jq. Keys repeat from one row to the next, so each distinct key becomes
+// one jq string shared by every object that has it (jq counts references and keeps a string's
+// hash with it): less memory, and each key is hashed once.
+class ToJv {
+ public:
+  explicit ToJv(const Lib& lib) : lib_(lib) {}
+  ~ToJv() {
+    for (auto& [unused, key] : keys_) lib_.jv_free(key);
   }
-}
+  ToJv(const ToJv&) = delete;
+  ToJv& operator=(const ToJv&) = delete;
+
+  jv operator()(const json::Value& v) {
+    switch (v.type()) {
+      case json::Value::value_t::null:
+        return lib_.jv_null();
+      case json::Value::value_t::boolean:
+        return v.get<bool>() ? lib_.jv_true() : lib_.jv_false();
+      case json::Value::value_t::number_integer:
+      case json::Value::value_t::number_unsigned:
+      case json::Value::value_t::number_float:
+        return lib_.jv_number(v.get<double>());  // jq numbers are doubles
+      case json::Value::value_t::string:
+        return String(v.get_ref<const std::string&>());
+      case json::Value::value_t::array: {
+        jv out = lib_.jv_array_sized(static_cast<int>(std::min<size_t>(v.size(), 1 << 20)));
+        for (const auto& element : v) out = Append(out, element);
+        return out;
+      }
+      case json::Value::value_t::object: {
+        jv out = lib_.jv_object();
+        for (const auto& [key, member] : v.items()) {
+          jv item;
+          try {
+            item = (*this)(member);
+          } catch (...) {
+            lib_.jv_free(out);
+            throw;
+          }
+          out = lib_.jv_object_set(out, Key(key), item);
+        }
+        return out;
+      }
+      default:
+        throw Error(std::string("unsupported value for jq: ") + v.type_name());
+    }
+  }
+
+  // Appends the conversion of v to the list (which is freed when the conversion fails).
+  jv Append(jv list, const json::Value& v) {
+    jv item;
+    try {
+      item = (*this)(v);
+    } catch (...) {
+      lib_.jv_free(list);
+      throw;
+    }
+    return lib_.jv_array_append(list, item);
+  }
+
+ private:
+  jv String(std::string_view s) {
+    if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+      throw Error("text too long for jq");
+    }
+    return lib_.jv_string_sized(s.data(), static_cast<int>(s.size()));
+  }
+
+  jv Key(const std::string& key) {
+    if (const auto it = keys_.find(key); it != keys_.end()) return lib_.jv_copy(it->second);
+    jv k = String(key);
+    // Keys of generic maps (IDs, say) may never repeat: stop sharing past a bound.
+    if (keys_.size() < kMaxSharedKeys) keys_.emplace(key, lib_.jv_copy(k));
+    return k;
+  }
+
+  static constexpr size_t kMaxSharedKeys = 4096;
+  const Lib& lib_;
+  std::unordered_map<std::string, jv> keys_;
+};
 
 // Frees a jv when it goes out of scope.
 class Owned {
@@ -180,6 +212,36 @@ std::string MessageText(const Lib& lib, jv message) {  // takes ownership
   }
   const Owned text(lib, lib.jv_dump_string(message, 0));
   return StringOf(lib, text.get());
+}
+
+// Runs a compiled program over a converted input (taking it) until its results end.
+void RunConverted(const Lib& lib, jq_state* jq, jv input,
+                  const std::function<void(json::Value)>& emit) {
+  lib.jq_start(jq, input, 0);
+  for (;;) {
+    jv result = lib.jq_next(jq);
+    if (lib.jv_get_kind(result) != JV_KIND_INVALID) {
+      emit(FromJv(lib, result));
+      continue;
+    }
+    if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
+      throw Error(MessageText(lib, lib.jv_invalid_get_msg(result)));
+    }
+    lib.jv_free(result);
+    // The end of the results, or halt / halt_error: a halt with an error message fails.
+    if (lib.jq_halted(jq)) {
+      jv message = lib.jq_get_error_message(jq);
+      const jv_kind kind = lib.jv_get_kind(message);
+      if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
+        lib.jv_free(message);
+      } else {
+        std::string text = MessageText(lib, message);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        throw Error(text);
+      }
+    }
+    return;
+  }
 }
 
 }  // namespace
@@ -255,33 +317,28 @@ std::vector<json::Value> Program::Run(const json::Value& input) const {
 }
 
 void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
+  RunConverted(*state_->lib, state_->jq, ToJv(*state_->lib)(input), emit);
+}
+
+void Program::RunList(size_t count, const Element& element,
+                      const std::function<void(json::Value)>& emit) const {
   const Lib& lib = *state_->lib;
-  jq_state* jq = state_->jq;
-  lib.jq_start(jq, ToJv(lib, input), 0);
-  for (;;) {
-    jv result = lib.jq_next(jq);
-    if (lib.jv_get_kind(result) != JV_KIND_INVALID) {
-      emit(FromJv(lib, result));
-      continue;
-    }
-    if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
-      throw Error(MessageText(lib, lib.jv_invalid_get_msg(result)));
-    }
-    lib.jv_free(result);
-    // The end of the results, or halt / halt_error: a halt with an error message fails.
-    if (lib.jq_halted(jq)) {
-      jv message = lib.jq_get_error_message(jq);
-      const jv_kind kind = lib.jv_get_kind(message);
-      if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
-        lib.jv_free(message);
-      } else {
-        std::string text = MessageText(lib, message);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        throw Error(text);
+  jv list = lib.jv_array_sized(static_cast<int>(std::min<size_t>(count, 1 << 20)));
+  {
+    ToJv convert(lib);
+    json::Value scratch;
+    for (size_t i = 0; i < count; ++i) {
+      const json::Value* value;
+      try {
+        value = &element(i, scratch);
+      } catch (...) {
+        lib.jv_free(list);
+        throw;
       }
+      list = convert.Append(list, *value);
     }
-    return;
   }
+  RunConverted(lib, state_->jq, list, emit);
 }
 
 }  // namespace trovik::jq
