@@ -6,8 +6,10 @@
 #                             sets $api_url and exports the account variables for trovik
 #   bench_compare NAME CMD... alternating hyperfine rounds of the commands (the first is the
 #                             reference); prints each command's median over every run of every
-#                             round and its ratio to the reference; appends to $scratch/table
-#   bench_peak_rss NAME CMD   median peak resident set size (/usr/bin/time -v) of a shell command
+#                             round and its ratio to the reference; appends to $scratch/table.
+#                             With GOAL=x, the second command's ratio is checked against x.
+#   bench_peak_rss NAME CMD   median peak resident set size (/usr/bin/time -v, 5 runs) of a shell
+#                             command; with GOAL_MB=x, checked against x megabytes
 #
 # Environment: ROUNDS (alternating rounds, default 5), RUNS (runs per command per round,
 # default 40), WARMUP (default 5), SHELL_MODE=1 to run commands through a shell (needed for
@@ -74,7 +76,7 @@ bench_compare() {
       --export-json "$scratch/$name.$round.json" "${cmds[@]}" >/dev/null
   done
   python3 - "$name" "$scratch/table" "$@" "$scratch/$name".*.json <<'EOF'
-import json, statistics, sys
+import json, os, statistics, sys
 name, table = sys.argv[1], sys.argv[2]
 rest = sys.argv[3:]
 files = [a for a in rest if a.endswith(".json") and "/" in a and a.rsplit(".", 2)[-2].isdigit()]
@@ -84,11 +86,15 @@ for f in files:
     for r in json.load(open(f))["results"]:
         times[r["command"]].extend(r["times"])
 base = statistics.median(times[cmds[0]])
+goal = os.environ.get("GOAL")
 lines = []
-for c in cmds:
+for i, c in enumerate(cmds):
     m = statistics.median(times[c])
+    verdict = ""
+    if goal and i == 1:
+        verdict = f"  [goal <= {goal}: {'met' if m / base <= float(goal) else 'MISSED'}]"
     lines.append(f"{name:>10}  median {m * 1000:8.2f} ms  min {min(times[c]) * 1000:8.2f} ms  "
-                 f"x{m / base:5.2f}  ({len(times[c])} runs)  {c}")
+                 f"x{m / base:5.2f}{verdict}  ({len(times[c])} runs)  {c}")
 print("\n".join(lines))
 open(table, "a").write("\n".join(lines) + "\n")
 EOF
@@ -103,7 +109,9 @@ bench_peak_rss() {
   local median
   median=$(printf '%s\n' "${kb[@]}" | sort -n | sed -n 3p)
   local line
-  line=$(awk -v kb="$median" -v n="$name" -v c="$cmd" 'BEGIN { printf "%10s  peak RSS %7.1f MB  %s", n, kb / 1024, c }')
+  line=$(awk -v kb="$median" -v n="$name" -v c="$cmd" -v goal="${GOAL_MB:-}" 'BEGIN {
+    verdict = goal == "" ? "" : sprintf("  [goal <= %s MB: %s]", goal, kb / 1024 <= goal ? "met" : "MISSED")
+    printf "%10s  peak RSS %7.1f MB%s  %s", n, kb / 1024, verdict, c }')
   echo "$line"
   echo "$line" >>"$scratch/table"
 }

@@ -33,14 +33,14 @@ list="$trovik collections list"
 # Fails loudly when the command does not print the whole page.
 [[ $($list --jq 'length') == "${ROWS:-10000}" ]] || { echo "list.sh: $list failed" >&2; exit 1; }
 
-SHELL_MODE=1 bench_compare json "$curl_cmd | jq ." "$list --json"
-SHELL_MODE=1 bench_compare jq "$curl_cmd | jq '.collections[].id'" "$list --jq '.[].id'"
+SHELL_MODE=1 GOAL=0.5 bench_compare json "$curl_cmd | jq ." "$list --json"
+SHELL_MODE=1 GOAL=1.0 bench_compare jq "$curl_cmd | jq '.collections[].id'" "$list --jq '.[].id'"
 SHELL_MODE=1 bench_compare forms "$curl_cmd | jq ." "$list" "$list --quiet" \
   "$list --jq '.[].name' --raw"
 
-bench_peak_rss json "$list --json"
-bench_peak_rss table "$list"
-bench_peak_rss jq "$list --jq '.[].id'"
+GOAL_MB=25 bench_peak_rss json "$list --json"
+GOAL_MB=25 bench_peak_rss table "$list"
+GOAL_MB=40 bench_peak_rss jq "$list --jq '.[].id'"
 bench_peak_rss quiet "$list --quiet"
 bench_peak_rss raw "$list --jq '.[].name' --raw"
 bench_peak_rss curl-jq "$curl_cmd | jq ."

@@ -4,12 +4,16 @@
 #include <jq.h>
 #include <jv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 
 #include "base/error.h"
+#include "json/reader.h"
 
 namespace trovik::jq {
 
@@ -22,7 +26,7 @@ namespace {
   X(jq_halted) X(jq_get_exit_code) X(jq_get_error_message) X(jv_get_kind) X(jv_copy) X(jv_free) \
   X(jv_invalid_has_msg) X(jv_invalid_get_msg) X(jv_null) X(jv_true) X(jv_false) X(jv_number)    \
   X(jv_number_value) X(jv_string_sized) X(jv_string_value) X(jv_string_length_bytes)            \
-  X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)          \
+  X(jv_array) X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)          \
   X(jv_object_set) X(jv_object_iter) X(jv_object_iter_next) X(jv_object_iter_valid)             \
   X(jv_object_iter_key) X(jv_object_iter_value) X(jv_dump_string)
 
@@ -60,15 +64,37 @@ const Lib& GetLib() {
 // Values nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 10000;
 
-// Converts values for jq. Keys repeat from one row to the next, so each distinct key becomes
-// one jq string shared by every object that has it (jq counts references and keeps a string's
-// hash with it): less memory, and each key is hashed once.
-class ToJv {
+// Object keys for jq. Keys repeat from one row to the next, so each distinct key becomes one
+// jq string shared by every object that has it (jq counts references and keeps a string's hash
+// with it): less memory, and each key is hashed once.
+class KeyTable {
  public:
-  explicit ToJv(const Lib& lib) : lib_(lib) {}
-  ~ToJv() {
+  explicit KeyTable(const Lib& lib) : lib_(lib) {}
+  ~KeyTable() {
     for (auto& [unused, key] : keys_) lib_.jv_free(key);
   }
+  KeyTable(const KeyTable&) = delete;
+  KeyTable& operator=(const KeyTable&) = delete;
+
+  jv Get(const std::string& key) {
+    if (const auto it = keys_.find(key); it != keys_.end()) return lib_.jv_copy(it->second);
+    if (key.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Error("text too long for jq");
+    jv k = lib_.jv_string_sized(key.data(), static_cast<int>(key.size()));
+    // Keys of generic maps (IDs, say) may never repeat: stop sharing past a bound.
+    if (keys_.size() < kMaxShared) keys_.emplace(key, lib_.jv_copy(k));
+    return k;
+  }
+
+ private:
+  static constexpr size_t kMaxShared = 4096;
+  const Lib& lib_;
+  std::unordered_map<std::string, jv> keys_;
+};
+
+// Converts decoded values for jq.
+class ToJv {
+ public:
+  explicit ToJv(const Lib& lib) : lib_(lib), keys_(lib) {}
   ToJv(const ToJv&) = delete;
   ToJv& operator=(const ToJv&) = delete;
 
@@ -99,7 +125,7 @@ class ToJv {
             lib_.jv_free(out);
             throw;
           }
-          out = lib_.jv_object_set(out, Key(key), item);
+          out = lib_.jv_object_set(out, keys_.Get(key), item);
         }
         return out;
       }
@@ -128,17 +154,143 @@ class ToJv {
     return lib_.jv_string_sized(s.data(), static_cast<int>(s.size()));
   }
 
-  jv Key(const std::string& key) {
-    if (const auto it = keys_.find(key); it != keys_.end()) return lib_.jv_copy(it->second);
-    jv k = String(key);
-    // Keys of generic maps (IDs, say) may never repeat: stop sharing past a bound.
-    if (keys_.size() < kMaxSharedKeys) keys_.emplace(key, lib_.jv_copy(k));
-    return k;
+  const Lib& lib_;
+  KeyTable keys_;
+};
+
+// Reads JSON text straight into jq values, with the meaning Parse gives the text: numbers as
+// the doubles their decoded values convert to, strings repaired as Parse repairs them, and the
+// members of each object inserted in byte order of their keys (the last of a repeated key
+// counting), as from a decoded value, so jq's own member order is the same either way.
+class TextToJv {
+ public:
+  explicit TextToJv(const Lib& lib) : lib_(lib), keys_(lib) {}
+  ~TextToJv() { Clear(); }
+  TextToJv(const TextToJv&) = delete;
+  TextToJv& operator=(const TextToJv&) = delete;
+
+  // The value of one JSON text (already known to be readable).
+  jv operator()(std::string_view text) {
+    json::Reader reader(text);
+    jv out;
+    if (!Read(reader, out) || !reader.AtEnd()) {
+      Clear();
+      throw Error("cannot read a list element");  // checked when the reply was read
+    }
+    return out;
   }
 
-  static constexpr size_t kMaxSharedKeys = 4096;
+ private:
+  struct Frame {
+    bool object = false;
+    jv array;
+    std::vector<std::pair<std::string, jv>> members;
+    std::string key;
+  };
+
+  bool Read(json::Reader& reader, jv& out) {
+    depth_ = 0;
+    for (;;) {
+      jv value;
+      switch (reader.Peek()) {
+        case '{':
+        case '[': {
+          const bool object = reader.Peek() == '{';
+          reader.Consume(object ? '{' : '[');
+          if (reader.Consume(object ? '}' : ']')) {
+            value = object ? lib_.jv_object() : lib_.jv_array_sized(0);
+            break;
+          }
+          Frame& frame = Push(object);
+          if (object && !Key(reader, frame)) return false;
+          continue;
+        }
+        case '"':
+          if (!reader.ReadString(text_)) return false;
+          value = String(text_);
+          break;
+        default: {
+          json::Value scalar;
+          if (!reader.ReadValue(scalar)) return false;
+          value = scalar.is_null()      ? lib_.jv_null()
+                  : scalar.is_boolean() ? (scalar.get<bool>() ? lib_.jv_true() : lib_.jv_false())
+                                        : lib_.jv_number(scalar.get<double>());
+        }
+      }
+      // Place the value, closing the containers that end after it.
+      for (;;) {
+        if (depth_ == 0) {
+          out = value;
+          return true;
+        }
+        Frame& frame = frames_[depth_ - 1];
+        if (frame.object) {
+          frame.members.emplace_back(std::move(frame.key), value);
+        } else {
+          frame.array = lib_.jv_array_append(frame.array, value);
+        }
+        if (reader.Consume(',')) {
+          if (frame.object && !Key(reader, frame)) return false;
+          break;
+        }
+        if (!reader.Consume(frame.object ? '}' : ']')) return false;
+        value = Finish(frame);
+        --depth_;
+      }
+    }
+  }
+
+  Frame& Push(bool object) {
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.object = object;
+    frame.members.clear();
+    frame.array = object ? lib_.jv_null() : lib_.jv_array();
+    return frame;
+  }
+
+  bool Key(json::Reader& reader, Frame& frame) {
+    return reader.Peek() == '"' && reader.ReadString(frame.key) && reader.Consume(':');
+  }
+
+  // The finished container of a frame (which no longer owns it).
+  jv Finish(Frame& frame) {
+    if (!frame.object) return std::exchange(frame.array, lib_.jv_null());
+    auto& members = frame.members;
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    jv object = lib_.jv_object();
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i + 1 < members.size() && members[i + 1].first == members[i].first) {
+        lib_.jv_free(members[i].second);  // a later member of the same name counts
+        continue;
+      }
+      object = lib_.jv_object_set(object, keys_.Get(members[i].first), members[i].second);
+    }
+    members.clear();
+    return object;
+  }
+
+  jv String(const std::string& s) {
+    if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Error("text too long for jq");
+    return lib_.jv_string_sized(s.data(), static_cast<int>(s.size()));
+  }
+
+  // Frees what the open frames hold after a failure.
+  void Clear() {
+    for (size_t d = 0; d < depth_; ++d) {
+      lib_.jv_free(frames_[d].array);
+      for (auto& [unused, v] : frames_[d].members) lib_.jv_free(v);
+      frames_[d].members.clear();
+    }
+    depth_ = 0;
+  }
+
   const Lib& lib_;
-  std::unordered_map<std::string, jv> keys_;
+  KeyTable keys_;
+  std::vector<Frame> frames_;
+  size_t depth_ = 0;
+  std::string text_;
 };
 
 // Frees a jv when it goes out of scope.
@@ -318,6 +470,26 @@ std::vector<json::Value> Program::Run(const json::Value& input) const {
 
 void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
   RunConverted(*state_->lib, state_->jq, ToJv(*state_->lib)(input), emit);
+}
+
+void Program::RunListText(size_t count, const ElementText& element,
+                          const std::function<void(json::Value)>& emit) const {
+  const Lib& lib = *state_->lib;
+  jv list = lib.jv_array_sized(static_cast<int>(std::min<size_t>(count, 1 << 20)));
+  {
+    TextToJv convert(lib);
+    for (size_t i = 0; i < count; ++i) {
+      jv item;
+      try {
+        item = convert(element(i));
+      } catch (...) {
+        lib.jv_free(list);
+        throw;
+      }
+      list = lib.jv_array_append(list, item);
+    }
+  }
+  RunConverted(lib, state_->jq, list, emit);
 }
 
 void Program::RunList(size_t count, const Element& element,

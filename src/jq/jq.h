@@ -31,6 +31,11 @@ class Program {
   using Element = std::function<const json::Value&(size_t i, json::Value& scratch)>;
   void RunList(size_t count, const Element& element,
                const std::function<void(json::Value)>& emit) const;
+  // RunList over values given as JSON texts (already known to be readable, such as the rows of
+  // a json::LazyArray), read straight into jq's values.
+  using ElementText = std::function<std::string_view(size_t i)>;
+  void RunListText(size_t count, const ElementText& element,
+                   const std::function<void(json::Value)>& emit) const;
 
   Program(Program&&) noexcept;
   Program& operator=(Program&&) noexcept;

@@ -16,8 +16,6 @@ namespace trovik::json {
 
 namespace {
 
-using internal::kMaxDepth;
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -299,7 +297,7 @@ Value MakeRecord(std::initializer_list<std::pair<std::string, Value>> members) {
 Value Parse(std::string_view text) {
   {
     Value value;
-    internal::Reader reader(text);
+    Reader reader(text);
     if (reader.ReadValue(value) && reader.AtEnd()) return value;
   }
   // The library reader gives the message of a syntax error (and reads the rare texts the fast

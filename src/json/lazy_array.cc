@@ -27,9 +27,14 @@ const Value& LazyArray::At(size_t i, Value& scratch) const {
     return scratch;
   }
   // The element sits in a list in an object: two levels down.
-  internal::Reader reader(std::string_view(*text_).substr(span.offset, span.size), 2);
+  Reader reader(std::string_view(*text_).substr(span.offset, span.size), 2);
   if (!reader.ReadValue(scratch)) throw Error("json: cannot read list element");  // checked before
   return scratch;
+}
+
+std::string_view LazyArray::Text(size_t i) const {
+  const Span& span = spans_.at(i);
+  return span.size == 0 ? std::string_view("{}") : std::string_view(*text_).substr(span.offset, span.size);
 }
 
 Array& LazyArray::Decoded() const {
@@ -47,7 +52,7 @@ Array& LazyArray::Decoded() const {
 std::optional<LazyListMember> ReadListMember(std::shared_ptr<const std::string> text,
                                              std::string_view key) {
   const std::string_view all(*text);
-  internal::Reader reader(all);
+  Reader reader(all);
   LazyListMember out;
   if (reader.Peek() != '{') {
     if (!reader.ReadValue(out.rest) || !reader.AtEnd()) return std::nullopt;
@@ -74,11 +79,11 @@ std::optional<LazyListMember> ReadListMember(std::shared_ptr<const std::string> 
           do {
             reader.Peek();
             const size_t start = reader.offset();
-            internal::Kind kind;
+            Kind kind;
             if (!reader.SkipValue(&kind)) return std::nullopt;
-            if (kind == internal::Kind::kObject) {
+            if (kind == Kind::kObject) {
               spans.push_back({start, reader.offset() - start});
-            } else if (kind == internal::Kind::kNull) {
+            } else if (kind == Kind::kNull) {
               spans.push_back({start, 0});
             } else {
               objects = false;
@@ -92,7 +97,7 @@ std::optional<LazyListMember> ReadListMember(std::shared_ptr<const std::string> 
           members.erase(name);
         } else {
           // Not a list of objects: kept whole, for the caller to refuse as it would any value.
-          internal::Reader whole(all.substr(list_start, reader.offset() - list_start), 1);
+          Reader whole(all.substr(list_start, reader.offset() - list_start), 1);
           Value& slot = members[name];
           if (!whole.ReadValue(slot)) return std::nullopt;
           spans.clear();

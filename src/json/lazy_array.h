@@ -62,6 +62,8 @@ class LazyArray {
   size_t size() const { return items_ ? items_->size() : spans_.size(); }
   // Element i: a reference into the decoded list, or `scratch` holding it newly decoded.
   const Value& At(size_t i, Value& scratch) const;
+  // The JSON text of element i while the list is undecoded (!decoded()).
+  std::string_view Text(size_t i) const;
 
  private:
   Array& Decoded() const;

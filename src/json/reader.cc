@@ -8,7 +8,7 @@
 
 #include "text/utf8.h"
 
-namespace trovik::json::internal {
+namespace trovik::json {
 namespace {
 
 // Bytes a string holds as they are: everything but the quote, the backslash, control
@@ -76,9 +76,11 @@ bool Reader::Escape(std::string* out) {
           rune = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
           p_ += 6;
         } else {
+          if (strict_) return false;
           rune = text::kRuneError;
         }
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (strict_) return false;
         rune = text::kRuneError;
       }
       if (out != nullptr) text::AppendRune(*out, rune);
@@ -115,6 +117,7 @@ bool Reader::ReadString(std::string& out) {
       char32_t rune;
       const size_t len = text::DecodeRune(std::string_view(p_, static_cast<size_t>(end_ - p_)), 0, &rune);
       if (rune == text::kRuneError && len == 1) {
+        if (strict_) return false;
         out.append(run, p_);
         out += "\xEF\xBF\xBD";
         run = p_ + 1;
@@ -124,8 +127,13 @@ bool Reader::ReadString(std::string& out) {
   }
 }
 
-// Invalid UTF-8 inside a string is repaired, never refused, so skipping need not decode it.
+// Invalid UTF-8 inside a string is repaired, never refused, so skipping need not decode it
+// (unless strict).
 bool Reader::SkipString() {
+  if (strict_) {
+    std::string unused;
+    return ReadString(unused);
+  }
   ++p_;
   for (;;) {
     while (p_ < end_ && (kPlain[static_cast<unsigned char>(*p_)] || static_cast<unsigned char>(*p_) >= 0x80)) ++p_;
@@ -336,4 +344,4 @@ bool Reader::SkipValue(Kind* kind) {
   }
 }
 
-}  // namespace trovik::json::internal
+}  // namespace trovik::json

@@ -1,14 +1,25 @@
-// The fast JSON reader behind Parse and ReadListMember (used inside src/json only).
+// A pull reader of JSON text: the fast reader behind Parse and ReadListMember, and the way to
+// read a known shape (a cache file, say) without building a document.
 //
 // It gives text exactly the meaning Parse documents: integers exact (int64 when negative,
-// uint64 when not, a double beyond 64 bits), each byte of invalid UTF-8 inside a string and
-// each lone surrogate escape read as U+FFFD, nesting refused beyond kMaxDepth, duplicate keys
-// keeping the last value. It has no error messages: on any failure it answers false and the
-// caller asks the library reader, which throws the exact message.
+// uint64 when not, a double beyond 64 bits), duplicate keys keeping their last value, nesting
+// refused beyond kMaxDepth, and, unless it is strict, each byte of invalid UTF-8 inside a
+// string and each lone surrogate escape read as U+FFFD. It has no error messages: on any
+// failure it answers false, and the caller asks the library reader, which throws the exact
+// message (or, for the few texts this reader leaves to it, such as one opening with a byte
+// order mark, reads them).
 //
-//   Reader reader(text);
-//   Value v;
+//   json::Reader reader(text);
+//   json::Value v;
 //   if (!reader.ReadValue(v) || !reader.AtEnd()) { /* fall back */ }
+//
+//   std::string name;                                    // a shape read member by member
+//   if (!reader.Consume('{')) ...;
+//   do {
+//     if (reader.Peek() != '"' || !reader.ReadString(name) || !reader.Consume(':')) ...;
+//     json::Kind kind;
+//     if (name != "wanted" && !reader.SkipValue(&kind)) ...;
+//   } while (reader.Consume(','));
 #pragma once
 
 #include <cstddef>
@@ -18,7 +29,7 @@
 
 #include "json/json.h"
 
-namespace trovik::json::internal {
+namespace trovik::json {
 
 // Deeper nesting is refused so that reading, writing and destroying a value can never exhaust
 // the stack on hostile input.
@@ -32,6 +43,10 @@ class Reader {
   // `depth` is the nesting level the text sits at inside a larger document.
   explicit Reader(std::string_view text, int depth = 0)
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), base_depth_(depth) {}
+
+  // Strict: invalid UTF-8 and lone surrogate escapes fail instead of being repaired, as they
+  // do for the library reader without Parse's repair.
+  void set_strict(bool strict) { strict_ = strict; }
 
   // Reads one value (after white space) into out.
   bool ReadValue(Value& out);
@@ -76,10 +91,13 @@ class Reader {
   const char* p_;
   const char* end_;
   int base_depth_;
+  bool strict_ = false;
 };
 
+namespace internal {
 // Parse through the library reader alone (after repairing the encoding): slower, with exact
 // error messages. Throws trovik::Error.
 Value ParseWithLibrary(std::string_view text);
+}  // namespace internal
 
-}  // namespace trovik::json::internal
+}  // namespace trovik::json

@@ -118,6 +118,10 @@ void RunJQ(Sink& sink, const jq::Program& program, const json::Value& value, boo
 
 void RunJQ(Sink& sink, const jq::Program& program, const Rows& rows, bool raw) {
   RunJQ(sink, raw, [&](const auto& emit) {
+    if (rows.text_only()) {
+      program.RunListText(rows.size(), [&](size_t i) { return rows.Text(i); }, emit);
+      return;
+    }
     program.RunList(
         rows.size(),
         [&](size_t i, json::Value& scratch) -> const json::Value& { return rows.At(i, scratch); },

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "json/json.h"
 #include "json/lazy_array.h"
@@ -29,6 +30,10 @@ class Rows {
   size_t size() const { return array_ ? array_->size() : lazy_ ? lazy_->size() : 0; }
   // The rows are read from a reply's text (so every value in them can be written as JSON).
   bool from_text() const { return lazy_ != nullptr && !lazy_->decoded(); }
+  // Every row is the JSON text of a reply as it is (read from text and not reduced): Text
+  // gives it, for readers that take text.
+  bool text_only() const { return from_text() && !reduce_; }
+  std::string_view Text(size_t i) const { return lazy_->Text(i); }
   // Row i: a reference into the list, or `scratch` holding it decoded or reduced. Valid until
   // the next call with the same scratch.
   const json::Value& At(size_t i, json::Value& scratch) const {

@@ -53,7 +53,7 @@ void Describe(const Value& v, std::string& out) {
 // What a reader makes of a text: the described value, or nothing when it refuses the text.
 std::optional<std::string> Fast(std::string_view text) {
   Value v;
-  internal::Reader reader(text);
+  Reader reader(text);
   if (!reader.ReadValue(v) || !reader.AtEnd()) return std::nullopt;
   std::string out;
   Describe(v, out);
@@ -72,8 +72,8 @@ std::optional<std::string> Library(std::string_view text) {
 
 // The skipping reader accepts exactly what the building one accepts.
 bool Skips(std::string_view text) {
-  internal::Reader reader(text);
-  internal::Kind kind;
+  Reader reader(text);
+  Kind kind;
   return reader.SkipValue(&kind) && reader.AtEnd();
 }
 
