@@ -102,12 +102,12 @@ bool Reader::ReadString(std::string& out) {
     if (p_ == end_) return false;
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
-      out.append(run, p_);
+      out.append(run, static_cast<size_t>(p_ - run));
       ++p_;
       return true;
     }
     if (c == '\\') {
-      out.append(run, p_);
+      out.append(run, static_cast<size_t>(p_ - run));
       ++p_;
       if (!Escape(&out)) return false;
       run = p_;
@@ -118,7 +118,7 @@ bool Reader::ReadString(std::string& out) {
       const size_t len = text::DecodeRune(std::string_view(p_, static_cast<size_t>(end_ - p_)), 0, &rune);
       if (rune == text::kRuneError && len == 1) {
         if (strict_) return false;
-        out.append(run, p_);
+        out.append(run, static_cast<size_t>(p_ - run));
         out += "\xEF\xBF\xBD";
         run = p_ + 1;
       }
