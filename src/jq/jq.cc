@@ -64,37 +64,48 @@ const Lib& GetLib() {
 // Values nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 10000;
 
-// Object keys for jq. Keys repeat from one row to the next, so each distinct key becomes one
-// jq string shared by every object that has it (jq counts references and keeps a string's hash
-// with it): less memory, and each key is hashed once.
-class KeyTable {
- public:
-  explicit KeyTable(const Lib& lib) : lib_(lib) {}
-  ~KeyTable() {
-    for (auto& [unused, key] : keys_) lib_.jv_free(key);
-  }
-  KeyTable(const KeyTable&) = delete;
-  KeyTable& operator=(const KeyTable&) = delete;
+// A jq string of a text.
+jv NewString(const Lib& lib, std::string_view s) {
+  if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Error("text too long for jq");
+  return lib.jv_string_sized(s.data(), static_cast<int>(s.size()));
+}
 
-  jv Get(const std::string& key) {
-    if (const auto it = keys_.find(key); it != keys_.end()) return lib_.jv_copy(it->second);
-    if (key.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Error("text too long for jq");
-    jv k = lib_.jv_string_sized(key.data(), static_cast<int>(key.size()));
-    // Keys of generic maps (IDs, say) may never repeat: stop sharing past a bound.
-    if (keys_.size() < kMaxShared) keys_.emplace(key, lib_.jv_copy(k));
-    return k;
+// Texts that repeat from one row to the next, each made one jq string shared by every value
+// that holds it (jq strings are immutable and counted, and keep their hash): object keys, and
+// short values such as types, tags and dates. Less memory, and each is checked and hashed
+// once. Texts that never repeat (IDs as keys of a map, say) stop being shared past a bound.
+class SharedStrings {
+ public:
+  SharedStrings(const Lib& lib, size_t max_size) : lib_(lib), max_size_(max_size) {}
+  ~SharedStrings() {
+    for (auto& [unused, s] : strings_) lib_.jv_free(s);
+  }
+  SharedStrings(const SharedStrings&) = delete;
+  SharedStrings& operator=(const SharedStrings&) = delete;
+
+  jv Get(const std::string& text) {
+    if (text.size() > max_size_) return NewString(lib_, text);
+    if (const auto it = strings_.find(text); it != strings_.end()) return lib_.jv_copy(it->second);
+    jv s = NewString(lib_, text);
+    if (strings_.size() < kMaxShared) strings_.emplace(text, lib_.jv_copy(s));
+    return s;
   }
 
  private:
   static constexpr size_t kMaxShared = 4096;
   const Lib& lib_;
-  std::unordered_map<std::string, jv> keys_;
+  size_t max_size_;
+  std::unordered_map<std::string, jv> strings_;
 };
+
+// Object keys are always shared; values only when short.
+constexpr size_t kAnyKey = std::numeric_limits<size_t>::max();
+constexpr size_t kShortValue = 32;
 
 // Converts decoded values for jq.
 class ToJv {
  public:
-  explicit ToJv(const Lib& lib) : lib_(lib), keys_(lib) {}
+  explicit ToJv(const Lib& lib) : lib_(lib), keys_(lib, kAnyKey), values_(lib, kShortValue) {}
   ToJv(const ToJv&) = delete;
   ToJv& operator=(const ToJv&) = delete;
 
@@ -109,7 +120,7 @@ class ToJv {
       case json::Value::value_t::number_float:
         return lib_.jv_number(v.get<double>());  // jq numbers are doubles
       case json::Value::value_t::string:
-        return String(v.get_ref<const std::string&>());
+        return values_.Get(v.get_ref<const std::string&>());
       case json::Value::value_t::array: {
         jv out = lib_.jv_array_sized(static_cast<int>(std::min<size_t>(v.size(), 1 << 20)));
         for (const auto& element : v) out = Append(out, element);
@@ -147,15 +158,9 @@ class ToJv {
   }
 
  private:
-  jv String(std::string_view s) {
-    if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-      throw Error("text too long for jq");
-    }
-    return lib_.jv_string_sized(s.data(), static_cast<int>(s.size()));
-  }
-
   const Lib& lib_;
-  KeyTable keys_;
+  SharedStrings keys_;
+  SharedStrings values_;
 };
 
 // Reads JSON text straight into jq values, with the meaning Parse gives the text: numbers as
@@ -164,7 +169,7 @@ class ToJv {
 // counting), as from a decoded value, so jq's own member order is the same either way.
 class TextToJv {
  public:
-  explicit TextToJv(const Lib& lib) : lib_(lib), keys_(lib) {}
+  explicit TextToJv(const Lib& lib) : lib_(lib), keys_(lib, kAnyKey), values_(lib, kShortValue) {}
   ~TextToJv() { Clear(); }
   TextToJv(const TextToJv&) = delete;
   TextToJv& operator=(const TextToJv&) = delete;
@@ -207,7 +212,7 @@ class TextToJv {
         }
         case '"':
           if (!reader.ReadString(text_)) return false;
-          value = String(text_);
+          value = values_.Get(text_);
           break;
         default: {
           json::Value scalar;
@@ -257,8 +262,18 @@ class TextToJv {
   jv Finish(Frame& frame) {
     if (!frame.object) return std::exchange(frame.array, lib_.jv_null());
     auto& members = frame.members;
-    std::stable_sort(members.begin(), members.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (members.size() > 32) {
+      std::stable_sort(members.begin(), members.end(), by_key);
+    } else {
+      // Insertion sort: stable, and for the dozen members of a row faster than a general sort
+      // (which allocates a buffer for every object).
+      for (size_t i = 1; i < members.size(); ++i) {
+        for (size_t j = i; j > 0 && by_key(members[j], members[j - 1]); --j) {
+          std::swap(members[j], members[j - 1]);
+        }
+      }
+    }
     jv object = lib_.jv_object();
     for (size_t i = 0; i < members.size(); ++i) {
       if (i + 1 < members.size() && members[i + 1].first == members[i].first) {
@@ -269,11 +284,6 @@ class TextToJv {
     }
     members.clear();
     return object;
-  }
-
-  jv String(const std::string& s) {
-    if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Error("text too long for jq");
-    return lib_.jv_string_sized(s.data(), static_cast<int>(s.size()));
   }
 
   // Frees what the open frames hold after a failure.
@@ -287,7 +297,8 @@ class TextToJv {
   }
 
   const Lib& lib_;
-  KeyTable keys_;
+  SharedStrings keys_;
+  SharedStrings values_;
   std::vector<Frame> frames_;
   size_t depth_ = 0;
   std::string text_;
