@@ -9,12 +9,9 @@
 #   bench/complete.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
 # Environment: ROUNDS, RUNS, WARMUP (see bench/lib.sh).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build}" && pwd)
 # shellcheck source=bench/lib.sh
-source "$here/lib.sh"
-bench_init "$build"
-[[ -n ${2:-} ]] && trovik=$(realpath "$2")
+source "$(dirname "$0")/lib.sh"
+bench_init "$@"
 bench_hello
 cd "$scratch"
 

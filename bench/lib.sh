@@ -1,5 +1,6 @@
 # Shared pieces of the bench scripts (sourced, not run):
-#   bench_init BUILD          checks the tools, sets $trovik, $fake, $scratch (removed on exit)
+#   bench_init [BUILD [PROG]] checks the tools; sets $build (default: build), $trovik (default:
+#                             $build/trovik), $fake and $scratch (removed on exit)
 #   bench_hello               builds $hello: a dynamically linked C hello-world (gcc -O2) that
 #                             prints one line, the floor of any program that loads libc.so
 #   bench_fake [SCRIPT]       starts the fake platform on 127.0.0.1 (optionally with a script);
@@ -16,8 +17,9 @@
 # pipes; hyperfine subtracts the shell's own start-up).
 
 bench_init() {
-  local build=$1
+  build=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)
   trovik="$build/trovik"
+  [[ -n ${2:-} ]] && trovik=$(realpath "$2")
   fake="$build/tests/fake_platform"
   for tool in hyperfine curl gcc python3; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }

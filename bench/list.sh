@@ -10,12 +10,9 @@
 #                                          tests/fake_platform and tests/list_page built)
 # Environment: ROUNDS, RUNS, WARMUP (see bench/lib.sh); ROWS (default 10000).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build}" && pwd)
 # shellcheck source=bench/lib.sh
-source "$here/lib.sh"
-bench_init "$build"
-[[ -n ${2:-} ]] && trovik=$(realpath "$2")
+source "$(dirname "$0")/lib.sh"
+bench_init "$@"
 command -v jq >/dev/null || { echo "list.sh: jq is not installed" >&2; exit 1; }
 
 "$build/tests/list_page" "${ROWS:-10000}" >"$scratch/page.json"

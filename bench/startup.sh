@@ -10,12 +10,9 @@
 #                                              tests/fake_platform)
 # Environment: ROUNDS, RUNS, WARMUP (see bench/lib.sh).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build}" && pwd)
 # shellcheck source=bench/lib.sh
-source "$here/lib.sh"
-bench_init "$build"
-[[ -n ${2:-} ]] && trovik=$(realpath "$2")
+source "$(dirname "$0")/lib.sh"
+bench_init "$@"
 bench_hello
 export HOME="$scratch"
 cd "$scratch"

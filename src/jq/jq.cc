@@ -129,13 +129,7 @@ class ToJv {
       case json::Value::value_t::object: {
         jv out = lib_.jv_object();
         for (const auto& [key, member] : v.items()) {
-          jv item;
-          try {
-            item = (*this)(member);
-          } catch (...) {
-            lib_.jv_free(out);
-            throw;
-          }
+          const jv item = Within(out, member);
           out = lib_.jv_object_set(out, keys_.Get(key), item);
         }
         return out;
@@ -147,17 +141,21 @@ class ToJv {
 
   // Appends the conversion of v to the list (which is freed when the conversion fails).
   jv Append(jv list, const json::Value& v) {
-    jv item;
-    try {
-      item = (*this)(v);
-    } catch (...) {
-      lib_.jv_free(list);
-      throw;
-    }
+    const jv item = Within(list, v);
     return lib_.jv_array_append(list, item);
   }
 
  private:
+  // The conversion of v, a member of `owner`, which is freed when the conversion fails.
+  jv Within(jv owner, const json::Value& v) {
+    try {
+      return (*this)(v);
+    } catch (...) {
+      lib_.jv_free(owner);
+      throw;
+    }
+  }
+
   const Lib& lib_;
   SharedStrings keys_;
   SharedStrings values_;

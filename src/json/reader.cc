@@ -209,6 +209,34 @@ bool Reader::Number(Value* out) {
   return true;
 }
 
+bool Reader::Scalar(Value* out, Kind* kind) {
+  const auto literal = [&](std::string_view word, Kind k, const Value& value) {
+    *kind = k;
+    if (!Literal(word)) return false;
+    if (out != nullptr) *out = value;
+    return true;
+  };
+  switch (*p_) {
+    case '"': {
+      *kind = Kind::kString;
+      if (out == nullptr) return SkipString();
+      std::string s;
+      if (!ReadString(s)) return false;
+      *out = std::move(s);
+      return true;
+    }
+    case 't':
+      return literal("true", Kind::kBool, true);
+    case 'f':
+      return literal("false", Kind::kBool, false);
+    case 'n':
+      return literal("null", Kind::kNull, nullptr);
+    default:
+      *kind = Kind::kNumber;
+      return Number(out);
+  }
+}
+
 bool Reader::ReadValue(Value& root) {
   std::vector<Value*> open;  // the containers being filled, innermost last
   Value* slot = &root;       // where the next value goes
@@ -243,26 +271,10 @@ bool Reader::ReadValue(Value& root) {
         }
         continue;
       }
-      case '"': {
-        std::string s;
-        if (!ReadString(s)) return false;
-        *slot = std::move(s);
-        break;
+      default: {
+        Kind kind;
+        if (!Scalar(slot, &kind)) return false;
       }
-      case 't':
-        if (!Literal("true")) return false;
-        *slot = true;
-        break;
-      case 'f':
-        if (!Literal("false")) return false;
-        *slot = false;
-        break;
-      case 'n':
-        if (!Literal("null")) return false;
-        *slot = nullptr;
-        break;
-      default:
-        if (!Number(slot)) return false;
     }
     // A value is complete: go on in the innermost open container, closing those that end.
     for (;;) {
@@ -307,25 +319,8 @@ bool Reader::SkipValue(Kind* kind) {
         if (bracket == '{' && (Peek() != '"' || !SkipString() || !Consume(':'))) return false;
         continue;
       }
-      case '"':
-        if (!SkipString()) return false;
-        k = Kind::kString;
-        break;
-      case 't':
-        if (!Literal("true")) return false;
-        k = Kind::kBool;
-        break;
-      case 'f':
-        if (!Literal("false")) return false;
-        k = Kind::kBool;
-        break;
-      case 'n':
-        if (!Literal("null")) return false;
-        k = Kind::kNull;
-        break;
       default:
-        if (!Number(nullptr)) return false;
-        k = Kind::kNumber;
+        if (!Scalar(nullptr, &k)) return false;
     }
     if (first) *kind = k;
     first = false;

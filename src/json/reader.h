@@ -83,6 +83,9 @@ class Reader {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
   bool SkipString();
+  // A value other than a list or an object (the position is at its first byte); stored in
+  // *out when out is not null.
+  bool Scalar(Value* out, Kind* kind);
   bool Escape(std::string* out);
   bool Number(Value* out);
   bool Literal(std::string_view word);
