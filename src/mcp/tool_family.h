@@ -7,14 +7,7 @@
 //
 //   void RegisterQuizAnswerTools(Server& server, const SessionPtr& session) {
 //     AddToolFamily(server, session, {
-//         .ops = {.list = api::BindIDs(api::ListQuizAnswers),
-//                 .get = api::BindIDs(api::GetQuizAnswer),
-//                 .create = api::BindIDs(api::CreateQuizAnswer),
-//                 .update = api::BindIDs(api::UpdateQuizAnswer),
-//                 .remove = api::BindDelete(api::DeleteQuizAnswer),
-//                 .reorder = api::BindIDs(api::ReorderQuizAnswers),
-//                 .appears_in = api::BindIDs(api::QuizAnswerAppearsIn),
-//                 .delete_takes_language = true},
+//         .ops = api::QuizAnswerOps(),                       // api/families.h
 //         .names = {"quiz_answer", "quiz_answers"},        // list_quiz_answers, get_quiz_answer...
 //         .parents = {{"quiz_id", "The parent quiz ID"},
 //                     {"question_id", "The parent question ID"}},
