@@ -244,6 +244,21 @@ const CommandCase kUpdates[] = {
      .script = kSeeded,
      .out = Exact("4\n"),
      .requests = {kUpdate4 + R"({"trigger_type":""})"}},
+    {.name = "RetypedAsAQuizQuestionReadsNothing",
+     .args = {"badge-groups", "badges", "triggers", "update", "42", "7", "4", "--trigger-type",
+              "quiz_question", "--triggerable-type", "QuizQuestion", "--triggerable-id", "5",
+              "--jq", ".triggerable_type"},
+     .script = kSeeded,
+     .out = Exact("\"QuizQuestion\"\n"),
+     .requests = {kUpdate4 + R"({"trigger_type":"quiz_question","triggerable_id":5,)"
+                             R"("triggerable_type":"QuizQuestion"})"}},
+    // Turning a location trigger off touches no block: the stored ones are neither read nor sent.
+    {.name = "TurnedOffSendsNoBlock",
+     .args = {"badge-groups", "badges", "triggers", "update", "42", "7", "3", "--trigger-type",
+              "off", "--jq", ".gps_settings.radius"},
+     .script = kSeeded,
+     .out = Exact("25\n"),
+     .requests = {kUpdate3 + R"({"trigger_type":"off"})"}},
 
     // ---- a settings block: one read, then one write of the touched blocks merged ----
     {.name = "GPSRadiusKeepsTheStoredGPSKeysOnly",
