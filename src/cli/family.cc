@@ -1,6 +1,7 @@
 #include "cli/family.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -15,8 +16,22 @@ namespace {
 
 using cmdline::Command;
 
+// What a command of the family needs at run time: its commands share one copy, made when the
+// group is built, instead of each copying the whole row (texts, operations, queries).
+struct FamilyPath {
+  std::string noun;
+  ParentForm parent_form = ParentForm::kArgs;
+  std::vector<Parent> parents;
+};
+using PathPtr = std::shared_ptr<const FamilyPath>;
+
+PathPtr PathOf(const CommandFamily& f) {
+  return std::make_shared<const FamilyPath>(FamilyPath{f.noun, f.parent_form, f.parents});
+}
+
 // How many leading arguments name parents in this scope.
-size_t PositionalParents(const CommandFamily& f, Scope scope) {
+template <class F>
+size_t PositionalParents(const F& f, Scope scope) {
   switch (f.parent_form) {
     case ParentForm::kArgs:
       return f.parents.size();
@@ -30,7 +45,8 @@ size_t PositionalParents(const CommandFamily& f, Scope scope) {
 }
 
 // Whether the parents are flags in this scope.
-bool ParentFlags(const CommandFamily& f, Scope scope) {
+template <class F>
+bool ParentFlags(const F& f, Scope scope) {
   return f.parent_form == ParentForm::kFlags ||
          (f.parent_form == ParentForm::kFlagsOnItems && scope == Scope::kItem);
 }
@@ -68,7 +84,7 @@ void FillSpec(const CommandFamily& f, Scope scope, std::string_view verb, bool v
 }
 
 // Declares the parent flags of the scope, marked as handled outside any flag table.
-void DeclareParentFlags(const CommandFamily& f, Scope scope, Command& command) {
+void DeclareParentFlags(const FamilyPath& f, Scope scope, Command& command) {
   if (!ParentFlags(f, scope)) return;
   for (const Parent& p : f.parents) {
     MarkHandled(command.Flags().String(p.name, nullptr, "", p.help));
@@ -78,7 +94,7 @@ void DeclareParentFlags(const CommandFamily& f, Scope scope, Command& command) {
 
 // The IDs of a run (parents outermost first, then the item) and the arguments after them.
 // Throws the message of the first empty parent flag.
-std::vector<std::string> RunIDs(const CommandFamily& f, Scope scope, const Command& command,
+std::vector<std::string> RunIDs(const FamilyPath& f, Scope scope, const Command& command,
                                 const Args& args, Args& rest) {
   std::vector<std::string> ids;
   if (ParentFlags(f, scope)) {
@@ -107,7 +123,7 @@ void BuildFirst(Command::Spec& spec, std::function<void(Command&)> extra) {
 }
 
 // Wording with {id}, {language} and the parents' names filled in.
-std::string FillWording(std::string_view wording, const CommandFamily& f, api::IDs ids,
+std::string FillWording(std::string_view wording, const FamilyPath& f, api::IDs ids,
                         std::string_view language) {
   std::string out;
   size_t i = 0;
@@ -138,6 +154,36 @@ std::string FillWording(std::string_view wording, const CommandFamily& f, api::I
   throw std::logic_error("the " + f.noun + " family has no " + op + " operation");
 }
 
+CommandPtr NewPathCmd(const PathPtr& path, const CommandFamily& family, Scope scope,
+                      Command::Spec spec, FamilyRun fn) {
+  FillSpec(family, scope, "", false, 0, spec);
+  if (ParentFlags(family, scope)) {
+    BuildFirst(spec, [path, scope](Command& self) { DeclareParentFlags(*path, scope, self); });
+  }
+  spec.run = [path, scope, fn = std::move(fn)](Command& command, const Args& args) {
+    Args rest;
+    const std::vector<std::string> ids = RunIDs(*path, scope, command, args, rest);
+    fn(command, ids, rest);
+  };
+  return std::make_unique<Command>(std::move(spec));
+}
+
+std::string ExclusiveParents(const FamilyPath& f, const Command& command, bool required) {
+  if (f.parents.size() != 2) {
+    throw std::logic_error("exclusive parents of the " + f.noun + " family are not two");
+  }
+  const std::string& a = f.parents[0].name;
+  const std::string& b = f.parents[1].name;
+  const bool has_a = !command.LookupFlag(a)->GetString().empty();
+  const bool has_b = !command.LookupFlag(b)->GetString().empty();
+  if (!has_a && !has_b) {
+    if (!required) return "";
+    throw Error(text::Sprintf("--%s or --%s is required", a, b));
+  }
+  if (has_a && has_b) throw Error(text::Sprintf("only one of --%s or --%s may be set", a, b));
+  return has_a ? a : b;
+}
+
 }  // namespace
 
 CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, Command::Spec spec,
@@ -145,16 +191,7 @@ CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, Command::Spec 
   if (spec.use.empty()) {
     throw std::logic_error("a command of the " + family.noun + " family needs a use");
   }
-  FillSpec(family, scope, "", false, 0, spec);
-  if (ParentFlags(family, scope)) {
-    BuildFirst(spec, [family, scope](Command& self) { DeclareParentFlags(family, scope, self); });
-  }
-  spec.run = [family, scope, fn = std::move(fn)](Command& command, const Args& args) {
-    Args rest;
-    const std::vector<std::string> ids = RunIDs(family, scope, command, args, rest);
-    fn(command, ids, rest);
-  };
-  return std::make_unique<Command>(std::move(spec));
+  return NewPathCmd(PathOf(family), family, scope, std::move(spec), std::move(fn));
 }
 
 CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope scope,
@@ -208,16 +245,18 @@ CommandPtr NewFamilyListCmd(RunState& run, const CommandFamily& family) {
   Command::Spec spec = family.list.spec;
   if (spec.use.empty()) spec.use = "list";
   BuildFirst(spec, [query](Command& self) { query.Declare(self); });
-  return NewFamilyCmd(family, Scope::kParents, std::move(spec),
-                      [&run, family, query](Command& command, api::IDs ids, const Args&) {
-                        std::optional<output::Columns> columns;
-                        if (!family.list.columns.empty()) columns = family.list.columns;
-                        if (family.parent_form == ParentForm::kExclusiveFlags) {
-                          CheckExclusiveParents(family, command, /*required=*/false);
-                        }
-                        PrintListResult(run, columns,
-                                        family.ops.list(run.Client(), ids, query.Build(command)));
-                      });
+  std::optional<output::Columns> columns;
+  if (!family.list.columns.empty()) columns = family.list.columns;
+  const PathPtr path = PathOf(family);
+  return NewPathCmd(
+      path, family, Scope::kParents, std::move(spec),
+      [&run, path, query, columns, list = family.ops.list](Command& command, api::IDs ids,
+                                                           const Args&) {
+        if (path->parent_form == ParentForm::kExclusiveFlags) {
+          ExclusiveParents(*path, command, /*required=*/false);
+        }
+        PrintListResult(run, columns, list(run.Client(), ids, query.Build(command)));
+      });
 }
 
 CommandPtr NewFamilyGetCmd(RunState& run, const CommandFamily& family) {
@@ -239,21 +278,24 @@ CommandPtr NewFamilyDeleteCmd(RunState& run, const CommandFamily& family) {
     done_language = removing ? "Removed {language} translations from " + family.noun + " {id}."
                              : "Deleted {language} translations.";
   }
-  return NewFamilyCmd(
-      family, Scope::kItem, std::move(spec),
-      [&run, family, done, done_language](Command& command, api::IDs ids, const Args&) {
-        const std::string language =
-            family.ops.delete_takes_language ? DeleteLanguage(run, command) : std::string();
-        family.ops.remove(run.Client(), ids, language);
+  const PathPtr path = PathOf(family);
+  return NewPathCmd(
+      path, family, Scope::kItem, std::move(spec),
+      [&run, path, done, done_language, remove = family.ops.remove,
+       takes_language = family.ops.delete_takes_language,
+       names_parents = family.remove.names_parents](Command& command, api::IDs ids,
+                                                    const Args&) {
+        const std::string language = takes_language ? DeleteLanguage(run, command) : std::string();
+        remove(run.Client(), ids, language);
         json::Value extra = json::Value::object();
         if (!language.empty()) extra["language"] = language;
-        if (family.remove.names_parents) {
-          for (size_t p = 0; p + 1 < ids.size() && p < family.parents.size(); ++p) {
-            extra[KeyOf(family.parents[p].name)] = ids[p];
+        if (names_parents) {
+          for (size_t p = 0; p + 1 < ids.size() && p < path->parents.size(); ++p) {
+            extra[KeyOf(path->parents[p].name)] = ids[p];
           }
         }
         const std::string line =
-            FillWording(language.empty() ? done : done_language, family, ids, language);
+            FillWording(language.empty() ? done : done_language, *path, ids, language);
         PrintDeletion(run, ids.back(), extra, "%s", line);
       });
 }
@@ -302,21 +344,15 @@ CommandPtr NewFamilyGroup(RunState& run, const CommandFamily& family, FamilyPart
   return group;
 }
 
+CommandPtr LazyCommand(Command::Spec listed, std::function<CommandPtr()> make) {
+  listed.build = [make = std::move(make)](Command& self) { self.TakeOver(make()); };
+  return std::make_unique<Command>(std::move(listed));
+}
+
 std::string CheckExclusiveParents(const CommandFamily& family, const Command& command,
                                   bool required) {
-  if (family.parents.size() != 2) {
-    throw std::logic_error("exclusive parents of the " + family.noun + " family are not two");
-  }
-  const std::string& a = family.parents[0].name;
-  const std::string& b = family.parents[1].name;
-  const bool has_a = !command.LookupFlag(a)->GetString().empty();
-  const bool has_b = !command.LookupFlag(b)->GetString().empty();
-  if (!has_a && !has_b) {
-    if (!required) return "";
-    throw Error(text::Sprintf("--%s or --%s is required", a, b));
-  }
-  if (has_a && has_b) throw Error(text::Sprintf("only one of --%s or --%s may be set", a, b));
-  return has_a ? a : b;
+  return ExclusiveParents(FamilyPath{family.noun, family.parent_form, family.parents}, command,
+                          required);
 }
 
 CommandPtr NewAppearsInCmd(RunState& run, std::string_view noun, std::string_view group_word,

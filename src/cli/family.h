@@ -157,6 +157,14 @@ std::vector<CommandPtr> Commands(C... commands) {
   return out;
 }
 
+// A command made by `make` only when a command line first reaches it (running it, its help,
+// completing below it); until then help and completion show it from `listed` (use, aliases,
+// short text), which must match what make returns. Big sub-groups are added this way so that a
+// run pays only for the groups it walks through.
+//   parts.groups.push_back(LazyCommand({.use = "sections", .short_help = "Manage story sections"},
+//                                      [&run] { return NewSectionsCmd(run); }));
+CommandPtr LazyCommand(cmdline::Command::Spec listed, std::function<CommandPtr()> make);
+
 // The group of the row with its commands: list, get, parts.writes, delete, reorder, parts.more,
 // appears-in, parts.groups (each generated one that the family has).
 CommandPtr NewFamilyGroup(RunState& run, const CommandFamily& family, FamilyParts parts = {});

@@ -11,6 +11,7 @@
 #include "buildinfo/buildinfo.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/family.h"
 #include "cli/flag_table.h"
 #include "config/account.h"
 #include "config/directory_config.h"
@@ -70,8 +71,7 @@ std::vector<std::string> LanguageCandidates() {
 void AddLazyCommand(Command& root, RunState& run, const char* group, Command::Spec listed,
                     CommandPtr (*make)(RunState&)) {
   listed.group = group;
-  listed.build = [&run, make](Command& self) { self.TakeOver(make(run)); };
-  root.AddCommand(std::make_unique<Command>(std::move(listed)));
+  root.AddCommand(LazyCommand(std::move(listed), [&run, make] { return make(run); }));
 }
 
 // The finishing touch of EnforceSubcommandArgs on one command.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "api/collections.h"
@@ -474,6 +475,8 @@ TEST(NewRootCmd, GroupsFlagsAndOrder) {
 
 // Top-level commands are listed by the name, aliases and short text given where the root adds
 // them, before their constructors run: those must be what the constructors make.
+// Top-level groups and big sub-groups are listed before they are made: at every depth, what
+// help and completion show of a command must be what its constructor makes.
 TEST(NewRootCmd, ListedTextsMatchTheCommandsMade) {
   std::ostringstream out, err;
   RunState run(out, err, config::FixedEnv({}));
@@ -486,20 +489,27 @@ TEST(NewRootCmd, ListedTextsMatchTheCommandsMade) {
   const auto listed = [](const Command& c) {
     return Listed{std::string(c.Name()), c.Short(), c.GroupID(), c.Aliases(), c.Hidden()};
   };
-  std::vector<Listed> before;
-  for (const auto& c : root->Commands()) before.push_back(listed(*c));
-  ASSERT_GE(before.size(), 12u);
-  for (size_t i = 0; i < before.size(); ++i) {
-    Command& c = *root->Commands()[i];
-    SCOPED_TRACE(before[i].name);
-    c.Flags();  // makes the command
-    const Listed after = listed(c);
-    EXPECT_EQ(after.name, before[i].name);
-    EXPECT_EQ(after.short_help, before[i].short_help);
-    EXPECT_EQ(after.aliases, before[i].aliases);
-    EXPECT_EQ(after.hidden, before[i].hidden);
-    EXPECT_EQ(after.group, before[i].group);
-  }
+  size_t checked = 0;
+  const std::function<void(const Command&)> check_children = [&](const Command& parent) {
+    std::vector<Listed> before;
+    for (const auto& c : parent.Commands()) before.push_back(listed(*c));
+    for (size_t i = 0; i < before.size(); ++i) {
+      Command& c = *parent.Commands()[i];
+      SCOPED_TRACE(c.CommandPath());
+      c.Flags();  // makes the command
+      const Listed after = listed(c);
+      EXPECT_EQ(after.name, before[i].name);
+      EXPECT_EQ(after.short_help, before[i].short_help);
+      EXPECT_EQ(after.aliases, before[i].aliases);
+      EXPECT_EQ(after.hidden, before[i].hidden);
+      EXPECT_EQ(after.group, before[i].group);
+      ++checked;
+      check_children(c);
+    }
+  };
+  check_children(*root);
+  EXPECT_GE(root->Commands().size(), 12u);
+  EXPECT_GE(checked, 150u);  // the walk reaches every depth
 }
 
 TEST(NewRootCmd, HelpJoinsTheToolingGroupAndBareGroupsPrintHelp) {

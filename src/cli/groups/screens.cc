@@ -440,7 +440,9 @@ CommandPtr NewScreensCmd(RunState& run) {
   return NewFamilyGroup(run, screens,
                         {.writes = Commands(NewScreensCreateCmd(run, screens),
                                             NewScreensUpdateCmd(run, screens)),
-                         .groups = Commands(NewSectionsCmd(run))});
+                         .groups = Commands(LazyCommand(
+                             {.use = "sections", .short_help = "Manage story sections"},
+                             [&run] { return NewSectionsCmd(run); }))});
 }
 
 }  // namespace trovik::cli

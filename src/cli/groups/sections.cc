@@ -410,7 +410,10 @@ CommandPtr NewSectionsCmd(RunState& run) {
   FamilyParts parts = {.writes = Commands(NewSectionsAddCmd(run, sections),
                                           NewSectionsUpdateCmd(run, sections))};
   for (const SubItemKind& kind : kSubItemKinds) {
-    parts.groups.push_back(NewSectionSubItemCmd(run, kind));
+    parts.groups.push_back(
+        LazyCommand({.use = std::string(kind.group),
+                     .short_help = text::Sprintf("Manage %s sub-items", kind.group)},
+                    [&run, &kind] { return NewSectionSubItemCmd(run, kind); }));
   }
   return NewFamilyGroup(run, sections, std::move(parts));
 }
