@@ -5,6 +5,7 @@
 // run in-process with a fake clock in place of the real one.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -345,6 +346,34 @@ TEST_F(PollingRun, EachNewMessageOnceThenTheFile) {
             (std::vector<std::string>{
                 "POST /api/public/uploaded_files/process_enqueue", kStatus, kStatus, kStatus,
                 kStatus, "PATCH /api/public/media_items/42"}));
+}
+
+TEST_F(PollingRun, ProgressRewritesOnePercentageInPlace) {
+  // Large enough to be sent in many pieces: each piece rewrites the percentage on the same line,
+  // never going back, ending at exactly 100%.
+  const std::string big = dir_.WriteFile("big.bin", std::string(3 << 20, 'b'));
+  ASSERT_EQ(Run({"media", "upload", big, "--media-id", "42", "--progress", "--lang", "en",
+                 "--quiet"}),
+            0)
+      << err_.str();
+  const std::string head = "Uploading " + big + "...\n";
+  const std::string tail = "\nProcessing: Processing complete\n";
+  std::string err = err_.str();
+  ASSERT_TRUE(err.starts_with(head) && err.ends_with(tail)) << err;
+  err = err.substr(head.size(), err.size() - head.size() - tail.size());
+
+  std::vector<int> shown;
+  std::istringstream lines(err);
+  std::string piece;
+  ASSERT_TRUE(std::getline(lines, piece, '\r') && piece.empty()) << err;
+  while (std::getline(lines, piece, '\r')) {
+    ASSERT_TRUE(piece.starts_with("Uploading: ") && piece.ends_with("%")) << piece;
+    shown.push_back(std::stoi(piece.substr(11)));
+  }
+  ASSERT_GT(shown.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_LT(shown.front(), 100);
+  EXPECT_EQ(shown.back(), 100);
 }
 
 TEST_F(PollingRun, GivesUpAfterFiveMinutesWithoutTheMediaRequest) {
