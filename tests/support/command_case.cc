@@ -5,7 +5,6 @@
 #include "support/run_trovik.h"
 
 namespace trovik::testing {
-namespace {
 
 void ExpectText(const char* what, const ExpectedText& want, const std::string& got) {
   switch (want.kind) {
@@ -24,6 +23,8 @@ void ExpectText(const char* what, const ExpectedText& want, const std::string& g
       break;
   }
 }
+
+namespace {
 
 // The body of a storage request with its multipart boundary written as BOUNDARY, after the
 // checks every storage request must pass: no API token, no Accept header, an announced length.

@@ -107,23 +107,16 @@ CommandPtr NewUploadedFilesCreateCmd(RunState& run, const CommandFamily& family)
 }
 
 CommandPtr NewUploadedFilesUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update an uploaded file's metadata",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update an uploaded file's metadata",
        .example = "  # Rename\n"
                   "  trovik uploaded-files update 55 --filename north-gate.jpg\n\n"
                   "  # New dimensions\n"
                   "  trovik uploaded-files update 55 --width 1920 --height 1080\n\n"
                   "  # New focal point\n"
-                  "  trovik uploaded-files update 55 --focal-point-json '{\"x\":0.5,\"y\":0.33}'",
-       .build = [](Command& self) { kUploadedFileFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        kUploadedFileFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateUploadedFile(run.Client(), ids[0], body));
-      });
+                  "  trovik uploaded-files update 55 --focal-point-json '{\"x\":0.5,\"y\":0.33}'"},
+      kUploadedFileFlags, {.nothing = "no fields specified to update"});
 }
 
 CommandFamily UploadedFilesFamily() {
