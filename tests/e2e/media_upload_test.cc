@@ -51,13 +51,6 @@ const std::string kPhoto = "\x89PNG\r\n\x1a\n photo bytes";
 constexpr const char* kItem42 =
     R"({"seed": {"/api/public/media_items": [{"id": 42, "name": "Gate", "type": "image"}]}})";
 
-// Scripts the status poll with one reply.
-std::string StatusReply(const std::string& reply) {
-  return R"({"routes": [{"method": "GET", "path": "/api/public/uploaded_files/process_status/*",
-                         "reply": {"json": )" +
-         reply + "}}]}";
-}
-
 const CommandCase kRoad[] = {
     {.name = "CreateFromFile",
      .args = {"media", "create", "--type", "image", "--name", "Gate", "--file", "photo.jpg",
