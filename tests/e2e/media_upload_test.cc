@@ -1,12 +1,14 @@
 // The upload road of `trovik media create --file` and `media upload` end to end: presign, the
 // multipart form posted to storage (exact parts, no API token, no Accept header), enqueue and
-// status polling against the fake platform's two listeners; --progress on standard error; each
-// failure of the road; files that are not regular files. The runs that must wait out the polling
+// status polling against the fake platform's two listeners; every media type created from each
+// source (file, URL, text-to-speech, none); --progress on standard error; each failure of the
+// road; files that are not regular files. The runs that must wait out the polling
 // run in-process with a fake clock in place of the real one.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/values.h"
 #include "cli/root.h"
 #include "cli/state.h"
 #include "config/env.h"
@@ -126,6 +129,85 @@ const CommandCase kRoad[] = {
 class MediaUploadRoad : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MediaUploadRoad, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MediaUploadRoad, ::testing::ValuesIn(kRoad), CaseName());
+
+// ---- every media type with each source of its file: the body sent, or the refusal ----
+
+// Creates of item "x" under the account's language (fr): no --lang, so no --name warning.
+std::vector<CommandCase> SourceByTypeCases() {
+  static std::deque<std::string> names;  // the cases keep pointers to their names
+  const std::string webvideo =
+      "Error: --type webvideo requires a Remote subtype (account, remote_type) that the CLI "
+      "cannot author yet. Upload the video file with --type video --file <path> instead, or "
+      "build an embedded YouTube or Vimeo video in the TROVIK web editor.\n";
+  struct Source {
+    std::string name;
+    std::vector<std::string> args;
+    std::string fields;  // the body's keys of this source, sorted among name and type
+  };
+  const Source sources[] = {
+      {"NoSource", {}, ""},
+      {"File", {"--file", "photo.jpg"}, R"("file_uploaded_file_id":{"fr":1},)"},
+      {"URL", {"--url", "https://cdn.example.com/a.mp3"}, ""},
+      {"Polly", {"--polly-text", "Hi"}, ""},
+  };
+  std::vector<CommandCase> cases;
+  for (std::string_view type_view : api::MediaTypes) {
+    const std::string type(type_view);
+    for (const Source& source : sources) {
+      std::string name = type + "_" + source.name;
+      CommandCase c{.name = names.emplace_back(std::move(name)).c_str(),
+                    .args = {"media", "create", "--type", type, "--name", "x"},
+                    .script = R"({"account": {"id": 1,
+                                  "settings": {"default_content_language": "fr"}}})",
+                    .files = {{"photo.jpg", kPhoto}}};
+      c.args.insert(c.args.end(), source.args.begin(), source.args.end());
+      const bool audio = type == "audio";
+      if (type == "webvideo") {
+        c.status = 1;
+        c.err = Exact(webvideo);
+        cases.push_back(std::move(c));
+        continue;
+      }
+      if (source.name == "URL" && !audio) {
+        c.status = 1;
+        c.err = Exact("Error: --url (URL source) is only supported for --type audio; for --type=" +
+                      type + " upload the binary with --file <path> instead\n");
+        cases.push_back(std::move(c));
+        continue;
+      }
+      if (source.name == "Polly" && !audio) {
+        c.status = 1;
+        c.err = Exact("Error: --polly-* flags only apply to audio media items (got --type=" + type +
+                      "). Amazon Polly renders audio server-side; image / video / other types "
+                      "don't have a Polly source\n");
+        cases.push_back(std::move(c));
+        continue;
+      }
+      c.args.push_back("--quiet");
+      c.out = Prefix("{\n");
+      c.err = Exact("");
+      c.requests = {kAccountRead};
+      if (source.name == "File") {
+        c.requests.insert(c.requests.end(), {kPresign, StorageForm(kPhoto), kEnqueue, kStatus});
+      }
+      std::string body = "{" + source.fields + R"("name":"x",)";
+      if (source.name == "Polly") body += R"("polly_text":{"fr":"Hi"},)";
+      body += R"("primary_language":"fr",)";
+      if (source.name == "Polly") body += R"("source":{"fr":"polly"},)";
+      if (source.name == "URL") body += R"("source":{"fr":"url"},)";
+      body += R"("type":")" + type + "\"";
+      if (source.name == "URL") body += R"(,"url":{"fr":"https://cdn.example.com/a.mp3"})";
+      c.requests.push_back("POST /api/public/media_items " + body + "}");
+      cases.push_back(std::move(c));
+    }
+  }
+  return cases;
+}
+
+class MediaCreateSourceByType : public ::testing::TestWithParam<CommandCase> {};
+TEST_P(MediaCreateSourceByType, Run) { RunCommandCase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Cases, MediaCreateSourceByType, ::testing::ValuesIn(SourceByTypeCases()),
+                         CaseName());
 
 // A long XML error document from storage: white space collapsed, then cut after 240 bytes.
 const std::string kStorageXML =
