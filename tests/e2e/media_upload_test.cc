@@ -142,13 +142,12 @@ std::vector<CommandCase> SourceByTypeCases() {
   struct Source {
     std::string name;
     std::vector<std::string> args;
-    std::string fields;  // the body's keys of this source, sorted among name and type
   };
   const Source sources[] = {
-      {"NoSource", {}, ""},
-      {"File", {"--file", "photo.jpg"}, R"("file_uploaded_file_id":{"fr":1},)"},
-      {"URL", {"--url", "https://cdn.example.com/a.mp3"}, ""},
-      {"Polly", {"--polly-text", "Hi"}, ""},
+      {"NoSource", {}},
+      {"File", {"--file", "photo.jpg"}},
+      {"URL", {"--url", "https://cdn.example.com/a.mp3"}},
+      {"Polly", {"--polly-text", "Hi"}},
   };
   std::vector<CommandCase> cases;
   for (std::string_view type_view : api::MediaTypes) {
@@ -161,25 +160,21 @@ std::vector<CommandCase> SourceByTypeCases() {
                                   "settings": {"default_content_language": "fr"}}})",
                     .files = {{"photo.jpg", kPhoto}}};
       c.args.insert(c.args.end(), source.args.begin(), source.args.end());
-      const bool audio = type == "audio";
+      // The refusal of this type and source, in the order of the checks ("" when accepted).
+      std::string refusal;
       if (type == "webvideo") {
-        c.status = 1;
-        c.err = Exact(webvideo);
-        cases.push_back(std::move(c));
-        continue;
+        refusal = webvideo;
+      } else if (source.name == "URL" && type != "audio") {
+        refusal = "Error: --url (URL source) is only supported for --type audio; for --type=" +
+                  type + " upload the binary with --file <path> instead\n";
+      } else if (source.name == "Polly" && type != "audio") {
+        refusal = "Error: --polly-* flags only apply to audio media items (got --type=" + type +
+                  "). Amazon Polly renders audio server-side; image / video / other types don't "
+                  "have a Polly source\n";
       }
-      if (source.name == "URL" && !audio) {
+      if (!refusal.empty()) {
         c.status = 1;
-        c.err = Exact("Error: --url (URL source) is only supported for --type audio; for --type=" +
-                      type + " upload the binary with --file <path> instead\n");
-        cases.push_back(std::move(c));
-        continue;
-      }
-      if (source.name == "Polly" && !audio) {
-        c.status = 1;
-        c.err = Exact("Error: --polly-* flags only apply to audio media items (got --type=" + type +
-                      "). Amazon Polly renders audio server-side; image / video / other types "
-                      "don't have a Polly source\n");
+        c.err = Exact(refusal);
         cases.push_back(std::move(c));
         continue;
       }
@@ -190,7 +185,10 @@ std::vector<CommandCase> SourceByTypeCases() {
       if (source.name == "File") {
         c.requests.insert(c.requests.end(), {kPresign, StorageForm(kPhoto), kEnqueue, kStatus});
       }
-      std::string body = "{" + source.fields + R"("name":"x",)";
+      // The keys in ascending order.
+      std::string body = "{";
+      if (source.name == "File") body += R"("file_uploaded_file_id":{"fr":1},)";
+      body += R"("name":"x",)";
       if (source.name == "Polly") body += R"("polly_text":{"fr":"Hi"},)";
       body += R"("primary_language":"fr",)";
       if (source.name == "Polly") body += R"("source":{"fr":"polly"},)";
