@@ -34,12 +34,4 @@ CommandPtr EmptyGroup(RunState& run, std::string name, std::string short_help,
 
 CommandPtr NewQuizzesCmd(RunState& run) { return EmptyGroup(run, "quizzes", "Manage quizzes"); }
 
-CommandPtr NewBadgeGroupsCmd(RunState& run) {
-  return EmptyGroup(run, "badge-groups", "Manage badge groups");
-}
-
-CommandPtr NewCodesCmd(RunState& run) {
-  return EmptyGroup(run, "codes", "Manage redemption codes");
-}
-
 }  // namespace trovik::cli
