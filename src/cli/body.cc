@@ -1,6 +1,7 @@
 #include "cli/body.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,42 @@ std::string NoFieldsToUpdate(std::string_view example_flag) {
 void RequireFields(const json::Value& body, std::string_view message) {
   if (body.is_object() && !body.empty()) return;
   throw Error(std::string(message));
+}
+
+// ---- Named resources ----
+
+namespace {
+
+// A text flag the command must have (a programming error otherwise).
+const std::string& OwnText(const cmdline::Command& command, std::string_view flag) {
+  const Flag* f = command.LookupFlag(flag);
+  if (f == nullptr) {
+    throw std::logic_error("'" + command.CommandPath() + "' has no flag --" + std::string(flag));
+  }
+  return f->GetString();
+}
+
+}  // namespace
+
+void RequireNameOrTitle(const cmdline::Command& command) {
+  if (OwnText(command, "name").empty() && OwnText(command, "title").empty()) {
+    throw Error("either --name or --title is required");
+  }
+}
+
+void AddNamedCreateFields(const cmdline::Command& command, std::string_view language,
+                          json::Value& body) {
+  const auto text = [&command](std::string_view flag) -> const std::string& {
+    return OwnText(command, flag);
+  };
+  const std::string& name = text("name").empty() ? text("title") : text("name");
+  const std::string& title = text("title").empty() ? text("name") : text("title");
+  const std::string& short_title = text("short-title").empty() ? title : text("short-title");
+  const std::string& primary = text("primary-language");
+  body["name"] = name;
+  body["primary_language"] = primary.empty() ? std::string(language) : primary;
+  body["title"] = Translated(language, title);
+  body["short_title"] = Translated(language, short_title);
 }
 
 // ---- Value rules ----

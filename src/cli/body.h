@@ -100,6 +100,20 @@ std::string NoFieldsToUpdate(std::string_view example_flag);
 // write request.
 void RequireFields(const json::Value& body, std::string_view message);
 
+// ---- Named resources ----
+// Collections, screens, quizzes and badge groups are created with a name, a title, a short
+// title and a primary language that stand in for each other, so a new item never lacks one.
+
+// Throws "either --name or --title is required" when --name and --title are both empty (a value
+// of blanks counts as given).
+void RequireNameOrTitle(const cmdline::Command& command);
+
+// Adds the four keys a named create always sends: "name" (--name, else --title),
+// "primary_language" (--primary-language, else language), "title" {language: --title, else
+// --name} and "short_title" {language: --short-title, else --title, else --name}.
+void AddNamedCreateFields(const cmdline::Command& command, std::string_view language,
+                          json::Value& body);
+
 // ---- Value rules ----
 
 // For an integer flag declared as text, so that "not given" and 0 differ: an empty text leaves

@@ -34,8 +34,6 @@ CommandPtr EmptyGroup(RunState& run, std::string name, std::string short_help,
 
 CommandPtr NewScreensCmd(RunState& run) { return EmptyGroup(run, "screens", "Manage screens"); }
 
-CommandPtr NewQuizzesCmd(RunState& run) { return EmptyGroup(run, "quizzes", "Manage quizzes"); }
-
 CommandPtr NewBadgeGroupsCmd(RunState& run) {
   return EmptyGroup(run, "badge-groups", "Manage badge groups");
 }
