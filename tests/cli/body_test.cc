@@ -192,5 +192,44 @@ TEST(AnyFlagChanged, OnlyGivenFlagsCount) {
   EXPECT_TRUE(AnyFlagChanged(command, kNames));
 }
 
+// The fallbacks of a named create, one case per combination that differs.
+TEST(AddNamedCreateFields, NamesStandInForEachOther) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> given;
+    const char* want;  // the body, or the error of RequireNameOrTitle
+  };
+  const Case cases[] = {
+      {{{"title", "T"}},
+       R"({"name":"T","primary_language":"de","short_title":{"de":"T"},"title":{"de":"T"}})"},
+      {{{"name", "N"}},
+       R"({"name":"N","primary_language":"de","short_title":{"de":"N"},"title":{"de":"N"}})"},
+      {{{"name", "N"}, {"title", "T"}},
+       R"({"name":"N","primary_language":"de","short_title":{"de":"T"},"title":{"de":"T"}})"},
+      {{{"name", "N"}, {"short-title", "S"}, {"primary-language", "fr"}},
+       R"({"name":"N","primary_language":"fr","short_title":{"de":"S"},"title":{"de":"N"}})"},
+      {{{"name", " "}}, R"({"name":" ","primary_language":"de","short_title":{"de":" "},)"
+                        R"("title":{"de":" "}})"},
+      {{{"short-title", "S"}, {"name", ""}}, "error: either --name or --title is required"},
+      {{}, "error: either --name or --title is required"},
+  };
+  for (const Case& c : cases) {
+    Command command(Command::Spec{.use = "create"});
+    for (const char* flag : {"name", "title", "short-title", "primary-language"}) {
+      command.Flags().String(flag, nullptr, "", "");
+    }
+    for (const auto& [name, value] : c.given) command.SetFlag(name, value);
+    std::string got;
+    try {
+      RequireNameOrTitle(command);
+      json::Value body = json::Value::object();
+      AddNamedCreateFields(command, "de", body);
+      got = json::Compact(body);
+    } catch (const Error& e) {
+      got = "error: " + e.message();
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace trovik::cli
