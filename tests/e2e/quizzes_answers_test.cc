@@ -246,32 +246,5 @@ class QuizAnswersWrites : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(QuizAnswersWrites, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizAnswersWrites, ::testing::ValuesIn(kWrites), CaseName());
 
-// "", "." and ".." in any ID position are refused before any request.
-TEST(QuizAnswersBadIDs, RefusedBeforeAnyRequest) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"list", "42", "{}"},
-      {"get", "{}", "7", "13"},
-      {"get", "42", "7", "{}"},
-      {"add", "42", "{}"},
-      {"update", "42", "{}", "13", "--correct"},
-      {"update", "42", "7", "{}", "--correct"},
-      {"remove", "{}", "7", "13"},
-      {"remove", "42", "7", "{}"},
-      {"reorder", "42", "{}", "13"},
-      {"appears-in", "42", "7", "{}"},
-  };
-  for (const char* id : {"", ".", ".."}) {
-    for (const std::vector<std::string>& command : commands) {
-      CommandCase c{.name = "BadID", .status = 1};
-      c.args = {"quizzes", "questions", "answers"};
-      for (const std::string& a : command) c.args.push_back(a == "{}" ? id : a);
-      c.err = Exact("Error: invalid id \"" + std::string(id) +
-                    "\": an id cannot be empty, \".\" or \"..\"\n");
-      SCOPED_TRACE(command[0] + " with \"" + id + "\"");
-      RunCommandCase(c);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace trovik::testing

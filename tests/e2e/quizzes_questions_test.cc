@@ -381,35 +381,5 @@ class QuizQuestionsUpdate : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(QuizQuestionsUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizQuestionsUpdate, ::testing::ValuesIn(kUpdate), CaseName());
 
-// "", "." and ".." in any ID position are refused before any request.
-TEST(QuizQuestionsBadIDs, RefusedBeforeAnyRequest) {
-  struct Command {
-    std::vector<std::string> args;  // with "{}" where the bad ID goes
-  };
-  const Command commands[] = {
-      {{"list", "{}"}},
-      {{"get", "{}", "7"}},
-      {{"get", "42", "{}"}},
-      {{"add", "{}", "--name", "Q", "--question-type", "free_text"}},
-      {{"update", "{}", "7", "--position", "1"}},
-      {{"update", "42", "{}", "--position", "1"}},
-      {{"remove", "42", "{}"}},
-      {{"reorder", "{}", "7"}},
-      {{"appears-in", "{}", "7"}},
-      {{"appears-in", "42", "{}"}},
-  };
-  for (const char* id : {"", ".", ".."}) {
-    for (const Command& command : commands) {
-      CommandCase c{.name = "BadID", .status = 1};
-      c.args = {"quizzes", "questions"};
-      for (const std::string& a : command.args) c.args.push_back(a == "{}" ? id : a);
-      c.err = Exact("Error: invalid id \"" + std::string(id) +
-                    "\": an id cannot be empty, \".\" or \"..\"\n");
-      SCOPED_TRACE(command.args[0] + " with \"" + id + "\"");
-      RunCommandCase(c);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace trovik::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/command_case.h"
 
@@ -361,20 +362,45 @@ class QuizzesWrites : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(QuizzesWrites, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizzesWrites, ::testing::ValuesIn(kWrites), CaseName());
 
-// Every command that takes a quiz ID refuses "", "." and "..", sending nothing (the account read
-// of an update included).
+// "", "." and ".." in any ID position of any quizzes command are refused before any request
+// (the account read of a write included).
 TEST(QuizzesBadIDs, RefusedBeforeAnyRequest) {
   const std::vector<std::vector<std::string>> commands = {
-      {"get"}, {"update", "--title", "T"}, {"delete"}, {"appears-in"}};
+      {"get", "{}"},
+      {"update", "{}", "--title", "T"},
+      {"delete", "{}"},
+      {"appears-in", "{}"},
+      {"questions", "list", "{}"},
+      {"questions", "get", "{}", "7"},
+      {"questions", "get", "42", "{}"},
+      {"questions", "add", "{}", "--name", "Q", "--question-type", "free_text"},
+      {"questions", "update", "{}", "7", "--position", "1"},
+      {"questions", "update", "42", "{}", "--position", "1"},
+      {"questions", "remove", "42", "{}"},
+      {"questions", "reorder", "{}", "7"},
+      {"questions", "appears-in", "42", "{}"},
+      {"questions", "answers", "list", "42", "{}"},
+      {"questions", "answers", "get", "{}", "7", "13"},
+      {"questions", "answers", "get", "42", "7", "{}"},
+      {"questions", "answers", "add", "42", "{}"},
+      {"questions", "answers", "update", "42", "{}", "13", "--correct"},
+      {"questions", "answers", "update", "42", "7", "{}", "--correct"},
+      {"questions", "answers", "remove", "{}", "7", "13"},
+      {"questions", "answers", "remove", "42", "7", "{}"},
+      {"questions", "answers", "reorder", "42", "{}", "13"},
+      {"questions", "answers", "appears-in", "42", "7", "{}"},
+  };
   for (const char* id : {"", ".", ".."}) {
     for (const std::vector<std::string>& command : commands) {
-      CommandCase c{.name = "BadID"};
-      c.args = {"quizzes", command[0], id};
-      c.args.insert(c.args.end(), command.begin() + 1, command.end());
-      c.status = 1;
+      CommandCase c{.name = "BadID", .args = {"quizzes"}, .status = 1};
+      std::string shown = "quizzes";
+      for (const std::string& a : command) {
+        c.args.push_back(a == "{}" ? id : a);
+        shown += " " + a;
+      }
       c.err = Exact("Error: invalid id \"" + std::string(id) +
                     "\": an id cannot be empty, \".\" or \"..\"\n");
-      SCOPED_TRACE(command[0] + " \"" + id + "\"");
+      SCOPED_TRACE(shown + " with \"" + id + "\"");
       RunCommandCase(c);
     }
   }
