@@ -152,13 +152,28 @@ int SeekCallback(void* data, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+// Collects the reply body, up to the request's limit.
+struct BodySink {
+  Response* response = nullptr;
+  size_t limit = 0;  // 0: none
+};
+
 size_t WriteCallback(char* data, size_t size, size_t count, void* out) {
+  auto* sink = static_cast<BodySink*>(out);
+  std::string& body = sink->response->body;
+  size_t n = size * count;
   try {
-    static_cast<std::string*>(out)->append(data, size * count);
+    if (sink->limit > 0 && n > sink->limit - body.size()) {
+      // Keep what fits and stop the transfer; Send reports the cut instead of a failure.
+      body.append(data, sink->limit - body.size());
+      sink->response->body_truncated = true;
+      return 0;
+    }
+    body.append(data, n);
   } catch (...) {
     return 0;  // makes the transfer fail instead of unwinding through C
   }
-  return size * count;
+  return n;
 }
 
 size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
@@ -292,8 +307,9 @@ class CurlTransport : public Transport {
     set(CURLOPT_HTTPHEADER, headers.get());
 
     Response response;
+    BodySink sink{.response = &response, .limit = request.max_body_bytes};
     set(CURLOPT_WRITEFUNCTION, &WriteCallback);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(&response.body));
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
     set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&response));
 
@@ -301,7 +317,7 @@ class CurlTransport : public Transport {
     // Nothing of this request may outlive the call in the reused handle.
     api.easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     api.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-    if (rc != CURLE_OK) {
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && response.body_truncated)) {
       if (!reader.error.empty()) throw Error(reader.error);
       throw Error(errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.easy_strerror(rc)));
     }

@@ -4,12 +4,9 @@
 
 namespace trovik::mcp {
 
-void RegisterConfigTools(Server&, const SessionPtr&) {}
 void RegisterScreenTools(Server&, const SessionPtr&) {}
 void RegisterMediaTools(Server&, const SessionPtr&) {}
 void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
-void RegisterAccountTools(Server&, const SessionPtr&) {}
 void RegisterMapTools(Server&, const SessionPtr&) {}
-void RegisterDoctorTools(Server&, std::string_view) {}
 
 }  // namespace trovik::mcp

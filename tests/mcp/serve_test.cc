@@ -31,6 +31,8 @@ TEST_F(ServeTest, IdentityAndCapabilities) {
 
 TEST_F(ServeTest, ToolsAreListedWithTheirSchemas) {
   const std::vector<ToolShape> expected = {
+      {"configure_project", {"api_url:string", "api_key:string*"}},
+      {"connect", {"api_key:string*", "api_url:string"}},
       {"create_collection", {"fields:object*"}},
       {"create_collection_item", {"collection_id:string*", "fields:object*"}},
       {"create_linked_item", {"project_id:string*", "fields:object*"}},
@@ -42,6 +44,7 @@ TEST_F(ServeTest, ToolsAreListedWithTheirSchemas) {
       {"delete_project", {"id:string*", "language:string"}},
       {"delete_project_tab", {"project_id:string*", "id:string*"}},
       {"duplicate_collection", {"id:string*"}},
+      {"get_account", {}},
       {"get_collection", {"id:string*"}},
       {"get_collection_appears_in", {"id:string*"}},
       {"get_collection_item", {"collection_id:string*", "id:string*"}},
@@ -57,6 +60,7 @@ TEST_F(ServeTest, ToolsAreListedWithTheirSchemas) {
       {"list_projects", {"page:number", "per_page:number"}},
       {"reorder_collection_items", {"collection_id:string*", "item_ids:array*"}},
       {"reorder_project_tabs", {"project_id:string*", "tab_ids:array*"}},
+      {"run_doctor", {}},
       {"update_collection", {"id:string*", "fields:object*"}},
       {"update_collection_item", {"collection_id:string*", "id:string*", "fields:object*"}},
       {"update_linked_item", {"project_id:string*", "id:string*", "fields:object*"}},

@@ -67,8 +67,6 @@ const std::vector<std::string> kAllTools = {
 // Tools of the families still being written: expected missing from the list for now. Whoever
 // lands a family deletes its block here; when every family has landed this list is empty.
 const std::vector<std::string> kNotBuiltYet = {
-    // account, connection and diagnostics
-    "connect", "configure_project", "get_account", "run_doctor",
     // maps and everything on them
     "list_maps", "get_map", "create_map", "update_map", "delete_map", "get_map_appears_in",
     "find_map_path", "list_map_layers", "get_map_layer", "create_map_layer", "update_map_layer",

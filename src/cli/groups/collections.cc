@@ -13,6 +13,7 @@
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
+#include "cli/groups/screens.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
