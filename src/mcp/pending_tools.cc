@@ -7,6 +7,5 @@ namespace trovik::mcp {
 void RegisterScreenTools(Server&, const SessionPtr&) {}
 void RegisterMediaTools(Server&, const SessionPtr&) {}
 void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
-void RegisterMapTools(Server&, const SessionPtr&) {}
 
 }  // namespace trovik::mcp
