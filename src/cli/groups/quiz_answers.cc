@@ -80,26 +80,17 @@ CommandPtr NewAnswersAddCmd(RunState& run, const CommandFamily& family) {
 }
 
 CommandPtr NewAnswersUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update an answer",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update an answer",
        .example = "  # Mark an answer correct\n"
                   "  trovik quizzes questions answers update 42 7 13 --correct\n\n"
                   "  # Mark it incorrect\n"
                   "  trovik quizzes questions answers update 42 7 13 --correct=false\n\n"
                   "  # Its French text\n"
                   "  trovik quizzes questions answers update 42 7 13 --lang fr --answer-text "
-                  "\"En 1205\"",
-       .build = [](Command& self) { kAnswerFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        kAnswerFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--correct"));
-        run.Printer().PrintOne(
-            api::UpdateQuizAnswer(run.Client(), ids[0], ids[1], ids[2], body));
-      });
+                  "\"En 1205\""},
+      kAnswerFlags, {.nothing = NoFieldsToUpdate("--correct"), .resolve_language = true});
 }
 
 }  // namespace

@@ -107,10 +107,8 @@ void ValidateMaxAttempts(const Command& command) {
 }
 
 // Throws "--<flag> must not be empty" when the value is empty or blank.
-void RequireNotBlank(const FlagValues& f, std::string_view flag) {
-  if (text::TrimSpace(f.Text(flag)).empty()) {
-    throw Error("--" + std::string(flag) + " must not be empty");
-  }
+void RequireNotBlank(std::string_view flag, std::string_view value) {
+  if (text::TrimSpace(value).empty()) throw Error("--" + std::string(flag) + " must not be empty");
 }
 
 CommandPtr NewQuestionsAddCmd(RunState& run, const CommandFamily& family) {
@@ -149,8 +147,8 @@ CommandPtr NewQuestionsAddCmd(RunState& run, const CommandFamily& family) {
        .build = [](Command& self) { kQuestionFlags.Declare(self, WriteVerb::kCreate); }},
       [&run](Command& command, api::IDs ids, const Args&) {
         const FlagValues f(command);
-        RequireNotBlank(f, "name");
-        RequireNotBlank(f, "question-type");
+        RequireNotBlank("name", f.Text("name"));
+        RequireNotBlank("question-type", f.Text("question-type"));
         ValidateQuizQuestionType(f.Text("question-type"));
         ValidateMaxAttempts(command);
         const std::string language = ResolveContentLanguage(run);
@@ -170,10 +168,9 @@ CommandPtr NewQuestionsAddCmd(RunState& run, const CommandFamily& family) {
 }
 
 CommandPtr NewQuestionsUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a quiz question",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update a quiz question",
        .example = "  # Rename a question and give it a new prompt\n"
                   "  trovik quizzes questions update 42 7 --name \"Founding year\" \\\n"
                   "    --question \"In which year was the town founded?\"\n\n"
@@ -183,22 +180,23 @@ CommandPtr NewQuestionsUpdateCmd(RunState& run, const CommandFamily& family) {
                   "  # French feedback texts\n"
                   "  trovik quizzes questions update 42 7 --lang fr --correct-text \"Bravo !\" "
                   "\\\n"
-                  "    --incorrect-text \"Pas tout à fait.\"",
-       .build = [](Command& self) { kQuestionFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (f.Given("question-type")) RequireNotBlank(f, "question-type");
-        ValidateQuizQuestionType(f.Text("question-type"));
-        ValidateMaxAttempts(command);
-        // The language is settled before the body is known, as for every update.
-        const std::string language = ResolveContentLanguage(run);
-        if (f.Given("name")) RequireNotBlank(f, "name");
-
-        json::Value body = json::Value::object();
-        kQuestionFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        run.Printer().PrintOne(api::UpdateQuizQuestion(run.Client(), ids[0], ids[1], body));
-      });
+                  "    --incorrect-text \"Pas tout à fait.\""},
+      kQuestionFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before =
+           [](const Command& command) {
+             const FlagValues f(command);
+             if (f.Given("question-type")) RequireNotBlank("question-type", f.Text("question-type"));
+             ValidateQuizQuestionType(f.Text("question-type"));
+             ValidateMaxAttempts(command);
+           },
+       // The name is checked once the content language is settled; the body holds it exactly
+       // when --name was given.
+       .after =
+           [](const json::Value& body) {
+             if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
+           },
+       .resolve_language = true});
 }
 
 }  // namespace

@@ -68,27 +68,23 @@ CommandPtr NewQuizzesCreateCmd(RunState& run, const CommandFamily& family) {
 }
 
 CommandPtr NewQuizzesUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a quiz",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update a quiz",
        .example = "  # Rename a quiz\n"
                   "  trovik quizzes update 42 --name \"Old Town quiz (2025)\"\n\n"
                   "  # Set the French title\n"
                   "  trovik quizzes update 42 --lang fr --title \"Quiz de la vieille ville\"\n\n"
                   "  # Make French the primary language. The server refuses the change unless\n"
                   "  # the French title and short_title are already filled in.\n"
-                  "  trovik quizzes update 42 --primary-language fr",
-       .build = [](Command& self) { kQuizFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        api::ValidateLanguage(FlagValues(command).Text("primary-language"));
-        // The language is settled before the flags are looked at, as for every update.
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        kQuizFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        run.Printer().PrintOne(api::UpdateQuiz(run.Client(), ids[0], body));
-      });
+                  "  trovik quizzes update 42 --primary-language fr"},
+      kQuizFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before =
+           [](const Command& command) {
+             api::ValidateLanguage(FlagValues(command).Text("primary-language"));
+           },
+       .resolve_language = true});
 }
 
 }  // namespace
