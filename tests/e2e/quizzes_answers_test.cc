@@ -69,6 +69,22 @@ const CommandCase kReads[] = {
                   "id:                    14\n"
                   "position:              1\n"),
      .requests = {"GET " + kAnswers + "/14"}},
+    {.name = "GetJSON",
+     .args = {"quizzes", "questions", "answers", "get", "42", "7", "13", "--json"},
+     .script = kSeeded,
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"answer_text\": {\n"
+                  "      \"en\": \"1205\",\n"
+                  "      \"fr\": \"En 1205\"\n"
+                  "    },\n"
+                  "    \"correct\": true,\n"
+                  "    \"id\": 13,\n"
+                  "    \"position\": 0\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .requests = {"GET " + kAnswers + "/13"}},
     {.name = "GetIDsEachFillOneSegment",
      .args = {"quizzes", "questions", "answers", "get", "a/b", "c?d", "e#f"},
      .status = 1,
@@ -138,6 +154,19 @@ const CommandCase kReads[] = {
                   "path": "/api/public/quizzes/42/questions/7/answers/13/appears_in",
                   "reply": {"json": {"quiz": {"id": 42}, "screens": []}}}]})",
      .out = Exact("42\n"),
+     .requests = {"GET " + kAnswers + "/13/appears_in"}},
+    {.name = "AppearsInHuman",
+     .args = {"quizzes", "questions", "answers", "appears-in", "42", "7", "13"},
+     .script = R"({"routes": [{"method": "GET",
+                  "path": "/api/public/quizzes/42/questions/7/answers/13/appears_in",
+                  "reply": {"json": {"quiz": {"id": 42, "name": "Capitals"},
+                                     "screens": [{"id": 5, "name": "Quiz screen"}]}}}]})",
+     .out = Exact("quiz:\n"
+                  "  id: 42\n"
+                  "  name: Capitals\n"
+                  "screens:\n"
+                  "  - id: 5\n"
+                  "    name: Quiz screen\n"),
      .requests = {"GET " + kAnswers + "/13/appears_in"}},
     {.name = "AppearsInTwoIDs",
      .args = {"quizzes", "questions", "answers", "appears-in", "42", "7"},

@@ -47,6 +47,37 @@ const CommandCase kReads[] = {
      .script = kSeeded,
      .out = Exact("\"Founded\"\n\"River\"\n"),
      .requests = {"GET /api/public/quizzes/42/questions?page=1&per_page=10&q=river"}},
+    {.name = "ListJSON",
+     .args = {"quizzes", "questions", "list", "42", "--json"},
+     .script = kSeeded,
+     .out = Exact("{\n"
+                  "  \"data\": [\n"
+                  "    {\n"
+                  "      \"id\": 7,\n"
+                  "      \"max_attempts\": 1,\n"
+                  "      \"name\": \"Founded\",\n"
+                  "      \"position\": 0,\n"
+                  "      \"question_type\": \"single_text_choice\",\n"
+                  "      \"title\": {\n"
+                  "        \"en\": \"Founded\",\n"
+                  "        \"fr\": \"Fondation\"\n"
+                  "      }\n"
+                  "    },\n"
+                  "    {\n"
+                  "      \"id\": 8,\n"
+                  "      \"name\": \"River\",\n"
+                  "      \"position\": 1,\n"
+                  "      \"question_type\": \"free_text\"\n"
+                  "    }\n"
+                  "  ],\n"
+                  "  \"meta\": {\n"
+                  "    \"page\": 1,\n"
+                  "    \"pages\": 1,\n"
+                  "    \"per_page\": 25,\n"
+                  "    \"count\": 2\n"
+                  "  }\n"
+                  "}\n"),
+     .requests = {"GET /api/public/quizzes/42/questions"}},
     {.name = "ListHasNoSortFlags",
      .args = {"quizzes", "questions", "list", "42", "--sort-field", "name"},
      .status = 2,
@@ -71,6 +102,18 @@ const CommandCase kReads[] = {
                   "  },\n"
                   "  \"meta\": null\n"
                   "}\n"),
+     .requests = {"GET /api/public/quizzes/42/questions/7"}},
+    {.name = "GetHuman",
+     .args = {"quizzes", "questions", "get", "42", "7"},
+     .script = kSeeded,
+     .out = Exact("id:             7\n"
+                  "max_attempts:   1\n"
+                  "name:           Founded\n"
+                  "position:       0\n"
+                  "question_type:  single_text_choice\n"
+                  "title:\n"
+                  "  en: Founded\n"
+                  "  fr: Fondation\n"),
      .requests = {"GET /api/public/quizzes/42/questions/7"}},
     {.name = "GetIDsEscaped",
      .args = {"quizzes", "questions", "get", "4 2", "7/8"},
@@ -214,6 +257,24 @@ const CommandCase kAdd[] = {
      .requests = {R"(POST /api/public/quizzes/42/questions {"max_attempts":1,"name":"Q",)"
                   R"("question":{"en":"Which river?"},"question_type":"free_text",)"
                   R"("title":{"en":"Q"}})"}},
+    {.name = "JSON",
+     .args = {"quizzes", "questions", "add", "42", "--name", "Q", "--question-type",
+              "single_text_choice", "--title", "Which year?", "--position", "0", "--json"},
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"id\": 1,\n"
+                  "    \"name\": \"Q\",\n"
+                  "    \"position\": 0,\n"
+                  "    \"question_type\": \"single_text_choice\",\n"
+                  "    \"title\": {\n"
+                  "      \"en\": \"Which year?\"\n"
+                  "    }\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .requests = {kAccountRead, R"(POST /api/public/quizzes/42/questions {"name":"Q",)"
+                  R"("position":0,"question_type":"single_text_choice",)"
+                  R"("title":{"en":"Which year?"}})"}},
     {.name = "ServerRefusalPassedOn",
      .args = {"quizzes", "questions", "add", "42", "--name", "Q", "--question-type", "free_text",
               "--lang", "en", "--json"},

@@ -195,6 +195,16 @@ const CommandCase kReads[] = {
                   "reply": {"json": {"screens": [{"id": 5}, {"id": 6}]}}}]})",
      .out = Exact("2\n"),
      .requests = {"GET /api/public/quizzes/42/appears_in"}},
+    {.name = "AppearsInHuman",
+     .args = {"quizzes", "appears-in", "42"},
+     .script = R"({"routes": [{"method": "GET", "path": "/api/public/quizzes/42/appears_in",
+                  "reply": {"json": {"screens": [{"id": 5, "name": "Quiz screen"}],
+                                     "collections": []}}}]})",
+     .out = Exact("collections:  -\n"
+                  "screens:\n"
+                  "  - id: 5\n"
+                  "    name: Quiz screen\n"),
+     .requests = {"GET /api/public/quizzes/42/appears_in"}},
     {.name = "AppearsInTwoIDs",
      .args = {"quizzes", "appears-in", "42", "43"},
      .status = 2,
@@ -260,6 +270,26 @@ const CommandCase kWrites[] = {
                   "  en: T\n"),
      .requests = {R"(POST /api/public/quizzes {"name":"T","primary_language":"en",)"
                   R"("short_title":{"en":"T"},"title":{"en":"T"}})"}},
+    {.name = "CreateJSON",
+     .args = {"quizzes", "create", "--name", "Quiz", "--lang", "fr", "--json"},
+     .out = Exact("{\n"
+                  "  \"data\": {\n"
+                  "    \"id\": 1,\n"
+                  "    \"name\": \"Quiz\",\n"
+                  "    \"position\": 1,\n"
+                  "    \"primary_language\": \"fr\",\n"
+                  "    \"short_title\": {\n"
+                  "      \"fr\": \"Quiz\"\n"
+                  "    },\n"
+                  "    \"title\": {\n"
+                  "      \"fr\": \"Quiz\"\n"
+                  "    }\n"
+                  "  },\n"
+                  "  \"meta\": null\n"
+                  "}\n"),
+     .err = Exact(kNameWarning),
+     .requests = {R"(POST /api/public/quizzes {"name":"Quiz","primary_language":"fr",)"
+                  R"("short_title":{"fr":"Quiz"},"title":{"fr":"Quiz"}})"}},
     {.name = "CreateAPIErrorJSON",
      .args = {"quizzes", "create", "--title", "T", "--lang", "en", "--json"},
      .script = R"({"routes": [{"method": "POST", "path": "/api/public/quizzes",
