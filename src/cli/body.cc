@@ -1,7 +1,6 @@
 #include "cli/body.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -115,6 +114,21 @@ json::Value Translated(std::string_view language, std::string_view text) {
   return value;
 }
 
+void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names) {
+  const std::string_view name = names.name.empty() ? names.title : names.name;
+  const std::string_view title = names.title.empty() ? names.name : names.title;
+  const std::string_view short_title = names.short_title.empty() ? title : names.short_title;
+  body["name"] = std::string(name);
+  body["title"] = Translated(language, title);
+  body["short_title"] = Translated(language, short_title);
+  body["primary_language"] =
+      std::string(names.primary_language.empty() ? language : names.primary_language);
+}
+
+void RequireNameOrTitle(std::string_view name, std::string_view title) {
+  if (name.empty() && title.empty()) throw Error("either --name or --title is required");
+}
+
 void SetBodyKey(json::Value& body, std::string_view key, json::Value value) {
   const size_t dot = key.find('.');
   if (dot == std::string_view::npos) {
@@ -158,42 +172,6 @@ std::string NoFieldsToUpdate(std::string_view example_flag) {
 void RequireFields(const json::Value& body, std::string_view message) {
   if (body.is_object() && !body.empty()) return;
   throw Error(std::string(message));
-}
-
-// ---- Named resources ----
-
-namespace {
-
-// A text flag the command must have (a programming error otherwise).
-const std::string& OwnText(const cmdline::Command& command, std::string_view flag) {
-  const Flag* f = command.LookupFlag(flag);
-  if (f == nullptr) {
-    throw std::logic_error("'" + command.CommandPath() + "' has no flag --" + std::string(flag));
-  }
-  return f->GetString();
-}
-
-}  // namespace
-
-void RequireNameOrTitle(const cmdline::Command& command) {
-  if (OwnText(command, "name").empty() && OwnText(command, "title").empty()) {
-    throw Error("either --name or --title is required");
-  }
-}
-
-void AddNamedCreateFields(const cmdline::Command& command, std::string_view language,
-                          json::Value& body) {
-  const auto text = [&command](std::string_view flag) -> const std::string& {
-    return OwnText(command, flag);
-  };
-  const std::string& name = text("name").empty() ? text("title") : text("name");
-  const std::string& title = text("title").empty() ? text("name") : text("title");
-  const std::string& short_title = text("short-title").empty() ? title : text("short-title");
-  const std::string& primary = text("primary-language");
-  body["name"] = name;
-  body["primary_language"] = primary.empty() ? std::string(language) : primary;
-  body["title"] = Translated(language, title);
-  body["short_title"] = Translated(language, short_title);
 }
 
 // ---- Value rules ----

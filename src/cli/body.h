@@ -87,6 +87,21 @@ std::string BodyKey(const BodyField& field);
 // {language: text}: a translated string with one entry.
 json::Value Translated(std::string_view language, std::string_view text);
 
+// The names of a new titled resource (collection, screen, quiz, badge group) as typed; each
+// falls back on another, so that a create given either a name or a title sends all four keys:
+//   "name"              name, else title
+//   "title"             {language: title, else name}
+//   "short_title"       {language: short_title, else title, else name}
+//   "primary_language"  primary_language, else language
+struct CreateNames {
+  std::string_view name, title, short_title, primary_language;
+};
+void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names);
+
+// Throws "either --name or --title is required" when both are empty (blanks count as given):
+// the check of such a create before anything is sent.
+void RequireNameOrTitle(std::string_view name, std::string_view title);
+
 // Puts value under key; "a.b" puts b into the object under a (made when missing).
 void SetBodyKey(json::Value& body, std::string_view key, json::Value value);
 
@@ -99,20 +114,6 @@ std::string NoFieldsToUpdate(std::string_view example_flag);
 // Throws Error(message) when body has no key: an update with nothing to send fails before any
 // write request.
 void RequireFields(const json::Value& body, std::string_view message);
-
-// ---- Named resources ----
-// Collections, screens, quizzes and badge groups are created with a name, a title, a short
-// title and a primary language that stand in for each other, so a new item never lacks one.
-
-// Throws "either --name or --title is required" when --name and --title are both empty (a value
-// of blanks counts as given).
-void RequireNameOrTitle(const cmdline::Command& command);
-
-// Adds the four keys a named create always sends: "name" (--name, else --title),
-// "primary_language" (--primary-language, else language), "title" {language: --title, else
-// --name} and "short_title" {language: --short-title, else --title, else --name}.
-void AddNamedCreateFields(const cmdline::Command& command, std::string_view language,
-                          json::Value& body);
 
 // ---- Value rules ----
 

@@ -29,12 +29,6 @@ constexpr std::string_view kUntabledTranslatableFlags[] = {
     "transcription",
     "timecoded-transcription",
     "polly-text",
-    "unearned-title",
-    "unearned-body",
-    "unearned-link-label",
-    "earned-title",
-    "earned-body",
-    "earned-link-label",
 };
 
 // Top-level commands whose trees never talk to the content API.

@@ -170,6 +170,43 @@ TEST(SetBodyKey, MakesMissingBlocksAndReplacesNonObjects) {
             R"({"a":null,"beacon_settings":{"uuid":"U"},"gps_settings":{"radius":3}})");
 }
 
+TEST(AddCreateNames, EachNameFallsBackOnAnother) {
+  struct Case {
+    CreateNames names;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{"", "T", "", ""},
+       R"({"name":"T","primary_language":"fr","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
+      {{"N", "", "", ""},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"N"},"title":{"fr":"N"}})"},
+      {{"N", "T", "", "de"},  // the short title takes the title, not the name
+       R"({"name":"N","primary_language":"de","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
+      {{"N", "", "S", ""},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"S"},"title":{"fr":"N"}})"},
+      {{"   ", "", "", ""},  // blanks are a name like any other
+       R"({"name":"   ","primary_language":"fr","short_title":{"fr":"   "},)"
+       R"("title":{"fr":"   "}})"},
+  };
+  for (const Case& c : cases) {
+    json::Value body = json::Value::object();
+    AddCreateNames(body, "fr", c.names);
+    EXPECT_EQ(json::Compact(body), c.want);
+  }
+}
+
+TEST(RequireNameOrTitle, EitherIsEnough) {
+  EXPECT_NO_THROW(RequireNameOrTitle("N", ""));
+  EXPECT_NO_THROW(RequireNameOrTitle("", "T"));
+  EXPECT_NO_THROW(RequireNameOrTitle(" ", ""));  // blanks count as given
+  try {
+    RequireNameOrTitle("", "");
+    FAIL() << "expected an error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "either --name or --title is required");
+  }
+}
+
 TEST(RequireFields, EmptyBodyFailsWithTheMessage) {
   EXPECT_EQ(NoFieldsToUpdate("--name"),
             "no fields to update; pass at least one flag (e.g. --name)");
@@ -190,45 +227,6 @@ TEST(AnyFlagChanged, OnlyGivenFlagsCount) {
   EXPECT_FALSE(AnyFlagChanged(command, kNames));
   command.SetFlag("b", "0");
   EXPECT_TRUE(AnyFlagChanged(command, kNames));
-}
-
-// The fallbacks of a named create, one case per combination that differs.
-TEST(AddNamedCreateFields, NamesStandInForEachOther) {
-  struct Case {
-    std::vector<std::pair<std::string, std::string>> given;
-    const char* want;  // the body, or the error of RequireNameOrTitle
-  };
-  const Case cases[] = {
-      {{{"title", "T"}},
-       R"({"name":"T","primary_language":"de","short_title":{"de":"T"},"title":{"de":"T"}})"},
-      {{{"name", "N"}},
-       R"({"name":"N","primary_language":"de","short_title":{"de":"N"},"title":{"de":"N"}})"},
-      {{{"name", "N"}, {"title", "T"}},
-       R"({"name":"N","primary_language":"de","short_title":{"de":"T"},"title":{"de":"T"}})"},
-      {{{"name", "N"}, {"short-title", "S"}, {"primary-language", "fr"}},
-       R"({"name":"N","primary_language":"fr","short_title":{"de":"S"},"title":{"de":"N"}})"},
-      {{{"name", " "}}, R"({"name":" ","primary_language":"de","short_title":{"de":" "},)"
-                        R"("title":{"de":" "}})"},
-      {{{"short-title", "S"}, {"name", ""}}, "error: either --name or --title is required"},
-      {{}, "error: either --name or --title is required"},
-  };
-  for (const Case& c : cases) {
-    Command command(Command::Spec{.use = "create"});
-    for (const char* flag : {"name", "title", "short-title", "primary-language"}) {
-      command.Flags().String(flag, nullptr, "", "");
-    }
-    for (const auto& [name, value] : c.given) command.SetFlag(name, value);
-    std::string got;
-    try {
-      RequireNameOrTitle(command);
-      json::Value body = json::Value::object();
-      AddNamedCreateFields(command, "de", body);
-      got = json::Compact(body);
-    } catch (const Error& e) {
-      got = "error: " + e.message();
-    }
-    EXPECT_EQ(got, c.want);
-  }
 }
 
 }  // namespace

@@ -285,7 +285,9 @@ void ValidateCollectionEnums(const FlagValues& f) {
 json::Value CreateBody(const Command& command, std::string_view language) {
   const FlagValues f(command);
   json::Value body = json::Value::object();
-  AddNamedCreateFields(command, language, body);
+  AddCreateNames(body, language,
+                 {f.Text("name"), f.Text("title"), f.Text("short-title"),
+                  f.Text("primary-language")});
   body["type"] = f.Text("type");
   if (!f.Text("description").empty()) {
     body["description"] = Translated(language, f.Text("description"));
@@ -320,7 +322,7 @@ CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
         ValidateTourType(f.Text("tour-type"));
         ValidateCollectionEnums(f);
         api::ValidateLanguage(f.Text("primary-language"));
-        RequireNameOrTitle(command);
+        RequireNameOrTitle(f.Text("name"), f.Text("title"));
         const json::Value body = CreateBody(command, ResolveContentLanguage(run));
         ValidateTourLengthRange(command, f.Int("length-min"), f.Int("length-max"));
         run.Printer().PrintOne(api::CreateCollection(run.Client(), body));

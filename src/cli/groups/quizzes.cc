@@ -59,10 +59,13 @@ CommandPtr NewQuizzesCreateCmd(RunState& run, const CommandFamily& family) {
                   "  trovik quizzes create --title \"Altstadt-Quiz\" --primary-language de",
        .build = [](Command& self) { kQuizFlags.Declare(self, WriteVerb::kCreate); }},
       [&run](Command& command, api::IDs, const Args&) {
-        api::ValidateLanguage(FlagValues(command).Text("primary-language"));
-        RequireNameOrTitle(command);
+        const FlagValues f(command);
+        api::ValidateLanguage(f.Text("primary-language"));
+        RequireNameOrTitle(f.Text("name"), f.Text("title"));
         json::Value body = json::Value::object();
-        AddNamedCreateFields(command, ResolveContentLanguage(run), body);
+        AddCreateNames(body, ResolveContentLanguage(run),
+                       {f.Text("name"), f.Text("title"), f.Text("short-title"),
+                        f.Text("primary-language")});
         run.Printer().PrintOne(api::CreateQuiz(run.Client(), body));
       });
 }

@@ -272,7 +272,9 @@ json::Value CreateBody(const Command& command, std::string_view language,
                        std::string_view page_type) {
   const FlagValues f(command);
   json::Value body = json::Value::object();
-  AddNamedCreateFields(command, language, body);
+  AddCreateNames(body, language,
+                 {f.Text("name"), f.Text("title"), f.Text("short-title"),
+                  f.Text("primary-language")});
   body["type"] = f.Text("type");
   if (!f.Text("header-layout").empty()) body["header_layout"] = f.Text("header-layout");
   if (!page_type.empty()) body["page_type"] = std::string(page_type);
@@ -322,7 +324,7 @@ CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
         ValidateEnum("header layout", f.Text("header-layout"), kHeaderLayouts);
         ValidateScreenVariant(command, type);
         api::ValidateLanguage(f.Text("primary-language"));
-        RequireNameOrTitle(command);
+        RequireNameOrTitle(f.Text("name"), f.Text("title"));
         const bool web_content = !f.Text("page-type").empty() || !f.Text("url").empty() ||
                                  !f.Text("html").empty() || !f.Text("css").empty() ||
                                  f.Given("webpackage-media-item-id");
