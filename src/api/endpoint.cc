@@ -58,6 +58,14 @@ std::string EscapeSegment(std::string_view value) {
   return out;
 }
 
+void CheckPathSegment(std::string_view value) {
+  // Escaping cannot make these harmless: "" would merge two segments, "." and ".." would be read
+  // as the current or parent folder by every server and proxy on the way.
+  if (value.empty() || value == "." || value == "..") {
+    throw Error(text::Sprintf("invalid id %q: an id cannot be empty, \".\" or \"..\"", value));
+  }
+}
+
 std::string BuildPath(const Route& route) {
   std::string out;
   size_t next = 0;
@@ -68,11 +76,7 @@ std::string BuildPath(const Route& route) {
         throw Error(text::Sprintf("path %q needs more values than the %d given", format, route.values.size()));
       }
       std::string_view value = route.values[next++];
-      // Escaping cannot make these harmless: "" would merge two segments, "." and ".." would
-      // be read as the current or parent folder by every server and proxy on the way.
-      if (value.empty() || value == "." || value == "..") {
-        throw Error(text::Sprintf("invalid id %q: an id cannot be empty, \".\" or \"..\"", value));
-      }
+      CheckPathSegment(value);
       out += EscapeSegment(value);
       ++i;
     } else {

@@ -62,6 +62,10 @@ struct Route {
 // "..": `invalid id "..": an id cannot be empty, "." or ".."`.
 std::string BuildPath(const Route& route);
 
+// BuildPath's check of one value, for callers that take IDs long before they build a path (a
+// command refuses them before its first request of any kind).
+void CheckPathSegment(std::string_view value);
+
 // Every byte other than ASCII letters, digits, '-', '.', '_' and '~' as %XX (upper-case hex).
 std::string EscapeSegment(std::string_view value);
 

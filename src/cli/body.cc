@@ -125,6 +125,10 @@ void AddCreateNames(json::Value& body, std::string_view language, const CreateNa
       std::string(names.primary_language.empty() ? language : names.primary_language);
 }
 
+void RequireNameOrTitle(std::string_view name, std::string_view title) {
+  if (name.empty() && title.empty()) throw Error("either --name or --title is required");
+}
+
 void SetBodyKey(json::Value& body, std::string_view key, json::Value value) {
   const size_t dot = key.find('.');
   if (dot == std::string_view::npos) {

@@ -98,6 +98,10 @@ struct CreateNames {
 };
 void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names);
 
+// Throws "either --name or --title is required" when both are empty (blanks count as given):
+// the check of such a create before anything is sent.
+void RequireNameOrTitle(std::string_view name, std::string_view title);
+
 // Puts value under key; "a.b" puts b into the object under a (made when missing).
 void SetBodyKey(json::Value& body, std::string_view key, json::Value value);
 

@@ -110,6 +110,8 @@ std::vector<std::string> RunIDs(const FamilyPath& f, Scope scope, const Command&
   taken = std::min(taken, args.size());
   ids.insert(ids.end(), args.begin(), args.begin() + static_cast<long>(taken));
   rest.assign(args.begin() + static_cast<long>(taken), args.end());
+  // Refused before the run's first request, the account read of a write included.
+  for (const std::string& id : ids) api::CheckPathSegment(id);
   return ids;
 }
 

@@ -47,8 +47,8 @@
 //   kExclusiveFlags two alternative parents that are not part of the path: list sends the one
 //                   given as a query filter (both: "only one of --a or --b may be set"); create
 //                   calls CheckExclusiveParents; the item commands take the item ID alone.
-// IDs "", "." and ".." are refused by the API layer before any request. A family with parent
-// flags, whose delete names them in its reply:
+// IDs "", "." and ".." are refused before any request (a write's account read included). A
+// family with parent flags, whose delete names them in its reply:
 //
 //   const CommandFamily features = {
 //       .noun = "feature",

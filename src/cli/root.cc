@@ -27,10 +27,6 @@ using cmdline::Command;
 constexpr std::string_view kUntabledTranslatableFlags[] = {
     "text",
     "timecoded-transcription",
-    "question",
-    "correct-text",
-    "incorrect-text",
-    "answer-text",
 };
 
 // Top-level commands whose trees never talk to the content API.

@@ -195,6 +195,18 @@ TEST(AddCreateNames, EachNameFallsBackOnAnother) {
   }
 }
 
+TEST(RequireNameOrTitle, EitherIsEnough) {
+  EXPECT_NO_THROW(RequireNameOrTitle("N", ""));
+  EXPECT_NO_THROW(RequireNameOrTitle("", "T"));
+  EXPECT_NO_THROW(RequireNameOrTitle(" ", ""));  // blanks count as given
+  try {
+    RequireNameOrTitle("", "");
+    FAIL() << "expected an error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "either --name or --title is required");
+  }
+}
+
 TEST(RequireFields, EmptyBodyFailsWithTheMessage) {
   EXPECT_EQ(NoFieldsToUpdate("--name"),
             "no fields to update; pass at least one flag (e.g. --name)");

@@ -322,9 +322,7 @@ CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
         ValidateTourType(f.Text("tour-type"));
         ValidateCollectionEnums(f);
         api::ValidateLanguage(f.Text("primary-language"));
-        if (f.Text("name").empty() && f.Text("title").empty()) {
-          throw Error("either --name or --title is required");
-        }
+        RequireNameOrTitle(f.Text("name"), f.Text("title"));
         const json::Value body = CreateBody(command, ResolveContentLanguage(run));
         ValidateTourLengthRange(command, f.Int("length-min"), f.Int("length-max"));
         run.Printer().PrintOne(api::CreateCollection(run.Client(), body));

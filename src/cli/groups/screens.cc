@@ -271,19 +271,11 @@ void ValidatePageTypeNeeds(std::string_view page_type, PageContent has) {
 json::Value CreateBody(const Command& command, std::string_view language,
                        std::string_view page_type) {
   const FlagValues f(command);
-  const std::string& name = f.Text("name");
-  const std::string& title = f.Text("title");
-  const std::string& primary = f.Text("primary-language");
-  // The three names fall back on each other, so a screen never lacks one.
-  const std::string& short_title =
-      !f.Text("short-title").empty() ? f.Text("short-title") : !title.empty() ? title : name;
-
   json::Value body = json::Value::object();
-  body["name"] = name.empty() ? title : name;
+  AddCreateNames(body, language,
+                 {f.Text("name"), f.Text("title"), f.Text("short-title"),
+                  f.Text("primary-language")});
   body["type"] = f.Text("type");
-  body["primary_language"] = primary.empty() ? std::string(language) : primary;
-  body["title"] = Translated(language, title.empty() ? name : title);
-  body["short_title"] = Translated(language, short_title);
   if (!f.Text("header-layout").empty()) body["header_layout"] = f.Text("header-layout");
   if (!page_type.empty()) body["page_type"] = std::string(page_type);
   for (const char* flag : {"url", "html", "css"}) {
@@ -332,9 +324,7 @@ CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
         ValidateEnum("header layout", f.Text("header-layout"), kHeaderLayouts);
         ValidateScreenVariant(command, type);
         api::ValidateLanguage(f.Text("primary-language"));
-        if (f.Text("name").empty() && f.Text("title").empty()) {
-          throw Error("either --name or --title is required");
-        }
+        RequireNameOrTitle(f.Text("name"), f.Text("title"));
         const bool web_content = !f.Text("page-type").empty() || !f.Text("url").empty() ||
                                  !f.Text("html").empty() || !f.Text("css").empty() ||
                                  f.Given("webpackage-media-item-id");
