@@ -4,7 +4,6 @@
 
 namespace trovik::mcp {
 
-void RegisterScreenTools(Server&, const SessionPtr&) {}
 void RegisterMediaTools(Server&, const SessionPtr&) {}
 void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
 void RegisterMapTools(Server&, const SessionPtr&) {}

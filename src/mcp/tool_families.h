@@ -15,7 +15,7 @@ void RegisterProjectTools(Server& server, const SessionPtr& session);     // pro
 void RegisterProjectTabTools(Server& server, const SessionPtr& session);  // project_tab_tools.cc
 void RegisterLinkedItemTools(Server& server, const SessionPtr& session);  // linked_item_tools.cc
 void RegisterCollectionTools(Server& server, const SessionPtr& session);  // collection_tools.cc
-void RegisterScreenTools(Server& server, const SessionPtr& session);
+void RegisterScreenTools(Server& server, const SessionPtr& session);      // screen_tools.cc
 void RegisterQuizTools(Server& server, const SessionPtr& session);        // quiz_tools.cc
 void RegisterBadgeTools(Server& server, const SessionPtr& session);       // badge_tools.cc
 void RegisterMediaTools(Server& server, const SessionPtr& session);
