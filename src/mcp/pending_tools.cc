@@ -5,7 +5,6 @@
 namespace trovik::mcp {
 
 void RegisterMediaTools(Server&, const SessionPtr&) {}
-void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
 void RegisterMapTools(Server&, const SessionPtr&) {}
 
 }  // namespace trovik::mcp

@@ -19,7 +19,7 @@ void RegisterScreenTools(Server& server, const SessionPtr& session);      // scr
 void RegisterQuizTools(Server& server, const SessionPtr& session);        // quiz_tools.cc
 void RegisterBadgeTools(Server& server, const SessionPtr& session);       // badge_tools.cc
 void RegisterMediaTools(Server& server, const SessionPtr& session);
-void RegisterUploadedFileTools(Server& server, const SessionPtr& session);
+void RegisterUploadedFileTools(Server& server, const SessionPtr& session);  // uploaded_file_tools.cc
 void RegisterCodeTools(Server& server, const SessionPtr& session);        // code_tools.cc
 void RegisterAccountTools(Server& server, const SessionPtr& session);     // get_account
 void RegisterMapTools(Server& server, const SessionPtr& session);

@@ -81,9 +81,6 @@ const std::vector<std::string> kNotBuiltYet = {
     // media items
     "create_media", "list_media", "get_media", "update_media", "delete_media",
     "get_media_appears_in",
-    // uploaded files
-    "list_uploaded_files", "get_uploaded_file", "create_uploaded_file", "update_uploaded_file",
-    "delete_uploaded_file",
 };
 
 class ToolListTest : public McpToolsTest {};
