@@ -4,7 +4,6 @@
 
 namespace trovik::mcp {
 
-void RegisterMediaTools(Server&, const SessionPtr&) {}
 void RegisterMapTools(Server&, const SessionPtr&) {}
 
 }  // namespace trovik::mcp

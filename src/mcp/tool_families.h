@@ -18,7 +18,7 @@ void RegisterCollectionTools(Server& server, const SessionPtr& session);  // col
 void RegisterScreenTools(Server& server, const SessionPtr& session);      // screen_tools.cc
 void RegisterQuizTools(Server& server, const SessionPtr& session);        // quiz_tools.cc
 void RegisterBadgeTools(Server& server, const SessionPtr& session);       // badge_tools.cc
-void RegisterMediaTools(Server& server, const SessionPtr& session);
+void RegisterMediaTools(Server& server, const SessionPtr& session);       // media_tools.cc
 void RegisterUploadedFileTools(Server& server, const SessionPtr& session);  // uploaded_file_tools.cc
 void RegisterCodeTools(Server& server, const SessionPtr& session);        // code_tools.cc
 void RegisterAccountTools(Server& server, const SessionPtr& session);     // get_account

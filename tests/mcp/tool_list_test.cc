@@ -78,9 +78,6 @@ const std::vector<std::string> kNotBuiltYet = {
     "delete_map_feature", "list_map_routes", "get_map_route", "create_map_route",
     "update_map_route", "delete_map_route", "add_map_route_elevation", "list_map_items",
     "get_map_item", "create_map_item", "update_map_item", "delete_map_item",
-    // media items
-    "create_media", "list_media", "get_media", "update_media", "delete_media",
-    "get_media_appears_in",
 };
 
 class ToolListTest : public McpToolsTest {};
