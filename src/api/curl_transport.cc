@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -44,7 +45,10 @@ const CurlAPI& Curl() {
   static std::once_flag once;
   // A failed load throws out of call_once, so a later request tries again.
   std::call_once(once, [] {
-    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: libcurl and the dozen libraries under it were not built for immediate
+    // binding, and resolving every one of their functions up front costs more than the
+    // request itself; only the few functions a request reaches are ever resolved.
+    void* lib = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
     if (lib == nullptr) {
       const char* why = ::dlerror();
       throw Error(std::string("loading libcurl: ") + (why ? why : "dlopen failed"));
@@ -176,6 +180,15 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* out) {
   return n;
 }
 
+// A long reply is received into one allocation of its announced length (within reason)
+// instead of a chain of doublings that holds two copies at each step.
+void ReserveBody(std::string& body, std::string_view length) {
+  constexpr size_t kMaxReserve = size_t{64} << 20;
+  size_t n = 0;
+  const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+  if (ec == std::errc() && end == length.data() + length.size()) body.reserve(std::min(n, kMaxReserve));
+}
+
 size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
   auto* response = static_cast<Response*>(out);
   std::string_view line(data, size * count);
@@ -195,6 +208,7 @@ size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
     } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      if (EqualFold(line.substr(0, colon), "Content-Length")) ReserveBody(response->body, value);
       response->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
     }
   } catch (...) {

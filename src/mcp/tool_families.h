@@ -22,7 +22,7 @@ void RegisterMediaTools(Server& server, const SessionPtr& session);       // med
 void RegisterUploadedFileTools(Server& server, const SessionPtr& session);  // uploaded_file_tools.cc
 void RegisterCodeTools(Server& server, const SessionPtr& session);        // code_tools.cc
 void RegisterAccountTools(Server& server, const SessionPtr& session);     // get_account
-void RegisterMapTools(Server& server, const SessionPtr& session);
+void RegisterMapTools(Server& server, const SessionPtr& session);         // map_tools.cc
 void RegisterResources(Server& server, const SessionPtr& session);        // resources.cc
 void RegisterDoctorTools(Server& server, std::string_view version);       // run_doctor
 

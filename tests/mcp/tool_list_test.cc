@@ -66,19 +66,7 @@ const std::vector<std::string> kAllTools = {
 // ======== NOT BUILT YET ========
 // Tools of the families still being written: expected missing from the list for now. Whoever
 // lands a family deletes its block here; when every family has landed this list is empty.
-const std::vector<std::string> kNotBuiltYet = {
-    // maps and everything on them
-    "list_maps", "get_map", "create_map", "update_map", "delete_map", "get_map_appears_in",
-    "find_map_path", "list_map_layers", "get_map_layer", "create_map_layer", "update_map_layer",
-    "delete_map_layer", "reorder_map_layers", "list_map_pois", "get_map_poi", "create_map_poi",
-    "update_map_poi", "delete_map_poi", "list_map_path_nodes", "get_map_path_node",
-    "create_map_path_node", "update_map_path_node", "delete_map_path_node", "list_map_paths",
-    "get_map_path", "create_map_path", "update_map_path", "delete_map_path", "split_map_path",
-    "list_map_features", "get_map_feature", "create_map_feature", "update_map_feature",
-    "delete_map_feature", "list_map_routes", "get_map_route", "create_map_route",
-    "update_map_route", "delete_map_route", "add_map_route_elevation", "list_map_items",
-    "get_map_item", "create_map_item", "update_map_item", "delete_map_item",
-};
+const std::vector<std::string> kNotBuiltYet = {};
 
 class ToolListTest : public McpToolsTest {};
 
