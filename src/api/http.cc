@@ -22,12 +22,6 @@ std::string ToLower(std::string_view s) {
   return out;
 }
 
-// "No such file or directory" -> "no such file or directory", as our texts are lower-case.
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = Lower(text[0]);
-  return text;
-}
 
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -101,7 +95,25 @@ std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path)
   return std::shared_ptr<ReadableFile>(new ReadableFile(fd, int64_t(st.st_size)));
 }
 
+// "No such file or directory" -> "no such file or directory", as our texts are lower-case.
+std::string ErrnoText(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty()) text[0] = Lower(text[0]);
+  return text;
+}
+
 ReadableFile::~ReadableFile() { ::close(fd_); }
+
+std::string ReadableFile::OpenedPath() const {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  if (n <= 0 || size_t(n) >= target.size()) return "";
+  target.resize(size_t(n));
+  // A file removed while open reads "<path> (deleted)": no place to vouch for.
+  if (target.empty() || target[0] != '/' || target.ends_with(" (deleted)")) return "";
+  return target;
+}
 
 size_t ReadableFile::ReadAt(int64_t offset, char* buf, size_t n) const {
   for (;;) {

@@ -47,6 +47,9 @@ void DelHeader(Headers& headers, std::string_view name);
 
 // An open regular file read by offset (pread), so a body can be sent again after a redirect
 // and several readers never share a file position.
+// The text of an errno value as our messages write it: "no such file or directory".
+std::string ErrnoText(int err);
+
 class ReadableFile {
  public:
   // Opens path for reading; refuses anything but a regular file (a FIFO would block, a device
@@ -57,6 +60,10 @@ class ReadableFile {
   ReadableFile& operator=(const ReadableFile&) = delete;
 
   int64_t size() const { return size_; }
+  // Where the open file is, as the system tells it now (links resolved; it follows renames):
+  // what a check on the file's place must look at, since a name can be re-pointed after it was
+  // checked. Empty when the system cannot tell (no /proc, a deleted file).
+  std::string OpenedPath() const;
   // Reads up to n bytes at offset; returns the count (0 at end of file). Throws on error.
   size_t ReadAt(int64_t offset, char* buf, size_t n) const;
 

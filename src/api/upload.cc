@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "api/endpoint.h"
@@ -160,8 +161,13 @@ std::optional<int64_t> UploadedFileID(const json::Value& uploaded_file) {
   return std::nullopt;
 }
 
-json::Value UploadFile(const Client& client, const std::string& path, const UploadProgressFunc& progress,
-                       const UploadStatusFunc& status, const UploadClock& clock) {
+namespace {
+
+using FileOpener = std::function<std::shared_ptr<const ReadableFile>()>;
+
+json::Value Upload(const Client& client, const std::string& path, const FileOpener& open_file,
+                   const UploadProgressFunc& progress, const UploadStatusFunc& status,
+                   const UploadClock& clock) {
   auto now = clock.now ? clock.now : [] { return std::chrono::steady_clock::now(); };
   auto sleep = clock.sleep ? clock.sleep : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
 
@@ -177,12 +183,7 @@ json::Value UploadFile(const Client& client, const std::string& path, const Uplo
   }
 
   // 2. The file: regular files only, size fixed now so Content-Length is known.
-  std::shared_ptr<const ReadableFile> file;
-  try {
-    file = ReadableFile::OpenRegular(path);
-  } catch (const Error& e) {
-    throw Error("opening file", e);
-  }
+  const std::shared_ptr<const ReadableFile> file = open_file();
 
   // 3-5. The form and its request.
   const std::string boundary = RandomBoundary();
@@ -258,6 +259,27 @@ json::Value UploadFile(const Client& client, const std::string& path, const Uplo
     sleep(kUploadPollInterval);
   }
   throw Error("upload processing timed out after 5 minutes");
+}
+
+}  // namespace
+
+json::Value UploadFile(const Client& client, const std::string& path, const UploadProgressFunc& progress,
+                       const UploadStatusFunc& status, const UploadClock& clock) {
+  const FileOpener open_file = [&path]() -> std::shared_ptr<const ReadableFile> {
+    try {
+      return ReadableFile::OpenRegular(path);
+    } catch (const Error& e) {
+      throw Error("opening file", e);
+    }
+  };
+  return Upload(client, path, open_file, progress, status, clock);
+}
+
+json::Value UploadOpenFile(const Client& client, const std::string& path,
+                           std::shared_ptr<const ReadableFile> file, const UploadProgressFunc& progress,
+                           const UploadStatusFunc& status, const UploadClock& clock) {
+  if (!file) throw std::logic_error("UploadOpenFile: no file");
+  return Upload(client, path, [&file] { return file; }, progress, status, clock);
 }
 
 }  // namespace trovik::api

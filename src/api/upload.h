@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "api/client.h"
+#include "api/http.h"
 #include "json/json.h"
 
 namespace trovik::api {
@@ -38,6 +40,14 @@ inline constexpr std::chrono::seconds kUploadPollLimit{300};
 json::Value UploadFile(const Client& client, const std::string& path,
                        const UploadProgressFunc& progress = nullptr,
                        const UploadStatusFunc& status = nullptr, const UploadClock& clock = {});
+
+// The same upload for a file the caller has opened, and checked, already: nothing is opened here,
+// the bytes come from file, and path only gives the stored file name (its last element).
+// Failures as UploadFile's, without "opening file".
+json::Value UploadOpenFile(const Client& client, const std::string& path,
+                           std::shared_ptr<const ReadableFile> file,
+                           const UploadProgressFunc& progress = nullptr,
+                           const UploadStatusFunc& status = nullptr, const UploadClock& clock = {});
 
 // The numeric "id" of an uploaded-file object: a number (truncated) or a decimal text.
 std::optional<int64_t> UploadedFileID(const json::Value& uploaded_file);

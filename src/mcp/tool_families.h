@@ -15,11 +15,11 @@ void RegisterProjectTools(Server& server, const SessionPtr& session);     // pro
 void RegisterProjectTabTools(Server& server, const SessionPtr& session);  // project_tab_tools.cc
 void RegisterLinkedItemTools(Server& server, const SessionPtr& session);  // linked_item_tools.cc
 void RegisterCollectionTools(Server& server, const SessionPtr& session);  // collection_tools.cc
-void RegisterScreenTools(Server& server, const SessionPtr& session);
+void RegisterScreenTools(Server& server, const SessionPtr& session);      // screen_tools.cc
 void RegisterQuizTools(Server& server, const SessionPtr& session);        // quiz_tools.cc
 void RegisterBadgeTools(Server& server, const SessionPtr& session);       // badge_tools.cc
-void RegisterMediaTools(Server& server, const SessionPtr& session);
-void RegisterUploadedFileTools(Server& server, const SessionPtr& session);
+void RegisterMediaTools(Server& server, const SessionPtr& session);       // media_tools.cc
+void RegisterUploadedFileTools(Server& server, const SessionPtr& session);  // uploaded_file_tools.cc
 void RegisterCodeTools(Server& server, const SessionPtr& session);        // code_tools.cc
 void RegisterAccountTools(Server& server, const SessionPtr& session);     // get_account
 void RegisterMapTools(Server& server, const SessionPtr& session);         // map_tools.cc

@@ -135,12 +135,13 @@ std::vector<Param> Declare(const ToolFamily& family, const VerbRow& v,
   return params;
 }
 
-json::Value ListAnswerValue(const api::ListResult& list, ListAnswer answer,
+json::Value ListAnswerValue(const api::ListResult& list, const ToolFamily& family,
                             const std::string& tool) {
-  if (list.key.empty()) throw std::logic_error(tool + ": the list operation carries no key");
-  if (answer == ListAnswer::kWithMeta) return ListValue(list.key, list);
+  const std::string_view key = family.list_key.empty() ? list.key : family.list_key;
+  if (key.empty()) throw std::logic_error(tool + ": the list operation carries no key");
+  if (family.list_answer == ListAnswer::kWithMeta) return ListValue(key, list);
   json::Value out = json::Value::object();
-  out[std::string(list.key)] = ItemsOrNull(list);
+  out[std::string(key)] = ItemsOrNull(list);
   return out;
 }
 
@@ -178,8 +179,8 @@ ToolResult Handle(const Made& made, const std::string& tool, const Arguments& ar
   const auto run = [&](auto&& op) { return CallAPI(made.failure, op); };
   switch (made.verb) {
     case Verb::kList:
-      return JSONResult(ListAnswerValue(run([&] { return ops.list(client, ids, query); }),
-                                        family.list_answer, tool));
+      return JSONResult(
+          ListAnswerValue(run([&] { return ops.list(client, ids, query); }), family, tool));
     case Verb::kGet:
       return JSONResult(run([&] { return ops.get(client, ids); }));
     case Verb::kCreate:

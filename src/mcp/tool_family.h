@@ -51,7 +51,8 @@
 //      ...", "getting quiz answer appears_in: ..."; the nouns are .words, or ToolSpec::failure
 //      replaces the whole prefix);
 //   7. the answer: list {"<key>": items or null, "meta": paging or null} (the key is the one
-//      the list endpoint carries in ListResult::key; ListAnswer::kItemsOnly leaves out "meta");
+//      the list endpoint carries in ListResult::key, or the row's list_key where the answer
+//      names the items otherwise; ListAnswer::kItemsOnly leaves out "meta");
 //      get, create, update and appears-in the returned value ("null" for an empty reply);
 //      delete and reorder {"ok":true}.
 //
@@ -145,6 +146,7 @@ struct ToolFamily {
   IDCheck id_check = IDCheck::kEach;
   bool paged = true;  // list declares page and per_page; otherwise it sends no query
   ListAnswer list_answer = ListAnswer::kWithMeta;
+  std::string list_key = {};  // the key of the list answer; default: the reply's own list key
 
   ToolSpec list, get, create, update, remove, reorder, appears_in;
 };

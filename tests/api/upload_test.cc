@@ -3,6 +3,11 @@
 #include "api/upload.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include <sstream>
 
@@ -98,6 +103,40 @@ TEST_F(UploadTest, HappyPath) {
             "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"photo.jpg\"\r\n" +
             "Content-Type: application/octet-stream\r\n\r\n" + Content(1000) + "\r\n--" + b + "--\r\n");
   EXPECT_EQ(seen[2].body, R"({"s3_url":"uploads/1/photo.jpg"})");
+}
+
+// A file the caller opened and checked goes up as it is: the bytes of the open file, under the
+// name the caller gives, even when the name now points elsewhere.
+TEST_F(UploadTest, AnOpenFileIsUploadedWithoutOpeningItsNameAgain) {
+  std::shared_ptr<const ReadableFile> file = ReadableFile::OpenRegular(file_);
+  const std::string moved = dir_.path() + "/moved.jpg";
+  ASSERT_EQ(::rename(file_.c_str(), moved.c_str()), 0);
+  dir_.WriteFile("photo.jpg", "other bytes");
+  json::Value uploaded = UploadOpenFile(client_, file_, file, nullptr, nullptr, clock_.Hooks());
+  EXPECT_EQ(UploadedFileID(uploaded), 1);
+  const auto sent = fake_.Requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].body, R"({"filename":"photo.jpg"})");
+  EXPECT_NE(sent[1].body.find("\r\n\r\n" + Content(1000) + "\r\n"), std::string::npos);
+}
+
+TEST(ReadableFileTest, OpenedPathFollowsTheOpenFile) {
+  TempDir dir;
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(dir.path().c_str(), real), nullptr);
+  const std::string target = dir.WriteFile("target.txt", "x");
+  const std::string link = dir.path() + "/link.txt";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  std::shared_ptr<const ReadableFile> file = ReadableFile::OpenRegular(link);
+  EXPECT_EQ(file->OpenedPath(), std::string(real) + "/target.txt");
+  // Re-pointing the name changes nothing; moving the file is followed; removing it leaves no
+  // place to vouch for.
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  ASSERT_EQ(::symlink("/etc/passwd", link.c_str()), 0);
+  ASSERT_EQ(::rename(target.c_str(), (dir.path() + "/moved.txt").c_str()), 0);
+  EXPECT_EQ(file->OpenedPath(), std::string(real) + "/moved.txt");
+  ASSERT_EQ(::unlink((dir.path() + "/moved.txt").c_str()), 0);
+  EXPECT_EQ(file->OpenedPath(), "");
 }
 
 TEST_F(UploadTest, PollsEveryTwoSecondsAndReportsEachNewMessageOnce) {

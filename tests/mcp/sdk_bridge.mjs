@@ -4,10 +4,12 @@
 // Usage: node sdk_bridge.mjs
 // Standard input carries one JSON request per line; each is answered by one JSON line on
 // standard output. The first line starts the server:
-//   {"command": "...", "args": [...], "cwd": "...", "env": {...}, "protocolVersion"?: "..."}
+//   {"command": "...", "args": [...], "cwd": "...", "env": {...}, "protocolVersion"?: "...",
+//    "roots"?: [{"uri": "file:///...", "name"?: "..."}]}
 //     -> {"serverVersion": {...}, "capabilities": {...}, "protocolVersion": "..."}
 //   (with protocolVersion, the client asks for that version instead of its newest, as a client
-//   of an older line would)
+//   of an older line would; with roots, the client offers roots and answers roots/list with
+//   them)
 // then any of:
 //   {"op": "listTools"}                     -> {"tools": [...]}
 //   {"op": "call", "name", "arguments"}     -> the call's result, or {"error": {code, message}}
@@ -36,7 +38,7 @@
 import readline from 'node:readline';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-import { JSONRPCMessageSchema } from '@modelcontextprotocol/sdk/types.js';
+import { JSONRPCMessageSchema, ListRootsRequestSchema } from '@modelcontextprotocol/sdk/types.js';
 
 const lines = readline.createInterface({ input: process.stdin })[Symbol.asyncIterator]();
 
@@ -129,7 +131,10 @@ async function main() {
     };
   }
 
-  const client = new Client({ name: 'trovik-tests', version: '0.0.0' });
+  const offersRoots = Array.isArray(start.roots);
+  const client = new Client({ name: 'trovik-tests', version: '0.0.0' },
+    { capabilities: offersRoots ? { roots: { listChanged: true } } : {} });
+  if (offersRoots) client.setRequestHandler(ListRootsRequestSchema, async () => ({ roots: start.roots }));
   const unexpected = [];
   client.onerror = (err) => { unexpected.push(String(err && err.message ? err.message : err)); };
   await client.connect(transport);

@@ -45,6 +45,8 @@ class SdkClient {
     std::string cwd;
     std::map<std::string, std::string> env;  // the server's whole environment
     std::string protocol_version = "";       // asked for instead of the client's newest
+    // The roots the client offers ([{"uri": "file:///..."}]); null: it offers none.
+    json::Value roots = nullptr;
   };
 
   explicit SdkClient(const Options& options)
@@ -57,6 +59,7 @@ class SdkClient {
     start["env"] = json::Value::object();
     for (const auto& [k, v] : options.env) start["env"][k] = v;
     if (!options.protocol_version.empty()) start["protocolVersion"] = options.protocol_version;
+    if (!options.roots.is_null()) start["roots"] = options.roots;
     hello_ = Exchange(start);
   }
 

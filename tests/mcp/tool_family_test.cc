@@ -211,14 +211,15 @@ TEST_F(ToolFamilyTest, ListsPagingAndAnswers) {
        .requests = {{"GET", "/api/public/shelves/9/books"}},
        .text = R"({"books":null,"meta":null})"},
 
-      // Not paged: no paging parameters read, no query sent, the items alone.
+      // Not paged: no paging parameters read, no query sent, the items alone, under the key
+      // the row names.
       {.tool = "list_notes", .args = R"({"shelf_id":"1","book_id":"3","page":2,"per_page":1})",
        .requests = {{"GET", kNotes}},
-       .text = R"({"notes":[{"id":7,"position":0},{"id":8,"position":1}]})"},
+       .text = R"({"book_notes":[{"id":7,"position":0},{"id":8,"position":1}]})"},
       {.tool = "list_notes", .args = R"({"shelf_id":"1","book_id":"9"})",
        .routes = {{"GET", "/api/public/shelves/1/books/9/notes",
                    Reply::JSON(200, json::Parse(R"({"meta":{"page":1}})"))}},
-       .requests = {{"GET", "/api/public/shelves/1/books/9/notes"}}, .text = R"({"notes":null})"},
+       .requests = {{"GET", "/api/public/shelves/1/books/9/notes"}}, .text = R"({"book_notes":null})"},
   });
 }
 

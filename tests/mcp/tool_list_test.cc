@@ -66,27 +66,7 @@ const std::vector<std::string> kAllTools = {
 // ======== NOT BUILT YET ========
 // Tools of the families still being written: expected missing from the list for now. Whoever
 // lands a family deletes its block here; when every family has landed this list is empty.
-const std::vector<std::string> kNotBuiltYet = {
-    // screens, story sections and section sub-items
-    "list_screens", "get_screen", "create_screen", "update_screen", "delete_screen",
-    "get_screen_appears_in", "list_sections", "get_section", "create_section", "update_section",
-    "delete_section", "reorder_sections", "list_badge_items", "get_badge_item",
-    "create_badge_item", "update_badge_item", "delete_badge_item", "reorder_badge_items",
-    "list_link_items", "get_link_item", "create_link_item", "update_link_item", "delete_link_item",
-    "reorder_link_items", "list_section_media", "get_section_media", "create_section_media",
-    "update_section_media", "delete_section_media", "reorder_section_media", "list_price_items",
-    "get_price_item", "create_price_item", "update_price_item", "delete_price_item",
-    "reorder_price_items", "list_social_items", "get_social_item", "create_social_item",
-    "update_social_item", "delete_social_item", "reorder_social_items", "list_opening_times",
-    "get_opening_time", "create_opening_time", "update_opening_time", "delete_opening_time",
-    "reorder_opening_times",
-    // media items
-    "create_media", "list_media", "get_media", "update_media", "delete_media",
-    "get_media_appears_in",
-    // uploaded files
-    "list_uploaded_files", "get_uploaded_file", "create_uploaded_file", "update_uploaded_file",
-    "delete_uploaded_file",
-};
+const std::vector<std::string> kNotBuiltYet = {};
 
 class ToolListTest : public McpToolsTest {};
 

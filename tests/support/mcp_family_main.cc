@@ -7,9 +7,10 @@
 //     a `before` step on create (adds "visible": true when missing) and on list (a "tag"
 //     filter, declared by an `adjust` hook), the item described apart on update;
 //   notes of a book    /api/public/shelves/{shelf_id}/books/{book_id}/notes[/{id}]
-//     IDs checked one by one, not paged, {"notes"} alone, delete without a language, reorder
-//     from 0 (a bad entry refused as "array entries ..."), nouns of its own in the failure
-//     texts ("book_note", "book_notes"), a failure prefix of its own on appears-in.
+//     IDs checked one by one, not paged, {"book_notes"} alone (a key of the row's own, not the
+//     reply's "notes"), delete without a language, reorder from 0 (a bad entry refused as
+//     "array entries ..."), nouns of its own in the failure texts ("book_note", "book_notes"),
+//     a failure prefix of its own on appears-in.
 //
 // The account comes from the environment (TROVIK_API_KEY, TROVIK_API_URL) as for
 // `trovik mcp serve`. Ends with status 0 at end of input, 1 otherwise.
@@ -142,6 +143,7 @@ void Register(mcp::Server& server, const mcp::SessionPtr& session) {
       .item = {"id", "The note ID"},
       .paged = false,
       .list_answer = mcp::ListAnswer::kItemsOnly,
+      .list_key = "book_notes",
       .list = {.description = "List the notes of a book."},
       .get = {.description = "Get a note."},
       .create = {.description = "Create a note.", .fields = "Note fields"},

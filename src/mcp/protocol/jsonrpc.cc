@@ -36,7 +36,10 @@ Message Decode(const json::Value& value) {
   const auto method = value.find("method");
   if (method == value.end()) {
     if (has_id && (value.contains("result") || value.contains("error"))) {
-      return Message{.kind = Message::Kind::kResponse, .id = std::move(id)};
+      Message response{.kind = Message::Kind::kResponse, .id = std::move(id)};
+      if (const auto r = value.find("result"); r != value.end()) response.result = *r;
+      if (const auto e = value.find("error"); e != value.end()) response.error = *e;
+      return response;
     }
     throw RpcError(kInvalidRequest, "Invalid Request: method is missing", id);
   }
@@ -56,6 +59,15 @@ Message Decode(const json::Value& value) {
     message.params = *params;
   }
   return message;
+}
+
+std::string EncodeRequest(const json::Value& id, std::string_view method, const json::Value& params) {
+  if (params.is_null()) {
+    return json::Compact(
+        json::MakeRecord({{"jsonrpc", "2.0"}, {"id", id}, {"method", std::string(method)}}));
+  }
+  return json::Compact(json::MakeRecord(
+      {{"jsonrpc", "2.0"}, {"id", id}, {"method", std::string(method)}, {"params", params}}));
 }
 
 std::string EncodeResult(const json::Value& id, const json::Value& result) {

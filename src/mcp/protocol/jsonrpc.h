@@ -42,18 +42,24 @@ struct Message {
   enum class Kind {
     kRequest,       // has a method and an id: must be answered
     kNotification,  // has a method and no id: never answered
-    kResponse,      // a client's answer to a server request (this server sends none)
+    kResponse,      // a client's answer to a request of the server
   };
   Kind kind = Kind::kRequest;
   json::Value id;      // the request's id (a string or a number); null otherwise
   std::string method;  // requests and notifications
   json::Value params;  // the "params" member as sent (an object or an array); null when absent
+  json::Value result;  // responses: the "result" member; null when absent
+  json::Value error;   // responses: the "error" member; null when the response has none
 };
 
 // Reads the envelope of one parsed message. Throws RpcError (kInvalidRequest) when the value is
 // not a JSON-RPC 2.0 request, notification or response; the error carries the message's id when
 // that id was readable, so the client can match the refusal to its request.
 Message Decode(const json::Value& value);
+
+// {"jsonrpc":"2.0","id":<id>,"method":<method>[,"params":<params>]}, compact, without a line
+// break; params is left out when null.
+std::string EncodeRequest(const json::Value& id, std::string_view method, const json::Value& params);
 
 // {"jsonrpc":"2.0","id":<id>,"result":<result>}, compact, without a line break.
 std::string EncodeResult(const json::Value& id, const json::Value& result);

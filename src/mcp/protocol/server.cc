@@ -47,6 +47,16 @@ Param ArrayParam(std::string name, std::string description) {
 }
 
 ToolResult TextResult(std::string text) { return {std::move(text), false}; }
+
+json::Value CallContext::AskClient(std::string_view method, const json::Value& params,
+                                   std::chrono::milliseconds timeout) const {
+  try {
+    if (!client_) throw Error("there is no client to ask");
+    return client_->Ask(method, params, timeout);
+  } catch (const Error& e) {
+    throw Error(std::string(method), e);
+  }
+}
 ToolResult ErrorResult(std::string text) { return {std::move(text), true}; }
 
 const std::vector<std::string>& SupportedProtocolVersions() {
@@ -290,9 +300,17 @@ struct Call {
 };
 using CallPtr = std::shared_ptr<Call>;
 
+// A request of the server to the client, waiting for its answer.
+struct PendingAsk {
+  bool done = false;
+  json::Value result;
+  std::optional<std::string> failure;
+};
+
 // The connection is shared with its worker threads, so that workers still running when a stop
-// grace runs out can be left to finish on their own.
-class Connection : public std::enable_shared_from_this<Connection> {
+// grace runs out can be left to finish on their own. It is also the handlers' link back to
+// the client.
+class Connection : public ClientLink, public std::enable_shared_from_this<Connection> {
  public:
   Connection(std::shared_ptr<const Registry> registry, std::unique_ptr<LineReader> reader,
              std::unique_ptr<LineWriter> writer)
@@ -337,6 +355,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } catch (...) {
       read_failure = std::current_exception();
     }
+    // Nothing more is read, so no answer to a request of ours can come.
+    CloseAsks("the client connection ended before it answered");
     // The queued calls still run, as the client expects an answer to each.
     queue_.Close();
     if (!WaitForWorkers(worker_count)) {
@@ -367,7 +387,72 @@ class Connection : public std::enable_shared_from_this<Connection> {
     reader_->Wake();
   }
 
+  // ---- Requests to the client (ClientLink; any worker) ----
+
+  bool Offers(std::string_view capability) override {
+    std::lock_guard lock(asks_mu_);
+    if (!client_capabilities_.is_object()) return false;
+    const auto it = client_capabilities_.find(std::string(capability));
+    return it != client_capabilities_.end() && !it->is_null();
+  }
+
+  json::Value Ask(std::string_view method, const json::Value& params,
+                  std::chrono::milliseconds timeout) override {
+    auto pending = std::make_shared<PendingAsk>();
+    json::Value id;
+    std::string key;
+    {
+      std::lock_guard lock(asks_mu_);
+      if (asks_closed_) throw Error(*asks_closed_);
+      // Our own ids, apart from any the client uses for its requests.
+      id = "trovik-" + std::to_string(++asks_sent_);
+      key = json::Compact(id);
+      asks_.emplace(key, pending);
+    }
+    Send(jsonrpc::EncodeRequest(id, method, params));
+    std::unique_lock lock(asks_mu_);
+    const bool settled = asks_cv_.wait_for(lock, timeout, [&] { return pending->done; });
+    asks_.erase(key);
+    if (!settled) {
+      throw Error("the client did not answer within " + std::to_string(timeout.count()) + " ms");
+    }
+    if (pending->failure) throw Error(*pending->failure);
+    return pending->result;
+  }
+
  private:
+  // The client's answer to one of our requests; an answer to none is dropped.
+  void SettleAsk(const jsonrpc::Message& m) {
+    std::lock_guard lock(asks_mu_);
+    const auto it = asks_.find(json::Compact(m.id));
+    if (it == asks_.end()) return;
+    PendingAsk& pending = *it->second;
+    if (m.error.is_null()) {
+      pending.result = m.result;
+    } else {
+      const json::Value code = m.error.is_object() ? m.error.value("code", json::Value()) : json::Value();
+      const json::Value message =
+          m.error.is_object() ? m.error.value("message", json::Value()) : json::Value();
+      pending.failure = "the client answered with error " + json::Compact(code) + ": " +
+                        (message.is_string() ? message.get<std::string>() : json::Compact(message));
+    }
+    pending.done = true;
+    asks_.erase(it);
+    asks_cv_.notify_all();
+  }
+
+  // Fails the requests waiting for an answer, and any asked later.
+  void CloseAsks(const std::string& why) {
+    std::lock_guard lock(asks_mu_);
+    if (!asks_closed_) asks_closed_ = why;
+    for (auto& [key, pending] : asks_) {
+      pending->failure = why;
+      pending->done = true;
+    }
+    asks_.clear();
+    asks_cv_.notify_all();
+  }
+
   // ---- Reading ----
 
   void ReadLoop() {
@@ -438,7 +523,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     if (message.kind == jsonrpc::Message::Kind::kNotification) HandleNotification(message);
-    // Answers to server requests cannot arrive since this server sends none.
+    if (message.kind == jsonrpc::Message::Kind::kResponse) SettleAsk(message);
     if (message.kind != jsonrpc::Message::Kind::kRequest) {
       Reply(origin, std::nullopt);
       return;
@@ -475,6 +560,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
                        "Invalid Request: initialize must not be part of a batch");
       }
       protocol_version_ = NegotiateProtocolVersion(RequireStringParam(params, "protocolVersion"));
+      {
+        std::lock_guard lock(asks_mu_);
+        const auto declared = params.find("capabilities");
+        client_capabilities_ = declared != params.end() && declared->is_object()
+                                   ? *declared : json::Value::object();
+      }
       json::Value capabilities = {
           {"tools", {{"listChanged", options_.tools_list_changed}}},
           {"resources",
@@ -640,7 +731,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // A call cancelled while it waited in the queue is never run.
     if (!call.cancelled->load(std::memory_order_acquire)) {
       try {
-        answer = call.run(CallContext(call.cancelled));
+        answer = call.run(CallContext(call.cancelled, shared_from_this()));
       } catch (...) {
         answer = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError,
                                       CurrentExceptionText("internal error"));
@@ -686,6 +777,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // The output failed: stop reading and drop the queued calls; running calls finish.
   void Halt() {
+    CloseAsks("the connection to the client failed");
     stopping_ = true;
     queue_.Cancel();
     reader_->Wake();
@@ -703,6 +795,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   std::mutex calls_mu_;
   std::multimap<std::string, CallPtr> in_flight_;  // by id key; guarded by calls_mu_
+
+  std::mutex asks_mu_;
+  std::condition_variable asks_cv_;
+  json::Value client_capabilities_;                             // guarded by asks_mu_
+  std::map<std::string, std::shared_ptr<PendingAsk>> asks_;     // by id key; asks_mu_
+  uint64_t asks_sent_ = 0;                                      // guarded by asks_mu_
+  std::optional<std::string> asks_closed_;  // why no request can be asked; asks_mu_
 
   std::mutex state_mu_;
   std::condition_variable state_cv_;

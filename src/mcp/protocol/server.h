@@ -38,6 +38,11 @@
 // answers may come out of order. When the queue is full the reader waits for room (the client
 // sees slower answers, never a refusal). Handlers must be safe to run concurrently.
 //
+// Requests to the client. A running handler may send the client a request of its own and wait
+// for the answer (CallContext::AskClient: `roots/list`, say); the reader routes the client's
+// response to it. Whether the client can answer is what its `initialize` declared
+// (CallContext::ClientOffers). When the input ends, waiting requests fail at once.
+//
 // Cancellation. A cancelled call still in the queue never runs and is never answered; a running
 // one finishes, but its answer is not sent, and its handler can see the cancellation through
 // its CallContext to stop early (an upload between two chunks). Cancelling an unknown or
@@ -115,12 +120,27 @@ struct ToolResult {
 ToolResult TextResult(std::string text);
 ToolResult ErrorResult(std::string text);
 
+// The way back to the client of a connection: what it declared it can do, and requests to it.
+// The connection provides it; a handler reaches it through its CallContext.
+class ClientLink {
+ public:
+  virtual ~ClientLink() = default;
+  // Whether the client's `initialize` declared the capability ("roots", "sampling", ...).
+  virtual bool Offers(std::string_view capability) = 0;
+  // Sends a request to the client and waits for the result of its answer. Throws trovik::Error
+  // when the client answers with an error, does not answer within timeout, or the connection
+  // has ended.
+  virtual json::Value Ask(std::string_view method, const json::Value& params,
+                          std::chrono::milliseconds timeout) = 0;
+};
+
 // What a handler may ask about its own call while it runs.
 class CallContext {
  public:
-  CallContext() = default;  // a call that is never cancelled
-  explicit CallContext(std::shared_ptr<const std::atomic<bool>> cancelled)
-      : cancelled_(std::move(cancelled)) {}
+  CallContext() = default;  // a call that is never cancelled, with no client to ask
+  explicit CallContext(std::shared_ptr<const std::atomic<bool>> cancelled,
+                       std::shared_ptr<ClientLink> client = nullptr)
+      : cancelled_(std::move(cancelled)), client_(std::move(client)) {}
 
   // True once the client has cancelled the call: its answer will not be sent, so a long handler
   // may stop at its next step (an upload before its next chunk).
@@ -132,8 +152,21 @@ class CallContext {
     return [flag = cancelled_] { return flag && flag->load(std::memory_order_acquire); };
   }
 
+  // Whether the client declared the capability when it connected; false with no client.
+  bool ClientOffers(std::string_view capability) const {
+    return client_ && client_->Offers(capability);
+  }
+
+  // A request to the client, answered with the result of its reply:
+  //   if (call.ClientOffers("roots")) roots = call.AskClient("roots/list")["roots"];
+  // Throws trovik::Error "<method>: <why>" when there is no client to ask, the client answers
+  // with an error, it does not answer within timeout, or the connection ends first.
+  json::Value AskClient(std::string_view method, const json::Value& params = nullptr,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
  private:
   std::shared_ptr<const std::atomic<bool>> cancelled_;
+  std::shared_ptr<ClientLink> client_;
 };
 
 // Receives the call's arguments (an empty object when the call sent none or not an object) and,

@@ -522,6 +522,111 @@ TEST(ServerCancellationTest, CancelledCallsAreNeverAnswered) {
   EXPECT_EQ(answers["3"]["result"]["content"][0]["text"], "recorded");
 }
 
+// Output collected as it is written, readable while the server still serves.
+class SharedOutput : public std::streambuf {
+ public:
+  bool Holds(const std::string& text) {
+    std::lock_guard lock(mu_);
+    return text_.find(text) != std::string::npos;
+  }
+  std::vector<json::Value> Lines() {
+    std::lock_guard lock(mu_);
+    std::vector<json::Value> lines;
+    std::istringstream in(text_);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::Parse(line));
+    return lines;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    std::lock_guard lock(mu_);
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard lock(mu_);
+    text_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  std::mutex mu_;
+  std::string text_;
+};
+
+TEST(ServerClientRequestTest, AHandlerAsksTheClientAndWaitsForItsAnswer) {
+  Server server({.name = "s", .version = "1"});
+  server.AddTool({.name = "roots", .handler = [](const Arguments& args, const CallContext& call) {
+                    if (!call.ClientOffers("roots")) return TextResult("no roots offered");
+                    try {
+                      const auto wait = std::chrono::milliseconds(args.IntegerOr("ms", 20000));
+                      return TextResult(json::Compact(call.AskClient("roots/list", nullptr, wait)));
+                    } catch (const Error& e) {
+                      return ErrorResult(e.message());
+                    }
+                  }});
+  const auto call = [](int id, const std::string& arguments) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":"roots","arguments":)" + arguments + "}}\n";
+  };
+  SharedOutput output;
+  StagedInput input;
+  input.Add([] { return true; },
+            R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{"listChanged":true}}}})"
+            "\n" + call(1, "{}"));
+  // The answer, once the request is out; then an error answer, and one to nothing we asked.
+  input.Add([&] { return output.Holds(R"("id":"trovik-1")"); },
+            R"({"jsonrpc":"2.0","id":"trovik-1","result":{"roots":[{"uri":"file:///w","name":"w"}]}})"
+            "\n" + call(2, "{}"));
+  input.Add([&] { return output.Holds(R"("id":"trovik-2")"); },
+            R"({"jsonrpc":"2.0","id":"trovik-2","error":{"code":-32601,"message":"Method not found"}})"
+            "\n" R"({"jsonrpc":"2.0","id":"trovik-9","result":{}})" "\n" + call(3, R"({"ms":50})"));
+  // No answer to the third: it gives up. The input ends after the fourth: it fails at once.
+  input.Add([&] { return output.Holds(R"("id":3)"); }, call(4, "{}"));
+
+  std::istream in(&input);
+  std::ostream out(&output);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+
+  std::map<std::string, json::Value> lines;
+  for (const json::Value& line : output.Lines()) lines[json::Compact(line["id"])] = line;
+  const auto text = [&](const std::string& id) {
+    return lines[id]["result"]["content"][0]["text"].get<std::string>();
+  };
+  EXPECT_EQ(json::Compact(lines["\"trovik-1\""]), R"({"id":"trovik-1","jsonrpc":"2.0","method":"roots/list"})");
+  EXPECT_EQ(text("1"), R"({"roots":[{"name":"w","uri":"file:///w"}]})");
+  EXPECT_EQ(text("2"), "roots/list: the client answered with error -32601: Method not found");
+  EXPECT_EQ(text("3"), "roots/list: the client did not answer within 50 ms");
+  EXPECT_EQ(text("4"), "roots/list: the client connection ended before it answered");
+  EXPECT_TRUE(lines["4"]["result"]["isError"]);
+  // Four answers, three requests of ours (the last was never sent), and nothing for trovik-9.
+  EXPECT_EQ(lines.size(), 8u) << json::Compact(json::Value(output.Lines()));
+}
+
+TEST(ServerClientRequestTest, OnlyWhatTheClientDeclaredIsOffered) {
+  Server server({.name = "s", .version = "1"});
+  server.AddTool({.name = "offers", .handler = [](const Arguments&, const CallContext& call) {
+                    return TextResult(std::string(call.ClientOffers("roots") ? "roots" : "-") +
+                                      (call.ClientOffers("sampling") ? " sampling" : ""));
+                  }});
+  std::istringstream in(
+      R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"sampling":{},"roots":null}}})"
+      "\n" R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"offers"}})" "\n");
+  std::ostringstream out;
+  server.Serve(in, out);
+  EXPECT_THAT(out.str(), HasSubstr(R"("text":"- sampling")"));
+
+  // A call run outside a connection has nobody to ask.
+  try {
+    CallContext().AskClient("roots/list");
+    ADD_FAILURE() << "asked nobody";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "roots/list: there is no client to ask");
+  }
+}
+
 class SmallServerTest : public ServerTest {
  protected:
   SmallServerTest()
