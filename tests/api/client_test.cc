@@ -326,18 +326,47 @@ TEST_F(ClientTest, RedirectToAnotherOriginDropsTheToken) {
 }
 
 TEST_F(ClientTest, RedirectMethodsAndBodies) {
-  fake_.On("POST", "/p302", {Reply::Redirect(302, "/dest")});
-  fake_.On("POST", "/p307", {Reply::Redirect(307, "dest")});  // relative to /p307
+  fake_.On("*", "/s301", {Reply::Redirect(301, "/dest")});
+  fake_.On("*", "/s302", {Reply::Redirect(302, "/dest")});
+  fake_.On("*", "/s303", {Reply::Redirect(303, "dest")});
+  fake_.On("*", "/s307", {Reply::Redirect(307, "dest")});  // relative to /s307
+  fake_.On("*", "/s308", {Reply::Redirect(308, "/dest")});
   fake_.On("*", "/dest", {Reply::JSON(200, {{"ok", 1}})});
   json::Value body = {{"a", 1}};
-  client_.Post("/p302", &body);
-  client_.Post("/p307", &body);
-  auto seen = fake_.Requests();
-  ASSERT_EQ(seen.size(), 4u);
-  EXPECT_EQ(seen[1].method, "GET");
-  EXPECT_EQ(seen[1].body, "");
-  EXPECT_EQ(seen[3].method, "POST");
-  EXPECT_EQ(seen[3].body, R"({"a":1})");
+  struct Case {
+    std::string method;
+    std::string path;
+    std::string error;  // empty: followed with the same method and body
+  };
+  const Case cases[] = {
+      // A write redirected by 301/302/303 would become a GET of another page answering 200:
+      // reported as done although nothing says the write happened.
+      {"POST", "/s301", R"(request failed: POST was redirected with status 301 to "/dest"; a redirected write is not followed)"},
+      {"PATCH", "/s302", R"(request failed: PATCH was redirected with status 302 to "/dest"; a redirected write is not followed)"},
+      {"DELETE", "/s303", R"(request failed: DELETE was redirected with status 303 to "dest"; a redirected write is not followed)"},
+      {"POST", "/s307", ""},
+      {"DELETE", "/s308", ""},
+      {"GET", "/s301", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    fake_.ClearRequests();
+    const json::Value* sent = c.method == "POST" || c.method == "PATCH" ? &body : nullptr;
+    std::string error;
+    try {
+      client_.DoRequest(c.method, c.path, {}, sent);
+    } catch (const Error& e) {
+      error = e.message();
+    }
+    EXPECT_EQ(error, c.error);
+    auto seen = fake_.Requests();
+    ASSERT_EQ(seen.size(), c.error.empty() ? 2u : 1u);
+    if (c.error.empty()) {
+      EXPECT_EQ(seen[1].method, c.method);
+      EXPECT_EQ(seen[1].target, "/dest");
+      EXPECT_EQ(seen[1].body, sent != nullptr ? R"({"a":1})" : "");
+    }
+  }
 }
 
 TEST_F(ClientTest, AtMostTenRedirects) {
@@ -433,6 +462,17 @@ TEST(URLs, ParseAndResolve) {
   EXPECT_EQ(ResolveReference(base, "?z").String(), "https://h/a/b?z");
   EXPECT_EQ(ResolveReference(base, "//o:1/p").String(), "https://o:1/p");
   EXPECT_EQ(ResolveReference(base, "http://o/p#f").String(), "http://o/p");
+  EXPECT_EQ(ResolveReference(base, "").String(), "https://h/a/b?q=1");
+  // Dot segments are removed from the merged path, never sent as they are.
+  const URL deep = ParseURL("http://h:8/a/b/c/d");
+  EXPECT_EQ(ResolveReference(deep, "../../x").String(), "http://h:8/a/x");
+  EXPECT_EQ(ResolveReference(deep, "./e/../f?g=..").String(), "http://h:8/a/b/c/f?g=..");
+  EXPECT_EQ(ResolveReference(deep, "../../../../../x").String(), "http://h:8/x");
+  EXPECT_EQ(ResolveReference(deep, "/p/./q/../r").String(), "http://h:8/p/r");
+  for (std::string bad : {"http://h/a b", "a\r\nb", "http://[::1/"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ResolveReference(deep, bad), Error);
+  }
 }
 
 }  // namespace
