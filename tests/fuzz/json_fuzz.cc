@@ -1,6 +1,6 @@
 // The reply reader and the JSON writer: any input either fails with a short, clean error or
-// parses to a value whose written form reads back to the same written form (compact and
-// indented alike).
+// parses to a value whose written form (compact and indented alike) reads back to the same
+// value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,8 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Error&) {
     return 0;  // NaN or an infinity (a number literal beyond the double range) is refused
   }
-  Check(json::Compact(json::Parse(compact)) == compact);
-  Check(json::Compact(json::Parse(indented)) == compact);
+  // What is written reads back as the same value (-0 reads back as the integer 0, equal to
+  // it), and writing that again changes nothing further.
+  const json::Value back = json::Parse(compact);
+  Check(back == value && json::Parse(indented) == value);
+  const std::string again = json::Compact(back);
+  Check(json::Compact(json::Parse(again)) == again);
   Check(json::Write(value, {.escape_html = false}).size() <= compact.size());
   return 0;
 }

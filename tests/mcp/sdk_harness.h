@@ -42,7 +42,8 @@ class SdkClient {
   struct Options {
     std::vector<std::string> server = {TROVIK_BINARY, "mcp", "serve"};
     std::string cwd;
-    std::map<std::string, std::string> env;  // the server's whole environment
+    // The server's whole environment (plus the sanitizer settings of the test process).
+    std::map<std::string, std::string> env;
   };
 
   explicit SdkClient(const Options& options)
@@ -53,6 +54,7 @@ class SdkClient {
     for (size_t i = 1; i < options.server.size(); ++i) start["args"].push_back(options.server[i]);
     start["cwd"] = options.cwd;
     start["env"] = json::Value::object();
+    for (const auto& [k, v] : trovik::testing::SanitizerEnv()) start["env"][k] = v;
     for (const auto& [k, v] : options.env) start["env"][k] = v;
     hello_ = Exchange(start);
   }
