@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::api {
@@ -10,11 +11,7 @@ namespace {
 
 // Messages that differ only in letter case or spacing are the same message.
 std::string ComparisonKey(std::string_view message) {
-  std::string key = CollapseWhiteSpace(message);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return key;
+  return text::AsciiLower(CollapseWhiteSpace(message));
 }
 
 std::string Join(const std::vector<std::string>& parts, std::string_view sep) {

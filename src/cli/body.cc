@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "cli/helpers.h"
 #include "cmdline/flags.h"
 #include "text/format.h"
+#include "text/integer.h"
 
 namespace trovik::cli {
 namespace {
@@ -47,18 +47,22 @@ json::Value ListValue(const std::vector<std::string>& values) {
   return list;
 }
 
-// Adds one given flag's key; a field that adds nothing (an empty integer text, an empty JSON
-// text) leaves the body alone.
-void AddField(const Flag& flag, const BodyField& field, std::string_view language,
-              json::Value& body) {
+}  // namespace
+
+// A field that adds nothing (an empty integer text, an empty JSON text) leaves the body alone.
+void AddFlagField(const Flag& flag, const BodyField& field, std::string_view language,
+                  json::Value& body) {
   const std::string key = BodyKey(field);
   switch (field.form) {
     case BodyForm::kPlain:
       SetBodyKey(body, key, PlainValue(flag));
       return;
-    case BodyForm::kTranslated:
-      SetBodyKey(body, key, Translated(language, flag.GetString()));
+    case BodyForm::kTranslated: {
+      json::Value value = json::Value::object();
+      value[std::string(language)] = PlainValue(flag);
+      SetBodyKey(body, key, std::move(value));
       return;
+    }
     case BodyForm::kReference:
       SetBodyKey(body, key, NilIfNotPositive(flag.GetInt()));
       return;
@@ -92,10 +96,11 @@ void AddField(const Flag& flag, const BodyField& field, std::string_view languag
       SetBodyKey(body, key, std::move(value));
       return;
     }
+    case BodyForm::kCustom:
+      SetBodyKey(body, key, field.convert(flag));
+      return;
   }
 }
-
-}  // namespace
 
 std::string BodyKey(const BodyField& field) {
   std::string key(field.key.empty() ? field.flag : field.key);
@@ -126,14 +131,14 @@ void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> 
   if (order == WalkOrder::kTable) {
     for (const BodyField& field : fields) {
       const Flag* flag = command.LookupFlag(field.flag);
-      if (flag != nullptr && flag->changed()) AddField(*flag, field, content_language, body);
+      if (flag != nullptr && flag->changed()) AddFlagField(*flag, field, content_language, body);
     }
     return;
   }
   command.VisitChanged([&](const Flag& flag) {
     for (const BodyField& field : fields) {
       if (field.flag == flag.name()) {
-        AddField(flag, field, content_language, body);
+        AddFlagField(flag, field, content_language, body);
         return;
       }
     }
@@ -152,6 +157,56 @@ std::string NoFieldsToUpdate(std::string_view example_flag) {
 void RequireFields(const json::Value& body, std::string_view message) {
   if (body.is_object() && !body.empty()) return;
   throw Error(std::string(message));
+}
+
+// ---- Value rules ----
+
+void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
+                         std::string_view text) {
+  if (text.empty()) return;
+  const std::optional<int64_t> value = text::ParseInt64(text);
+  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
+  body[std::string(key)] = *value;
+}
+
+json::Value NilIfNotPositive(int64_t value) { return value > 0 ? json::Value(value) : nullptr; }
+
+json::Value NilIfEmpty(std::string_view text) {
+  return text.empty() ? json::Value(nullptr) : json::Value(std::string(text));
+}
+
+std::optional<json::Value> ParseJSONFlag(std::string_view flag, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  json::Value value;
+  try {
+    value = json::Parse(text);
+  } catch (const Error& e) {
+    throw Error(text::Sprintf("--%s: invalid JSON: %w", flag, e));
+  }
+  if (value.is_null()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> ParseStringSliceCSV(std::string_view text) {
+  std::vector<std::string> parts;
+  while (true) {
+    const size_t comma = text.find(',');
+    std::string_view part = text::TrimSpace(text.substr(0, comma));
+    if (!part.empty()) parts.emplace_back(part);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return parts;
+}
+
+std::vector<std::string> SanitizeStringSlice(const std::vector<std::string>& values) {
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (const std::string& v : values) {
+    std::string_view trimmed = text::TrimSpace(v);
+    if (!trimmed.empty()) out.emplace_back(trimmed);
+  }
+  return out;
 }
 
 }  // namespace trovik::cli

@@ -20,12 +20,19 @@
 //
 // Value forms: see BodyForm. The plain form takes the flag's own kind: a text flag gives a JSON
 // text (also when empty), an integer flag an integer, a float flag a number, a bool flag true or
-// false, a list flag a JSON list.
+// false, a list flag a JSON list. The translated form wraps that value ({"fr": "..."}, or
+// {"fr": true} for a switch).
+//
+// Flag tables (flag_table.h) declare the flags and build bodies with these forms; the value
+// helpers at the end of this file are the forms' rules, for bodies a run builds itself.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cmdline/command.h"
 #include "json/json.h"
@@ -34,7 +41,7 @@ namespace trovik::cli {
 
 enum class BodyForm {
   kPlain,        // the flag's value as its kind gives it
-  kTranslated,   // {content language: text}, also when the text is empty
+  kTranslated,   // {content language: the plain value}, also when the text is empty
   kReference,    // an integer flag: the value when above 0, else null (clears the reference)
   kTextOrNull,   // a text flag: the text, or null when empty
   kIntegerText,  // an integer declared as text: empty adds nothing; otherwise a decimal
@@ -44,6 +51,7 @@ enum class BodyForm {
   kJSON,         // a "-json" text flag parsed as any JSON value; empty text and null add
                  // nothing; failure "--<flag>: invalid JSON: <reader's message>"
   kStrictJSON,   // like kJSON, but null is sent as null and an empty text fails too
+  kCustom,       // the field's own convert function makes the value (and may fail)
 };
 
 struct BodyField {
@@ -52,6 +60,8 @@ struct BodyField {
   // Body key; "" means the flag name with "-" turned into "_". "a.b" puts the key b into the
   // object under a, made when its first key arrives (so an untouched block is not sent).
   std::string_view key = {};
+  // kCustom: the value of the given flag (throws the flag's own error).
+  json::Value (*convert)(const cmdline::Flag& flag) = nullptr;
 };
 
 enum class WalkOrder {
@@ -65,6 +75,11 @@ enum class WalkOrder {
 void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> fields,
                     std::string_view content_language, json::Value& body,
                     WalkOrder order = WalkOrder::kFlagName);
+
+// Adds the one key of a given flag as the field describes it (AddGivenFields does this for
+// every given flag of its table). Throws the field's failure; body is then unchanged.
+void AddFlagField(const cmdline::Flag& flag, const BodyField& field,
+                  std::string_view content_language, json::Value& body);
 
 // The key a field writes to: its own key, or the flag name with "-" turned into "_".
 std::string BodyKey(const BodyField& field);
@@ -84,5 +99,30 @@ std::string NoFieldsToUpdate(std::string_view example_flag);
 // Throws Error(message) when body has no key: an update with nothing to send fails before any
 // write request.
 void RequireFields(const json::Value& body, std::string_view message);
+
+// ---- Value rules ----
+
+// For an integer flag declared as text, so that "not given" and 0 differ: an empty text leaves
+// the body alone; otherwise the text must be a decimal integer (optional sign, digits, 64-bit)
+// and is stored under key. Throws "invalid --<flag> "<text>": must be an integer".
+void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
+                         std::string_view text);
+
+// The value when above 0, else JSON null (a reference flag given 0 clears the reference).
+json::Value NilIfNotPositive(int64_t value);
+
+// The text when not empty, else JSON null (clears an optional text).
+json::Value NilIfEmpty(std::string_view text);
+
+// The value of a "...-json" flag as any JSON value. Empty text and the JSON text null give no
+// value. Throws "--<flag>: invalid JSON: <reader's message>".
+std::optional<json::Value> ParseJSONFlag(std::string_view flag, std::string_view text);
+
+// "a, ,b," -> {"a", "b"}: split at every ",", parts trimmed, empty parts dropped. Nothing left
+// gives an empty list (sent as []), never an absent one. No quoting of commas.
+std::vector<std::string> ParseStringSliceCSV(std::string_view text);
+
+// The entries trimmed, empty ones dropped, order kept.
+std::vector<std::string> SanitizeStringSlice(const std::vector<std::string>& values);
 
 }  // namespace trovik::cli

@@ -1,105 +1,32 @@
 #include "cli/helpers.h"
 
 #include <cmath>
-#include <ostream>
+#include <optional>
 #include <utility>
 
+#include "base/error.h"
 #include "cmdline/flags.h"
+#include "text/format.h"
 #include "text/integer.h"
 
 namespace trovik::cli {
-
-// ---- Request-body values ----
-
-void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
-                         std::string_view text) {
-  if (text.empty()) return;
-  const std::optional<int64_t> value = text::ParseInt64(text);
-  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  body[std::string(key)] = *value;
-}
-
-json::Value NilIfNotPositive(int64_t value) { return value > 0 ? json::Value(value) : nullptr; }
-
-json::Value NilIfEmpty(std::string_view text) {
-  return text.empty() ? json::Value(nullptr) : json::Value(std::string(text));
-}
-
-std::optional<json::Value> ParseJSONFlag(std::string_view flag, std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  json::Value value;
-  try {
-    value = json::Parse(text);
-  } catch (const Error& e) {
-    throw Error(text::Sprintf("--%s: invalid JSON: %w", flag, e));
-  }
-  if (value.is_null()) return std::nullopt;
-  return value;
-}
-
-// ---- List flags ----
-
-std::vector<std::string> ParseStringSliceCSV(std::string_view text) {
-  std::vector<std::string> parts;
-  while (true) {
-    const size_t comma = text.find(',');
-    std::string_view part = text::TrimSpace(text.substr(0, comma));
-    if (!part.empty()) parts.emplace_back(part);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return parts;
-}
-
-std::vector<std::string> SanitizeStringSlice(const std::vector<std::string>& values) {
-  std::vector<std::string> out;
-  out.reserve(values.size());
-  for (const std::string& v : values) {
-    std::string_view trimmed = text::TrimSpace(v);
-    if (!trimmed.empty()) out.emplace_back(trimmed);
-  }
-  return out;
-}
-
-// ---- Output ----
-
-namespace internal {
-
-void WriteConfirmation(const RunState& run, const std::string& text) {
-  run.out() << text;
-  run.out().flush();
-  if (!run.out()) throw Error("writing output: write failed");
-}
-
-void PrintDeletionObject(const RunState& run, std::string_view id, const json::Value& extra) {
-  json::Value object = json::Value::object();
-  object["deleted"] = true;
-  object["id"] = std::string(id);
-  if (extra.is_object()) {
-    for (const auto& [key, value] : extra.items()) object[key] = value;
-  }
-  run.Printer().PrintOne(object);
-}
-
-}  // namespace internal
-
-void PrintReorder(const RunState& run, const std::vector<std::string>& ids) {
-  if (run.HumanMode()) {
-    internal::WriteConfirmation(run, "Reordered.\n");
-    return;
-  }
-  json::Value object = json::Value::object();
-  object["reordered"] = true;
-  object["ids"] = json::Value::array();
-  for (const std::string& id : ids) object["ids"].push_back(id);
-  run.Printer().PrintOne(object);
-}
 
 // ---- Checks ----
 
 void ValidateEnum(std::string_view label, std::string_view value, api::ValueList allowed) {
   if (value.empty() || api::Contains(allowed, value)) return;
   throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::JoinValues(allowed)));
+}
+
+void RequirePositiveIntFlag(std::string_view flag, int64_t value) {
+  if (value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
+}
+
+int64_t ParsePositiveIntFlag(std::string_view flag, std::string_view text) {
+  const std::optional<int64_t> value = text::ParseInt64(text);
+  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
+  RequirePositiveIntFlag(flag, *value);
+  return *value;
 }
 
 void ValidateCoordinateFlag(const cmdline::Command& command, std::string_view flag, double value,
@@ -179,44 +106,6 @@ void MergeStoredSettingsBlocks(json::Value& body, const std::function<json::Valu
     const json::Value& old = stored.is_object() && stored.contains(key) ? stored[key] : none;
     body[key] = MergeGPSSettings(old, body[key]);
   }
-}
-
-// ---- Command building ----
-
-void RegisterEnumFlag(cmdline::Command& command, std::string_view flag,
-                      std::vector<std::string> values) {
-  // A flag that cannot take a completer simply keeps completing file names.
-  command.RegisterFlagCompletion(flag, cmdline::FixedValues(std::move(values)));
-}
-
-void RegisterEnumFlag(cmdline::Command& command, std::string_view flag, api::ValueList values) {
-  RegisterEnumFlag(command, flag, std::vector<std::string>(values.begin(), values.end()));
-}
-
-std::unique_ptr<cmdline::Command> NewAppearsInCmd(RunState& run, std::string_view noun,
-                                                  std::string_view group_word,
-                                                  AppearsInFunc operation,
-                                                  cmdline::Completer completer) {
-  const std::string n(noun), g(group_word);
-  return std::make_unique<cmdline::Command>(cmdline::Command::Spec{
-      .use = "appears-in <id>",
-      .short_help = "Show every place this " + n + " is referenced",
-      .example = "  # Show all collections, screens, app tabs, badges, etc. that reference this " +
-                 n + "\n  trovik " + g +
-                 " appears-in 42\n\n  # Pull just one slice (e.g. the linking collections)\n"
-                 "  trovik " +
-                 g +
-                 " appears-in 42 --jq '.collections'\n\n  # Count how many screens reference it\n"
-                 "  trovik " +
-                 g + " appears-in 42 --jq '.screens | length'",
-      .args = cmdline::ExactArgs(1),
-      .run =
-          [&run, operation = std::move(operation)](cmdline::Command&,
-                                                   const std::vector<std::string>& args) {
-            run.Printer().PrintOne(operation(run.Client(), args[0]));
-          },
-      .complete = std::move(completer),
-  });
 }
 
 }  // namespace trovik::cli

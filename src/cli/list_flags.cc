@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "cli/flag_table.h"
 #include "cmdline/flags.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -14,14 +16,6 @@ std::string DefaultKey(const std::string& flag, std::string key) {
   std::string out = flag;
   for (char& c : out) {
     if (c == '-') c = '_';
-  }
-  return out;
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
 }
@@ -58,19 +52,24 @@ ListQuery& ListQuery::Switch(std::string flag, std::string help, std::string key
   return *this;
 }
 
+ListQuery& ListQuery::Add(const ListQuery& other) {
+  entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
+  return *this;
+}
+
 void ListQuery::Declare(cmdline::Command& command) const {
   cmdline::FlagSet& flags = command.Flags();
   for (const Entry& e : entries_) {
     switch (e.kind) {
       case Kind::kPage:
-        flags.Int(e.flag, nullptr, 0, e.help);
+        MarkHandled(flags.Int(e.flag, nullptr, 0, e.help));
         break;
       case Kind::kText:
       case Kind::kUpperText:
-        flags.String(e.flag, nullptr, "", e.help);
+        MarkHandled(flags.String(e.flag, nullptr, "", e.help));
         break;
       case Kind::kSwitch:
-        flags.Bool(e.flag, nullptr, false, e.help);
+        MarkHandled(flags.Bool(e.flag, nullptr, false, e.help));
         break;
     }
   }
@@ -89,7 +88,7 @@ api::Query ListQuery::Build(const cmdline::Command& command) const {
         if (!flag->GetString().empty()) query[e.key] = flag->GetString();
         break;
       case Kind::kUpperText:
-        if (!flag->GetString().empty()) query[e.key] = Upper(flag->GetString());
+        if (!flag->GetString().empty()) query[e.key] = text::AsciiUpper(flag->GetString());
         break;
       case Kind::kSwitch:
         if (flag->changed()) query[e.key] = flag->GetBool() ? "true" : "false";

@@ -12,7 +12,7 @@
 //   query.Declare(*list);
 //   ... api::ListCollections(run.Client(), query.Build(command));
 //
-// NewListCmd (group_helpers.h) does both for the usual list command.
+// The list command of a family (family.h) does both.
 //
 // Query rules: "page" and "per_page" in decimal only when above 0; "q" and "sort_field" unchanged
 // when not empty; "sort_direction" upper-cased when not empty; a text filter unchanged (never
@@ -47,7 +47,11 @@ class ListQuery {
   // A bool flag sent as "true" or "false" under key (default as above) when given.
   ListQuery& Switch(std::string flag, std::string help, std::string key = "");
 
-  // Declares the described flags on the command (local flags with storage of their own).
+  // The flags of other, after these.
+  ListQuery& Add(const ListQuery& other);
+
+  // Declares the described flags on the command (local flags with storage of their own),
+  // marked as handled outside any flag table (flag_table.h).
   void Declare(cmdline::Command& command) const;
 
   // The query of this run from the command's flag values.

@@ -11,7 +11,7 @@
 #include "buildinfo/buildinfo.h"
 #include "cli/args.h"
 #include "cli/commands.h"
-#include "cli/helpers.h"
+#include "cli/flag_table.h"
 #include "config/account.h"
 #include "config/directory_config.h"
 #include "jq/jq.h"
@@ -21,19 +21,14 @@ namespace {
 
 using cmdline::Command;
 
-// The flags that take per-language text. A warning about --name is pointless when one of these
-// is given with it, since --lang then has something to apply to.
-constexpr std::array<std::string_view, 37> kTranslatableFlags = {
-    "title",
-    "short-title",
-    "description",
+// The per-language text flags of the groups whose write commands do not declare their flags
+// through flag tables yet; each group's rows take over its names from this list.
+constexpr std::string_view kUntabledTranslatableFlags[] = {
     "caption",
     "attribution",
     "body",
     "text",
     "transcription",
-    "app-name",
-    "start-text",
     "html",
     "css",
     "display-address",
@@ -46,11 +41,6 @@ constexpr std::array<std::string_view, 37> kTranslatableFlags = {
     "username",
     "timecoded-transcription",
     "polly-text",
-    "code-title",
-    "code-text",
-    "trovik-directory-about",
-    "trovik-directory-description",
-    "trovik-directory-tips",
     "question",
     "correct-text",
     "incorrect-text",
@@ -118,17 +108,19 @@ void PrintPlainError(const RunState& run, std::string_view message) {
 }  // namespace
 
 bool IsTranslatableFlag(std::string_view name) {
-  for (std::string_view f : kTranslatableFlags) {
+  if (AnyTableTranslates(name)) return true;
+  for (std::string_view f : kUntabledTranslatableFlags) {
     if (f == name) return true;
   }
   return false;
 }
 
 bool ChangedTranslatableFlag(const Command& command) {
-  for (std::string_view f : kTranslatableFlags) {
-    if (command.Changed(f)) return true;
-  }
-  return false;
+  bool changed = false;
+  command.VisitChanged([&changed](const cmdline::Flag& flag) {
+    changed = changed || IsTranslatableFlag(flag.name());
+  });
+  return changed;
 }
 
 bool SkipAccountResolution(const Command& command) {
@@ -285,8 +277,11 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
 
   // Tooling commands, in this order; the help command joins them.
   // ADD: AddLazyCommand(*root, run, "tooling", {...config...}, NewConfigCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...setup...}, NewSetupCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...skill...}, NewSkillCmd);
+  AddLazyCommand(*root, run, "tooling", {.use = "setup", .short_help = "Interactive setup wizard"},
+                 NewSetupCmd);
+  AddLazyCommand(*root, run, "tooling",
+                 {.use = "skill", .short_help = "Inspect and export embedded skill files"},
+                 NewSkillCmd);
   AddLazyCommand(*root, run, "tooling", {.use = "mcp", .short_help = "MCP server commands"},
                  NewMCPCmd);
   // ADD: AddLazyCommand(*root, run, "tooling", {...doctor...}, NewDoctorCmd);

@@ -1,6 +1,5 @@
 #include "cli/url_probe.h"
 
-#include <cctype>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include "base/error.h"
 #include "cli/csv.h"
 #include "cli/settings.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -46,9 +46,7 @@ std::map<std::string, std::string> ParseConnectTo(std::string_view text) {
     const std::string_view entry = text::TrimSpace(text.substr(0, comma));
     const size_t eq = entry.find('=');
     if (eq != std::string_view::npos && eq > 0 && eq + 1 < entry.size()) {
-      std::string host(entry.substr(0, eq));
-      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      routes[host] = std::string(entry.substr(eq + 1));
+      routes[text::AsciiLower(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
     }
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);

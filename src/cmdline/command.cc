@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cmdline/internal.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::cmdline {
@@ -65,8 +66,6 @@ std::vector<std::string> ArgsMinusFirst(const Command& c, const std::vector<std:
   return args;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Edit distance, letter case ignored.
 size_t Distance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
@@ -76,7 +75,7 @@ size_t Distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t above = row[j];
-      const size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      const size_t cost = text::AsciiLower(a[i - 1]) == text::AsciiLower(b[j - 1]) ? 0 : 1;
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
       diagonal = above;
     }
@@ -86,12 +85,10 @@ size_t Distance(std::string_view a, std::string_view b) {
 
 std::string Suggestions(const Command& c, std::string_view typed) {
   std::string out;
-  std::string lower_typed;
-  for (char ch : typed) lower_typed += Lower(ch);
+  const std::string lower_typed = text::AsciiLower(typed);
   for (Command* sub : c.SortedCommands()) {
     if (!sub->IsAvailableCommand()) continue;
-    std::string lower_name;
-    for (char ch : sub->Name()) lower_name += Lower(ch);
+    const std::string lower_name = text::AsciiLower(sub->Name());
     if (Distance(typed, sub->Name()) <= 2 || lower_name.rfind(lower_typed, 0) == 0) {
       out += "\t" + std::string(sub->Name()) + "\n";
     }

@@ -6,6 +6,7 @@
 
 #include "cmdline/command.h"
 #include "cmdline/internal.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::cmdline {
@@ -202,7 +203,7 @@ bool DescriptionsOffByEnvironment(const Command& root) {
   std::string name;
   for (char ch : root.Name()) {
     const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-    name += !alnum ? '_' : (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    name += alnum ? text::AsciiUpper(ch) : '_';
   }
   name += "_COMPLETION_DESCRIPTIONS";
   const char* value = std::getenv(name.c_str());

@@ -15,6 +15,7 @@
 
 #include "cmdline/command.h"
 #include "cmdline/internal.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::cmdline {
@@ -1134,7 +1135,7 @@ std::string ActiveHelpVariable(std::string_view name) {
   std::string out;
   for (char c : name) {
     const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    out += !alnum ? '_' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out += alnum ? text::AsciiUpper(c) : '_';
   }
   return out + "_ACTIVE_HELP";
 }

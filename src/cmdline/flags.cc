@@ -9,6 +9,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "text/ascii.h"
 #include "text/format.h"
 #include "text/integer.h"
 
@@ -16,17 +17,6 @@ namespace trovik::cmdline {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string SyntaxError(std::string_view text) {
   return "parsing " + text::Quote(text) + ": invalid syntax";
@@ -58,12 +48,12 @@ std::string ParseFloatText(std::string_view text, double* out) {
     negative = s[0] == '-';
     s.remove_prefix(1);
   }
-  if (EqualFold(s, "inf") || EqualFold(s, "infinity")) {
+  if (text::EqualFoldAscii(s, "inf") || text::EqualFoldAscii(s, "infinity")) {
     *out = negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
     return "";
   }
-  if (EqualFold(s, "nan")) {
+  if (text::EqualFoldAscii(s, "nan")) {
     *out = std::numeric_limits<double>::quiet_NaN();
     return "";
   }
@@ -316,6 +306,11 @@ Flag& Flag::MarkRequired() {
 
 Flag& Flag::Complete(Completer completer) {
   GetExtras().completer = std::move(completer);
+  return *this;
+}
+
+Flag& Flag::Tag(uint8_t tag) {
+  tag_ = tag;
   return *this;
 }
 

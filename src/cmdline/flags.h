@@ -40,7 +40,9 @@
 
 namespace trovik::cmdline {
 
-enum class FlagKind { kString, kInt, kFloat, kBool, kStringSlice, kStringArray, kIntSlice };
+enum class FlagKind : uint8_t {
+  kString, kInt, kFloat, kBool, kStringSlice, kStringArray, kIntSlice
+};
 
 class Flag {
  public:
@@ -62,6 +64,9 @@ class Flag {
   Flag& MarkRequired();
   // Completes this flag's value (shell completion of "--flag <TAB>").
   Flag& Complete(Completer completer);
+  // A small number the declaring code may set to recognise its flags later (0: none set).
+  // The command layer gives it no meaning.
+  Flag& Tag(uint8_t tag);
 
   // --- Queries ---
   const std::string& name() const { return name_; }
@@ -70,6 +75,7 @@ class Flag {
   FlagKind kind() const { return kind_; }
   bool hidden() const { return hidden_; }
   bool required() const { return required_; }
+  uint8_t tag() const { return tag_; }
   // True once the flag was given on the command line of this run (or set by Set), whatever
   // the value, also when it equals the default.
   bool changed() const { return changed_; }
@@ -136,6 +142,7 @@ class Flag {
   bool hidden_ = false;
   bool required_ = false;
   bool changed_ = false;
+  uint8_t tag_ = 0;
 };
 
 // The flags of one set, in declaration order.

@@ -22,39 +22,6 @@ void CheckPathPart(std::string_view what, std::string_view part) {
   }
 }
 
-// Creates dir and its missing parents with the given mode.
-void MakeDirs(const std::string& dir, mode_t mode) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return;
-    throw config::FileError("mkdir", dir, ENOTDIR);
-  }
-  size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) MakeDirs(dir.substr(0, slash), mode);
-  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
-    throw config::FileError("mkdir", dir, errno);
-  }
-}
-
-void WriteWhole(const std::string& path, std::string_view data) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw config::FileError("open", path, errno);
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      throw config::FileError("write", path, code);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::close(fd) != 0 && errno != EINTR) throw config::FileError("close", path, errno);
-}
-
 struct Decoded {
   std::vector<CacheEntry> entries;
   std::optional<Time> fetched_at;  // nothing when absent or the zero time
@@ -320,8 +287,8 @@ void Save(std::string_view account_key, std::string_view resource,
           const std::vector<CacheEntry>& entries, const config::Env& env) {
   std::string path = CachePath(account_key, resource, env);
   std::string data = EncodeCacheFile(entries, Clock::now());
-  MakeDirs(path.substr(0, path.find_last_of('/')), 0755);
-  WriteWhole(path, data);
+  config::MakeDirectories(path.substr(0, path.find_last_of('/')), 0755);
+  config::WriteFile(path, data, 0644);
 }
 
 }  // namespace trovik::completion

@@ -1,6 +1,8 @@
 // Whole-file reads with error texts in the usual "op path: reason" form.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -37,5 +39,15 @@ std::string ReadRegularFile(const std::string& path,
 
 // Standard input read to its end; more than max_bytes fails as ReadFile does.
 std::string ReadStdin(size_t max_bytes = std::numeric_limits<size_t>::max());
+
+// Writes data to path: the file is created with mode (less the umask) or truncated, keeping
+// the mode it has. Fails with "open <path>: ...", "write <path>: ..." or "close <path>: ...";
+// a failed write may leave the file partly written.
+void WriteFile(const std::string& path, std::string_view data, mode_t mode);
+
+// Creates the directory dir and every missing parent with mode (less the umask); an existing
+// directory is fine. Fails with "mkdir <path>: ..." naming the part that could not be made
+// ("not a directory" when a file stands in the way).
+void MakeDirectories(const std::string& dir, mode_t mode);
 
 }  // namespace trovik::config

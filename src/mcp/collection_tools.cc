@@ -6,7 +6,7 @@
 #include "api/collections.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
-#include "mcp/tool_helpers.h"
+#include "mcp/tool_family.h"
 
 namespace trovik::mcp {
 namespace {
@@ -70,187 +70,71 @@ std::string CreateCollectionDescription() {
          "{\"en\": \"…\"}.";
 }
 
-Param CollectionID(const char* description = "The collection ID") {
-  return StringParam("id", description).Required();
-}
-Param ParentID(const char* description = "The collection ID") {
-  return StringParam("collection_id", description).Required();
-}
-Param ItemID(const char* description) { return StringParam("id", description).Required(); }
+}  // namespace
 
-void RegisterCollectionCRUD(Server& server, const SessionPtr& session) {
-  server.AddTool({
-      .name = "list_collections",
-      .description = "List all collections for the configured TROVIK account.",
-      .params = {PageParam(), PerPageParam()},
-      .handler = [session](const Arguments& args) {
-        return JSONResult(ListValue(
-            "collections", WithClient(*session, "listing collections", [&](const api::Client& c) {
-              return api::ListCollections(c, PageQuery(args));
-            })));
-      },
+void RegisterCollectionTools(Server& server, const SessionPtr& session) {
+  AddToolFamily(server, session, {
+      .ops = {.list = api::BindIDs(api::ListCollections),
+              .get = api::BindIDs(api::GetCollection),
+              .create = api::BindIDs(api::CreateCollection),
+              .update = api::BindIDs(api::UpdateCollection),
+              .remove = api::BindDelete(api::DeleteCollection),
+              .appears_in = api::BindIDs(api::CollectionAppearsIn),
+              .delete_takes_language = true},
+      .names = {"collection", "collections"},
+      .item = {"id", "The collection ID"},
+      .list = {.description = "List all collections for the configured TROVIK account."},
+      .get = {.description = "Get a single TROVIK collection by ID."},
+      .create = {.description = CreateCollectionDescription(), .fields = kCreateCollectionFields},
+      .update = {.description = kUpdateCollectionDescription, .fields = kUpdateCollectionFields},
+      .remove = {.description =
+                     "Delete a TROVIK collection by ID. Pass `language` to drop only that "
+                     "locale's translations instead of the whole collection.",
+                 .language = "Optional locale (e.g. 'fr') — drops only that translation; the "
+                             "collection itself stays."},
+      .appears_in = {.description = "Show every place a collection is referenced (other "
+                                    "collections, screens, app tabs, etc.)."},
   });
 
-  server.AddTool({
-      .name = "get_collection",
-      .description = "Get a single TROVIK collection by ID.",
-      .params = {CollectionID()},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        return JSONResult(WithClient(*session, "getting collection", [&](const api::Client& c) {
-          return api::GetCollection(c, id);
-        }));
-      },
+  AddToolFamily(server, session, {
+      .ops = {.list = api::BindIDs(api::ListCollectionItems),
+              .get = api::BindIDs(api::GetCollectionItem),
+              .create = api::BindIDs(api::CreateCollectionItem),
+              .update = api::BindIDs(api::UpdateCollectionItem),
+              .remove = api::BindDelete(api::DeleteCollectionItem),
+              .reorder = api::BindIDs(api::ReorderCollectionItems),
+              .appears_in = api::BindIDs(api::CollectionItemAppearsIn)},
+      .names = {"collection_item", "collection_items"},
+      .parents = {{"collection_id", "The collection ID"}},
+      .item = {"id", "The collection item ID"},
+      .list = {.description = "List all items in a TROVIK collection."},
+      .get = {.description = "Get a single item in a TROVIK collection by ID."},
+      .create = {.description = kCreateItemDescription, .fields = kCreateItemFields},
+      .update = {.description = "Update an existing item in a TROVIK collection.",
+                 .fields = kUpdateItemFields,
+                 .describe = {{"id", "The item ID"}}},
+      .remove = {.description = "Delete an item from a TROVIK collection.",
+                 .describe = {{"id", "The item ID"}}},
+      .reorder = {.description =
+                      "Reorder the items within a TROVIK collection. Pass item IDs in the "
+                      "desired order; positions are 1-based (the first id becomes position 1). "
+                      "Item IDs that don't belong to this collection are silently skipped "
+                      "server-side.",
+                  .ids = {"item_ids",
+                          "Array of collection item IDs (strings or numbers) in the desired "
+                          "order"},
+                  .base = 1},
+      .appears_in = {.description = "Show every place a single collection item is referenced.",
+                     .describe = {{"collection_id", "The parent collection ID"}}},
   });
 
-  server.AddTool({
-      .name = "create_collection",
-      .description = CreateCollectionDescription(),
-      .params = {ObjectParam("fields", kCreateCollectionFields).Required()},
-      .handler = [session](const Arguments& args) {
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(WithClient(*session, "creating collection", [&](const api::Client& c) {
-          return api::CreateCollection(c, fields);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "update_collection",
-      .description = kUpdateCollectionDescription,
-      .params = {CollectionID(), ObjectParam("fields", kUpdateCollectionFields).Required()},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(WithClient(*session, "updating collection", [&](const api::Client& c) {
-          return api::UpdateCollection(c, id, fields);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "delete_collection",
-      .description =
-          "Delete a TROVIK collection by ID. Pass `language` to drop only that locale's "
-          "translations instead of the whole collection.",
-      .params = {CollectionID(),
-                 StringParam("language",
-                             "Optional locale (e.g. 'fr') — drops only that translation; the "
-                             "collection itself stays.")},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        const std::string language = OptionalText(args, "language");
-        WithClient(*session, "deleting collection", [&](const api::Client& c) {
-          api::DeleteCollection(c, id, api::LanguageQuery(language));
-        });
-        return OKResult();
-      },
-  });
-}
-
-void RegisterCollectionItemCRUD(Server& server, const SessionPtr& session) {
-  server.AddTool({
-      .name = "list_collection_items",
-      .description = "List all items in a TROVIK collection.",
-      .params = {ParentID(), PageParam(), PerPageParam()},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        return JSONResult(ListValue(
-            "collection_items",
-            WithClient(*session, "listing collection items", [&](const api::Client& c) {
-              return api::ListCollectionItems(c, collection_id, PageQuery(args));
-            })));
-      },
-  });
-
-  server.AddTool({
-      .name = "get_collection_item",
-      .description = "Get a single item in a TROVIK collection by ID.",
-      .params = {ParentID(), ItemID("The collection item ID")},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        const std::string id = RequireID(args, "id");
-        return JSONResult(
-            WithClient(*session, "getting collection item", [&](const api::Client& c) {
-              return api::GetCollectionItem(c, collection_id, id);
-            }));
-      },
-  });
-
-  server.AddTool({
-      .name = "create_collection_item",
-      .description = kCreateItemDescription,
-      .params = {ParentID(), ObjectParam("fields", kCreateItemFields).Required()},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(
-            WithClient(*session, "creating collection item", [&](const api::Client& c) {
-              return api::CreateCollectionItem(c, collection_id, fields);
-            }));
-      },
-  });
-
-  server.AddTool({
-      .name = "update_collection_item",
-      .description = "Update an existing item in a TROVIK collection.",
-      .params = {ParentID(), ItemID("The item ID"),
-                 ObjectParam("fields", kUpdateItemFields).Required()},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        const std::string id = RequireID(args, "id");
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(
-            WithClient(*session, "updating collection item", [&](const api::Client& c) {
-              return api::UpdateCollectionItem(c, collection_id, id, fields);
-            }));
-      },
-  });
-
-  server.AddTool({
-      .name = "delete_collection_item",
-      .description = "Delete an item from a TROVIK collection.",
-      .params = {ParentID(), ItemID("The item ID")},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        const std::string id = RequireID(args, "id");
-        WithClient(*session, "deleting collection item", [&](const api::Client& c) {
-          api::DeleteCollectionItem(c, collection_id, id);
-        });
-        return OKResult();
-      },
-  });
-
-  server.AddTool({
-      .name = "reorder_collection_items",
-      .description =
-          "Reorder the items within a TROVIK collection. Pass item IDs in the desired order; "
-          "positions are 1-based (the first id becomes position 1). Item IDs that don't belong "
-          "to this collection are silently skipped server-side.",
-      .params = {ParentID(),
-                 ArrayParam("item_ids",
-                            "Array of collection item IDs (strings or numbers) in the desired "
-                            "order")
-                     .Required()},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        const std::vector<std::string> ids = IdArrayParam(args, "item_ids");
-        WithClient(*session, "reordering collection items", [&](const api::Client& c) {
-          api::ReorderCollectionItems(c, collection_id, ids);
-        });
-        return OKResult();
-      },
-  });
-}
-
-void RegisterCollectionExtras(Server& server, const SessionPtr& session) {
   server.AddTool({
       .name = "duplicate_collection",
       .description =
           "Duplicate a TROVIK collection. Clones the collection, its items, triggers, "
           "map_routes and map_items; referenced Screens and MediaItems are shared with the "
           "source. Returns the new collection.",
-      .params = {CollectionID("The collection ID to duplicate")},
+      .params = {StringParam("id", "The collection ID to duplicate").Required()},
       .handler = [session](const Arguments& args) {
         const std::string id = RequireID(args, "id");
         return JSONResult(
@@ -259,43 +143,6 @@ void RegisterCollectionExtras(Server& server, const SessionPtr& session) {
             }));
       },
   });
-
-  server.AddTool({
-      .name = "get_collection_appears_in",
-      .description =
-          "Show every place a collection is referenced (other collections, screens, app tabs, "
-          "etc.).",
-      .params = {CollectionID()},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        return JSONResult(
-            WithClient(*session, "getting collection appears_in", [&](const api::Client& c) {
-              return api::CollectionAppearsIn(c, id);
-            }));
-      },
-  });
-
-  server.AddTool({
-      .name = "get_collection_item_appears_in",
-      .description = "Show every place a single collection item is referenced.",
-      .params = {ParentID("The parent collection ID"), ItemID("The collection item ID")},
-      .handler = [session](const Arguments& args) {
-        const std::string collection_id = RequireID(args, "collection_id");
-        const std::string id = RequireID(args, "id");
-        return JSONResult(WithClient(
-            *session, "getting collection item appears_in", [&](const api::Client& c) {
-              return api::CollectionItemAppearsIn(c, collection_id, id);
-            }));
-      },
-  });
-}
-
-}  // namespace
-
-void RegisterCollectionTools(Server& server, const SessionPtr& session) {
-  RegisterCollectionCRUD(server, session);
-  RegisterCollectionItemCRUD(server, session);
-  RegisterCollectionExtras(server, session);
 }
 
 }  // namespace trovik::mcp

@@ -1,12 +1,11 @@
 // Tools for a project's linked items: keypad / numbered shortcuts pointing at an existing
 // Screen, Collection or MediaItem, ordered by their number (so there is no reorder tool).
 #include <string>
-#include <utility>
 
 #include "api/projects.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
-#include "mcp/tool_helpers.h"
+#include "mcp/tool_family.h"
 
 namespace trovik::mcp {
 namespace {
@@ -39,94 +38,40 @@ std::string CreateFieldsDescription() {
          JoinSlash(api::BeaconDistances) + "], meters, geofence_content)";
 }
 
-Param ProjectID() { return StringParam("project_id", "The project ID").Required(); }
-Param ItemID() { return StringParam("id", "The linked item ID").Required(); }
-
-// Get, update and delete check the two IDs as one pair with one text.
-std::pair<std::string, std::string> RequireProjectAndID(const Arguments& args) {
-  auto project_id = args.NonEmptyString("project_id");
-  auto id = args.NonEmptyString("id");
-  if (!project_id || !id) throw Error("project_id and id are required");
-  return {std::move(*project_id), std::move(*id)};
-}
-
 }  // namespace
 
 void RegisterLinkedItemTools(Server& server, const SessionPtr& session) {
-  server.AddTool({
-      .name = "list_linked_items",
-      .description = "List the linked items (keypad/numbered shortcuts) on a TROVIK project.",
-      .params = {ProjectID(), PageParam(), PerPageParam()},
-      .handler = [session](const Arguments& args) {
-        const std::string project_id = RequireID(args, "project_id");
-        return JSONResult(ListValue(
-            "linked_items", WithClient(*session, "listing linked items", [&](const api::Client& c) {
-              return api::ListLinkedItems(c, project_id, PageQuery(args));
-            })));
-      },
-  });
-
-  server.AddTool({
-      .name = "get_linked_item",
-      .description = "Get a single TROVIK linked item by ID.",
-      .params = {ProjectID(), ItemID()},
-      .handler = [session](const Arguments& args) {
-        const auto [project_id, id] = RequireProjectAndID(args);
-        return JSONResult(WithClient(*session, "getting linked item", [&](const api::Client& c) {
-          return api::GetLinkedItem(c, project_id, id);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "create_linked_item",
-      .description = CreateDescription(),
-      .params = {ProjectID(), ObjectParam("fields", CreateFieldsDescription()).Required()},
-      .handler = [session](const Arguments& args) {
-        const std::string project_id = RequireID(args, "project_id");
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(WithClient(*session, "creating linked item", [&](const api::Client& c) {
-          return api::CreateLinkedItem(c, project_id, fields);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "update_linked_item",
-      .description =
-          "Update a TROVIK linked item. Pass any subset of item_type + item_id (both together "
-          "to repoint it), item_number, geofence, and nested gps_settings / beacon_settings. "
-          "Top-level keys and nested gps_settings / beacon_settings sub-fields are both merged "
-          "into the stored record — you can send just the sub-fields you want to change (e.g. "
-          "radius alone) and the rest are preserved.",
-      .params = {ProjectID(), ItemID(),
-                 ObjectParam("fields", "Linked item fields to update").Required()},
-      .handler = [session](const Arguments& args) {
-        const auto [project_id, id] = RequireProjectAndID(args);
-        const json::Value& fields = RequireFields(args);
-        // Presence alone counts: a null value still names the key.
-        if (fields.contains("item_type") != fields.contains("item_id")) {
-          throw Error("item_type and item_id must be set together to repoint a linked item");
-        }
-        return JSONResult(WithClient(*session, "updating linked item", [&](const api::Client& c) {
-          return api::UpdateLinkedItem(c, project_id, id, fields);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "delete_linked_item",
-      .description =
-          "Remove a linked item from a TROVIK project. The Screen/Collection/MediaItem it "
-          "pointed at is untouched.",
-      .params = {ProjectID(), ItemID()},
-      .handler = [session](const Arguments& args) {
-        const auto [project_id, id] = RequireProjectAndID(args);
-        WithClient(*session, "deleting linked item", [&](const api::Client& c) {
-          api::DeleteLinkedItem(c, project_id, id);
-        });
-        return OKResult();
-      },
+  AddToolFamily(server, session, {
+      .ops = {.list = api::BindIDs(api::ListLinkedItems),
+              .get = api::BindIDs(api::GetLinkedItem),
+              .create = api::BindIDs(api::CreateLinkedItem),
+              .update = api::BindIDs(api::UpdateLinkedItem),
+              .remove = api::BindDelete(api::DeleteLinkedItem)},
+      .names = {"linked_item", "linked_items"},
+      .parents = {{"project_id", "The project ID"}},
+      .item = {"id", "The linked item ID"},
+      .id_check = IDCheck::kTogether,
+      .list = {.description = "List the linked items (keypad/numbered shortcuts) on a TROVIK "
+                              "project."},
+      .get = {.description = "Get a single TROVIK linked item by ID."},
+      .create = {.description = CreateDescription(), .fields = CreateFieldsDescription()},
+      .update = {.description =
+                     "Update a TROVIK linked item. Pass any subset of item_type + item_id (both "
+                     "together to repoint it), item_number, geofence, and nested gps_settings / "
+                     "beacon_settings. Top-level keys and nested gps_settings / beacon_settings "
+                     "sub-fields are both merged into the stored record — you can send just the "
+                     "sub-fields you want to change (e.g. radius alone) and the rest are "
+                     "preserved.",
+                 .fields = "Linked item fields to update",
+                 .before = [](ToolCall& call) {
+                   // Presence alone counts: a null value still names the key.
+                   if (call.fields->contains("item_type") != call.fields->contains("item_id")) {
+                     throw Error(
+                         "item_type and item_id must be set together to repoint a linked item");
+                   }
+                 }},
+      .remove = {.description = "Remove a linked item from a TROVIK project. The "
+                                "Screen/Collection/MediaItem it pointed at is untouched."},
   });
 }
 

@@ -1,10 +1,11 @@
 // Tools for projects (the apps, kiosks and signage installations of an account). The fields
 // objects go to the API as the assistant wrote them: no check, no conversion.
 #include <string>
+#include <string_view>
 
 #include "api/projects.h"
 #include "mcp/tool_families.h"
-#include "mcp/tool_helpers.h"
+#include "mcp/tool_family.h"
 
 namespace trovik::mcp {
 namespace {
@@ -43,77 +44,32 @@ constexpr const char* kUpdateProjectFields =
     "strings. code_title / code_text are the translatable title + body shown on the "
     "code-redemption screen.";
 
-Param ProjectID() { return StringParam("id", "The project ID").Required(); }
-
 }  // namespace
 
 void RegisterProjectTools(Server& server, const SessionPtr& session) {
-  server.AddTool({
-      .name = "list_projects",
-      .description = "List all projects for the configured TROVIK account.",
-      .params = {PageParam(), PerPageParam()},
-      .handler = [session](const Arguments& args) {
-        return JSONResult(ListValue(
-            "projects", WithClient(*session, "listing projects", [&](const api::Client& c) {
-              return api::ListProjects(c, PageQuery(args));
-            })));
-      },
-  });
-
-  server.AddTool({
-      .name = "get_project",
-      .description = "Get a single TROVIK project by ID.",
-      .params = {ProjectID()},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        return JSONResult(WithClient(*session, "getting project", [&](const api::Client& c) {
-          return api::GetProject(c, id);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "create_project",
-      .description = kCreateProjectDescription,
-      .params = {ObjectParam("fields", kCreateProjectFields).Required()},
-      .handler = [session](const Arguments& args) {
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(WithClient(*session, "creating project", [&](const api::Client& c) {
-          return api::CreateProject(c, fields);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "update_project",
-      .description = kUpdateProjectDescription,
-      .params = {ProjectID(), ObjectParam("fields", kUpdateProjectFields).Required()},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        const json::Value& fields = RequireFields(args);
-        return JSONResult(WithClient(*session, "updating project", [&](const api::Client& c) {
-          return api::UpdateProject(c, id, fields);
-        }));
-      },
-  });
-
-  server.AddTool({
-      .name = "delete_project",
-      .description =
-          "Delete a TROVIK project by ID, or — when language is non-empty — only the "
-          "translation records for that language.",
-      .params = {ProjectID(),
-                 StringParam("language",
-                             "Optional language code (e.g. fr). When set, only the translations "
-                             "for that locale are removed; the project itself stays. The server "
-                             "rejects deleting the primary language.")},
-      .handler = [session](const Arguments& args) {
-        const std::string id = RequireID(args, "id");
-        const std::string language = OptionalText(args, "language");
-        WithClient(*session, "deleting project",
-                   [&](const api::Client& c) { api::DeleteProject(c, id, language); });
-        return OKResult();
-      },
+  AddToolFamily(server, session, {
+      .ops = {.list = api::BindIDs(api::ListProjects),
+              .get = api::BindIDs(api::GetProject),
+              .create = api::BindIDs(api::CreateProject),
+              .update = api::BindIDs(api::UpdateProject),
+              // The one delete endpoint that takes its language as a text.
+              .remove = [](const api::Client& c, api::IDs ids, std::string_view language) {
+                api::DeleteProject(c, ids[0], language);
+              },
+              .delete_takes_language = true},
+      .names = {"project", "projects"},
+      .item = {"id", "The project ID"},
+      .list = {.description = "List all projects for the configured TROVIK account."},
+      .get = {.description = "Get a single TROVIK project by ID."},
+      .create = {.description = kCreateProjectDescription, .fields = kCreateProjectFields},
+      .update = {.description = kUpdateProjectDescription, .fields = kUpdateProjectFields},
+      .remove = {.description =
+                     "Delete a TROVIK project by ID, or — when language is non-empty — only the "
+                     "translation records for that language.",
+                 .language =
+                     "Optional language code (e.g. fr). When set, only the translations for that "
+                     "locale are removed; the project itself stays. The server rejects deleting "
+                     "the primary language."},
   });
 
   server.AddTool({
@@ -121,7 +77,7 @@ void RegisterProjectTools(Server& server, const SessionPtr& session) {
       .description =
           "Download the project's URLs as raw CSV (custom domains, subdomains, app store "
           "links). Returns the CSV as text in the tool result.",
-      .params = {ProjectID()},
+      .params = {StringParam("id", "The project ID").Required()},
       .handler = [session](const Arguments& args) {
         const std::string id = RequireID(args, "id");
         return TextResult(WithClient(*session, "getting project urls", [&](const api::Client& c) {

@@ -1,11 +1,15 @@
 #include "mcp/resources.h"
 
+#include <utility>
+
 #include "api/codes.h"
 #include "api/collections.h"
+#include "api/errors.h"
 #include "api/media.h"
 #include "api/projects.h"
 #include "api/screens.h"
 #include "base/error.h"
+#include "mcp/protocol/jsonrpc.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_helpers.h"
 
@@ -25,6 +29,19 @@ std::vector<ResourceContents> JSONResourceContents(const std::string& uri,
 namespace {
 
 constexpr const char* kJSON = "application/json";
+
+// Runs a read; an object the API does not know (404) is the protocol's "resource not found",
+// with the same text.
+template <class Read>
+std::vector<ResourceContents> Reading(Read&& read) {
+  try {
+    return std::forward<Read>(read)();
+  } catch (const Error& e) {
+    const api::APIError* api_error = e.As<api::APIError>();
+    if (api_error == nullptr || api_error->StatusCode != 404) throw;
+    throw jsonrpc::RpcError(jsonrpc::kResourceNotFound, e.message());
+  }
+}
 
 // A fixed resource: the first page of one account-wide list, in the server's default size.
 struct ListResource {
@@ -86,9 +103,11 @@ void RegisterResources(Server& server, const SessionPtr& session) {
         .description = r.description,
         .mime_type = kJSON,
         .read = [session, &r](const ResourceRequest& request) {
-          const api::ListResult list =
-              WithClient(*session, r.what, [&](const api::Client& c) { return r.list(c, {}); });
-          return JSONResourceContents(request.uri, ListValue(r.list_key, list));
+          return Reading([&] {
+            const api::ListResult list =
+                WithClient(*session, r.what, [&](const api::Client& c) { return r.list(c, {}); });
+            return JSONResourceContents(request.uri, ListValue(r.list_key, list));
+          });
         },
     });
   }
@@ -101,14 +120,18 @@ void RegisterResources(Server& server, const SessionPtr& session) {
         .mime_type = kJSON,
         .read = [session, &r](const ResourceRequest& request) {
           const auto id = request.variables.find("id");
-          if (id == request.variables.end() || id->second.empty()) throw Error(r.id_required);
-          const api::Client client = ClientFor(*session);
-          json::Value value = json::Value::object();
-          value[r.object_key] = CallAPI(r.getting, [&] { return r.get(client, id->second); });
-          const api::ListResult children =
-              CallAPI(r.listing, [&] { return r.list(client, id->second, {}); });
-          value[r.children_key] = ItemsOrNull(children);
-          return JSONResourceContents(request.uri, value);
+          if (id == request.variables.end() || id->second.empty()) {
+            throw jsonrpc::RpcError(jsonrpc::kInvalidParams, r.id_required);
+          }
+          return Reading([&] {
+            const api::Client client = ClientFor(*session);
+            json::Value value = json::Value::object();
+            value[r.object_key] = CallAPI(r.getting, [&] { return r.get(client, id->second); });
+            const api::ListResult children =
+                CallAPI(r.listing, [&] { return r.list(client, id->second, {}); });
+            value[r.children_key] = ItemsOrNull(children);
+            return JSONResourceContents(request.uri, value);
+          });
         },
     });
   }

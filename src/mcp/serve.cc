@@ -1,8 +1,8 @@
 #include "mcp/serve.h"
 
+#include <cstdlib>
 #include <string>
 
-#include "base/error.h"
 #include "buildinfo/buildinfo.h"
 #include "mcp/session.h"
 #include "mcp/tool_families.h"
@@ -36,7 +36,13 @@ std::unique_ptr<Server> NewServer() {
 
 void Serve() {
   const std::unique_ptr<Server> server = NewServer();
-  if (server->ServeStdio() == StopReason::kSignal) throw Error("interrupted");
+  // SIGTERM is how clients finish a shutdown, so a signal is a normal end like the end of input.
+  if (server->ServeStdio() == StopReason::kSignalCallsAbandoned) {
+    // Calls still running hold clients and the program's globals: end without the static
+    // destructors pulling those from under them. Nothing is buffered (the server writes to the
+    // descriptor directly).
+    std::_Exit(0);
+  }
 }
 
 }  // namespace trovik::mcp

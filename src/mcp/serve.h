@@ -12,9 +12,10 @@ namespace trovik::mcp {
 // (order in serve.cc; clients see the tools sorted by name).
 std::unique_ptr<Server> NewServer();
 
-// Builds the server and serves it on standard input and output until the input ends (a normal
-// return). Throws trovik::Error "interrupted" when SIGINT or SIGTERM ended the serving, and the
-// failure of the serving otherwise.
+// Builds the server and serves it on standard input and output until the input ends or SIGINT
+// or SIGTERM comes (both a normal return, once the calls in flight are answered; after the
+// signal they get two seconds, then the process ends with status 0 at once). Throws the failure
+// of the serving otherwise.
 void Serve();
 
 }  // namespace trovik::mcp

@@ -46,6 +46,30 @@ std::string RequireID(const Arguments& args, std::string_view name) {
   return std::move(*id);
 }
 
+std::vector<std::string> RequireIDs(const Arguments& args, const std::vector<IDParam>& params,
+                                    IDCheck check) {
+  std::vector<std::string> ids;
+  ids.reserve(params.size());
+  for (const IDParam& param : params) {
+    std::optional<std::string> id = args.NonEmptyString(param.name);
+    if (id) {
+      ids.push_back(std::move(*id));
+    } else if (check == IDCheck::kEach) {
+      throw Error(param.name + " is required");
+    }
+  }
+  if (ids.size() < params.size()) {
+    // "a is required", "a and b are required", "a, b and c are required".
+    std::string names;
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (i > 0) names += i + 1 == params.size() ? " and " : ", ";
+      names += params[i].name;
+    }
+    throw Error(names + (params.size() == 1 ? " is required" : " are required"));
+  }
+  return ids;
+}
+
 const json::Value& RequireFields(const Arguments& args) {
   const json::Value* fields = args.Object("fields");
   if (fields == nullptr) throw Error("fields is required and must be an object");
@@ -99,6 +123,8 @@ api::Client ClientFor(const Session& session) {
 std::string OptionalText(const Arguments& args, std::string_view name) {
   return args.String(name).value_or("");
 }
+
+Param IDDeclaration(const IDParam& id) { return StringParam(id.name, id.description).Required(); }
 
 Param PageParam() { return NumberParam("page", "Page number (1-based, default: 1)"); }
 

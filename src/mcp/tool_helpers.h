@@ -67,9 +67,27 @@ api::Query PageQuery(const Arguments& args);
 
 // ---- Argument checks (each throws trovik::Error with the text the assistant sees) ----
 
+// An ID parameter of a tool: a required JSON text.
+struct IDParam {
+  std::string name;
+  std::string description;
+};
+
+// How a tool answers a missing ID.
+enum class IDCheck {
+  kEach,      // the first missing one in declaration order: "quiz_id is required"
+  kTogether,  // any missing one: one text naming them all, "badge_group_id, badge_id and id
+              // are required" ("map_id is required" when there is one)
+};
+
 // A required ID: a JSON text of at least one character, neither trimmed nor checked further.
 // Anything else fails "<name> is required".
 std::string RequireID(const Arguments& args, std::string_view name);
+
+// The IDs of params in their order, each as RequireID reads it; a missing one fails as check
+// says.
+std::vector<std::string> RequireIDs(const Arguments& args, const std::vector<IDParam>& params,
+                                    IDCheck check = IDCheck::kEach);
 
 // The "fields" argument, which must be a JSON object (an empty one passes); anything else, null
 // and absence included, fails "fields is required and must be an object". The object is handed
@@ -87,6 +105,9 @@ std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view na
 std::string OptionalText(const Arguments& args, std::string_view name);
 
 // ---- Declarations ----
+
+// The required string parameter of an ID.
+Param IDDeclaration(const IDParam& id);
 
 // The optional paging parameters every list tool declares last, in this order.
 Param PageParam();     // "page": "Page number (1-based, default: 1)"

@@ -9,6 +9,10 @@
 #include <limits>
 #include <sstream>
 
+#include "cli/body.h"
+#include "cli/confirm.h"
+#include "cli/family.h"
+#include "cli/flag_table.h"
 #include "cli/root.h"
 #include "config/env.h"
 

@@ -12,7 +12,7 @@
 #include "api/collections.h"
 #include "cli/args.h"
 #include "cli/commands.h"
-#include "cli/helpers.h"
+#include "cli/family.h"
 #include "config/env.h"
 #include "support/fake_platform.h"
 #include "support/run_trovik.h"

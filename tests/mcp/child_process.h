@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -47,8 +48,8 @@ class ChildProcess {
     close(out[1]);
     close(err[1]);
     stdin_ = in[1];
-    stdout_ = out[0];
-    stderr_ = err[0];
+    out_.fd = out[0];
+    err_.fd = err[0];
   }
 
   ~ChildProcess() {
@@ -57,8 +58,8 @@ class ChildProcess {
       waitpid(pid_, nullptr, 0);
     }
     CloseStdin();
-    if (stdout_ >= 0) close(stdout_);
-    if (stderr_ >= 0) close(stderr_);
+    if (out_.fd >= 0) close(out_.fd);
+    if (err_.fd >= 0) close(err_.fd);
   }
 
   ChildProcess(const ChildProcess&) = delete;
@@ -81,10 +82,19 @@ class ChildProcess {
     stdin_ = -1;
   }
 
-  // The next line of standard output or error (without "\n"); std::nullopt at end of output or
-  // when the guard runs out.
-  std::optional<std::string> ReadStdoutLine() { return ReadLine(stdout_, out_buffer_); }
-  std::optional<std::string> ReadStderrLine() { return ReadLine(stderr_, err_buffer_); }
+  // The next whole line of standard output (without its "\n"), however long and however many
+  // reads it takes; std::nullopt at the end of the output or when the guard runs out. Output
+  // that ends without a "\n" is no line: it stays in the buffer (see Unread).
+  std::optional<std::string> ReadStdoutLine() { return ReadLine(out_); }
+  // The same for standard error, where a last line without its "\n" still counts.
+  std::optional<std::string> ReadStderrLine() {
+    std::optional<std::string> line = ReadLine(err_);
+    if (!line && err_.ended && !err_.buffer.empty()) line.emplace().swap(err_.buffer);
+    return line;
+  }
+
+  // Standard output received but not handed out as a line (a line cut short).
+  const std::string& Unread() const { return out_.buffer; }
 
   // Everything left on standard output until it ends.
   std::vector<std::string> ReadStdoutLines() {
@@ -118,38 +128,46 @@ class ChildProcess {
   }
 
  private:
-  std::optional<std::string> ReadLine(int fd, std::string& buffer) {
+  // One output of the child and what has been read from it.
+  struct Stream {
+    int fd = -1;
+    std::string buffer;  // read but not yet handed out
+    size_t scanned = 0;  // bytes of buffer known to hold no "\n"
+    bool ended = false;
+  };
+
+  static std::optional<std::string> ReadLine(Stream& s) {
     const auto deadline = std::chrono::steady_clock::now() + kGuard;
     for (;;) {
-      const size_t newline = buffer.find('\n');
+      const size_t newline = s.buffer.find('\n', s.scanned);
       if (newline != std::string::npos) {
-        std::string line = buffer.substr(0, newline);
-        buffer.erase(0, newline + 1);
+        std::string line = s.buffer.substr(0, newline);
+        s.buffer.erase(0, newline + 1);
+        s.scanned = 0;
         return line;
       }
+      s.scanned = s.buffer.size();
+      if (s.ended || s.fd < 0) return std::nullopt;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
-      pollfd p = {fd, POLLIN, 0};
+      pollfd p = {s.fd, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = read(fd, chunk, sizeof chunk);
+      char chunk[65536];
+      const ssize_t n = read(s.fd, chunk, sizeof chunk);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) {
-        if (buffer.empty()) return std::nullopt;
-        std::string rest;
-        rest.swap(buffer);
-        return rest;
+        s.ended = true;
+        continue;
       }
-      buffer.append(chunk, static_cast<size_t>(n));
+      s.buffer.append(chunk, static_cast<size_t>(n));
     }
   }
 
   pid_t pid_ = -1;
   int stdin_ = -1;
-  int stdout_ = -1;
-  int stderr_ = -1;
-  std::string out_buffer_;
-  std::string err_buffer_;
+  Stream out_;
+  Stream err_;
   std::optional<int> status_;
 };
 

@@ -1,4 +1,5 @@
-// The collection and collection item tools through the SDK client against the fake platform.
+// The collection and collection item tools through the SDK client against the fake platform:
+// the rules of these families (the handler steps they share are tested in tool_family_test.cc).
 #include "mcp/sdk_harness.h"
 
 namespace trovik::mcp::testing {
@@ -32,13 +33,11 @@ TEST_F(CollectionToolsTest, Collections) {
                R"(],"meta":{"page":1,"pages":1,"per_page":25,"count":1}})"},
       {.tool = "get_collection", .args = R"({"id":"5"})",
        .requests = {{"GET", "/api/public/collections/5"}}, .text = kCollection5},
-      {.tool = "get_collection", .args = R"({"id":5})", .text = "id is required", .is_error = true},
 
       // fields goes out unchanged: no type check, no filling of titles.
       {.tool = "create_collection", .args = R"({"fields":{"type":"nonsense","name":"W"}})",
        .requests = {{"POST", "/api/public/collections", R"({"name":"W","type":"nonsense"})"}},
        .text = R"({"id":1,"name":"W","position":2,"type":"nonsense"})"},
-      {.tool = "create_collection", .args = R"({"fields":[]})", .text = kFieldsError, .is_error = true},
       // The API function's own body check refuses before any request.
       {.tool = "create_collection", .args = R"({"fields":{"length_min":-5}})",
        .text = "creating collection: length_min must be >= 0 (a tour length in minutes cannot "
@@ -48,9 +47,6 @@ TEST_F(CollectionToolsTest, Collections) {
        .routes = {{"POST", "/api/public/collections", ErrorReply(422, "type is required")}},
        .requests = {{"POST", "/api/public/collections", R"({"name":"W"})"}},
        .text = "creating collection: API error 422: type is required", .is_error = true},
-
-      {.tool = "update_collection", .args = R"({"fields":{}})", .text = "id is required", .is_error = true},
-      {.tool = "update_collection", .args = R"({"id":"5"})", .text = kFieldsError, .is_error = true},
       {.tool = "update_collection", .args = R"({"id":"5","fields":{"name":"Walk 2"}})",
        .requests = {{"PATCH", "/api/public/collections/5", R"({"name":"Walk 2"})"}},
        .text = R"({"id":5,"name":"Walk 2","position":1,"title":{"en":"Walk","fr":"Balade"}})"},
@@ -59,14 +55,9 @@ TEST_F(CollectionToolsTest, Collections) {
                "min exceeds max is impossible (got 9 > 3)",
        .is_error = true},
 
-      // Only a non-empty text language narrows the delete.
+      // A language narrows the delete to that locale.
       {.tool = "delete_collection", .args = R"({"id":"5","language":"fr"})",
        .requests = {{"DELETE", "/api/public/collections/5?language=fr"}}, .text = R"({"ok":true})"},
-      {.tool = "delete_collection", .args = R"({"id":"6","language":""})",
-       .routes = {{"DELETE", "/api/public/collections/6", Reply::Empty(204)}},
-       .requests = {{"DELETE", "/api/public/collections/6"}}, .text = R"({"ok":true})"},
-      {.tool = "delete_collection", .args = R"({"id":"6","language":5})",
-       .requests = {{"DELETE", "/api/public/collections/6"}}, .text = R"({"ok":true})"},
       {.tool = "delete_collection", .args = R"({"id":"404"})",
        .requests = {{"DELETE", "/api/public/collections/404"}},
        .text = "deleting collection: API error 404: Not found", .is_error = true},
@@ -96,8 +87,6 @@ TEST_F(CollectionToolsTest, DuplicateAndAppearsIn) {
                    Reply::JSON(200, json::Parse(R"({"projects":[]})"))}},
        .requests = {{"GET", "/api/public/collections/5/collection_items/3/appears_in"}},
        .text = R"({"projects":[]})"},
-      {.tool = "get_collection_item_appears_in", .args = R"({"id":"3"})",
-       .text = "collection_id is required", .is_error = true},
       {.tool = "get_collection_item_appears_in", .args = R"({"collection_id":"5","id":"99"})",
        .requests = {{"GET", "/api/public/collections/5/collection_items/99/appears_in"}},
        .text = "getting collection item appears_in: API error 404: Not found", .is_error = true},
@@ -107,30 +96,13 @@ TEST_F(CollectionToolsTest, DuplicateAndAppearsIn) {
 TEST_F(CollectionToolsTest, CollectionItems) {
   const std::string item3 = R"({"id":3,"item_type":"Screen","position":3})";
   RunCases({
-      {.tool = "list_collection_items", .args = R"({"page":2})",
-       .text = "collection_id is required", .is_error = true},
       {.tool = "list_collection_items", .args = R"({"collection_id":"5","page":2})",
        .requests = {{"GET", std::string(kItems) + "?page=2"}},
        .text = R"({"collection_items":[],"meta":{"page":2,"pages":1,"per_page":25,"count":3}})"},
-      {.tool = "list_collection_items", .args = R"({"collection_id":"8"})",
-       .routes = {{"GET", "/api/public/collections/8/collection_items",
-                   Reply::JSON(200, json::Parse(R"({"collection_items":[{"id":1}]})"))}},
-       .requests = {{"GET", "/api/public/collections/8/collection_items"}},
-       .text = R"({"collection_items":[{"id":1}],"meta":null})"},
 
-      // IDs are checked outermost first, each with its own text.
-      {.tool = "get_collection_item", .args = "{}", .text = "collection_id is required", .is_error = true},
-      {.tool = "get_collection_item", .args = R"({"collection_id":"5"})",
-       .text = "id is required", .is_error = true},
-      {.tool = "get_collection_item", .args = R"({"collection_id":7,"id":"3"})",
-       .text = "collection_id is required", .is_error = true},
       {.tool = "get_collection_item", .args = R"({"collection_id":"5","id":"3"})",
        .requests = {{"GET", std::string(kItems) + "/3"}}, .text = item3},
 
-      {.tool = "create_collection_item", .args = R"({"fields":{}})",
-       .text = "collection_id is required", .is_error = true},
-      {.tool = "create_collection_item", .args = R"({"collection_id":"5","fields":null})",
-       .text = kFieldsError, .is_error = true},
       {.tool = "create_collection_item", .args = R"({"collection_id":"5","fields":{"lat":95,"lng":1}})",
        .text = "creating collection item: lat must be between -90 and 90; got 95", .is_error = true},
       // lat without lng is the server's affair.
@@ -139,12 +111,6 @@ TEST_F(CollectionToolsTest, CollectionItems) {
        .requests = {{"POST", kItems, R"({"item_id":"9","item_type":"Screen","lat":45.5})"}},
        .text = R"({"id":1,"item_id":"9","item_type":"Screen","lat":45.5,"position":4})"},
 
-      {.tool = "update_collection_item", .args = R"({"collection_id":"5","fields":{}})",
-       .text = "id is required", .is_error = true},
-      {.tool = "update_collection_item", .args = R"({"collection_id":"5","id":"3","fields":null})",
-       .text = kFieldsError, .is_error = true},
-      {.tool = "update_collection_item", .args = R"({"collection_id":"5","id":"3","fields":{}})",
-       .requests = {{"PATCH", std::string(kItems) + "/3", "{}"}}, .text = item3},
       // Settings objects go out as written, nothing merged from the stored item.
       {.tool = "update_collection_item",
        .args = R"({"collection_id":"5","id":"3","fields":{"gps_settings":{"radius":5}}})",
@@ -171,16 +137,6 @@ TEST_F(CollectionToolsTest, ReorderCollectionItems) {
        .requests = {{"POST", reorder,
                      R"({"positions":[{"id":3,"position":1},{"id":7,"position":2},{"id":12,"position":3}]})"}},
        .text = R"({"ok":true})"},
-      {.tool = "reorder_collection_items", .args = R"({"item_ids":true})",
-       .text = "collection_id is required", .is_error = true},
-      {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":[]})",
-       .text = "item_ids is required and must be a non-empty array", .is_error = true},
-      {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":"3,7"})",
-       .text = "item_ids is required and must be a non-empty array", .is_error = true},
-      {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":[3,true]})",
-       .text = "item_ids entries must be strings or numbers, got bool", .is_error = true},
-      {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":[null]})",
-       .text = "item_ids entries must be strings or numbers, got <nil>", .is_error = true},
       // The API function refuses the list before any request.
       {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":["a"]})",
        .text = R"(reordering collection items: invalid collection item id "a": must be an integer)",
@@ -189,16 +145,6 @@ TEST_F(CollectionToolsTest, ReorderCollectionItems) {
        .text = "reordering collection items: duplicate collection item id \"5\" in reorder list: "
                "each id may appear only once",
        .is_error = true},
-      {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":[1e300]})",
-       .text = R"(reordering collection items: invalid collection item id "1e+300": must be an integer)",
-       .is_error = true},
-      // The reply is not read: the fixed answer even when it holds data.
-      {.tool = "reorder_collection_items", .args = R"({"collection_id":"6","item_ids":["4"]})",
-       .routes = {{"POST", "/api/public/collections/6/collection_items/update_positions",
-                   Reply::JSON(200, json::Parse(R"({"collection_items":[{"id":4}]})"))}},
-       .requests = {{"POST", "/api/public/collections/6/collection_items/update_positions",
-                     R"({"positions":[{"id":4,"position":1}]})"}},
-       .text = R"({"ok":true})"},
   });
   // The store applied the first reorder.
   const std::vector<json::Value> items = fake_.Items(kItems);

@@ -31,11 +31,6 @@ TEST_F(LinkedItemToolsTest, ListAndGet) {
        .requests = {{"GET", kLinked}},
        .text = std::string(R"({"linked_items":[)") + kItem2 +
                R"(],"meta":{"page":1,"pages":1,"per_page":25,"count":1}})"},
-      {.tool = "list_linked_items", .args = R"({"project_id":"5","page":3,"per_page":2})",
-       .routes = {{"GET", "/api/public/projects/5/linked_items?page=3&per_page=2",
-                   Reply::JSON(200, json::Parse(R"({"meta":{"count":9,"per_page":2,"pages":5,"page":3}})"))}},
-       .requests = {{"GET", "/api/public/projects/5/linked_items?page=3&per_page=2"}},
-       .text = R"({"linked_items":null,"meta":{"page":3,"pages":5,"per_page":2,"count":9}})"},
 
       // The two IDs are one check with one text.
       {.tool = "get_linked_item", .args = R"({"project_id":"4"})", .text = kPairError, .is_error = true},
@@ -54,8 +49,6 @@ TEST_F(LinkedItemToolsTest, CreateUpdateDelete) {
   RunCases({
       {.tool = "create_linked_item", .args = R"({"fields":null})",
        .text = "project_id is required", .is_error = true},
-      {.tool = "create_linked_item", .args = R"({"project_id":"4","fields":null})",
-       .text = "fields is required and must be an object", .is_error = true},
       {.tool = "create_linked_item", .args = R"({"project_id":"4","fields":{"item_number":3}})",
        .routes = {{"POST", kLinked, ErrorReply(422, "item_type is required")}},
        .requests = {{"POST", kLinked, R"({"item_number":3})"}},
@@ -74,8 +67,6 @@ TEST_F(LinkedItemToolsTest, CreateUpdateDelete) {
        .text = kRepointError, .is_error = true},
       {.tool = "update_linked_item", .args = R"({"project_id":"4","fields":{"item_type":null}})",
        .text = kPairError, .is_error = true},
-      {.tool = "update_linked_item", .args = R"({"project_id":"4","id":"2","fields":"{}"})",
-       .text = "fields is required and must be an object", .is_error = true},
       {.tool = "update_linked_item", .args = R"({"project_id":"4","id":"2","fields":{}})",
        .requests = {{"PATCH", std::string(kLinked) + "/2", "{}"}}, .text = kItem2},
       // Only what was given: nothing read or merged first.

@@ -73,7 +73,7 @@ TEST(EchoProcessTest, EndOfInputWaitsForTheCallsInProgress) {
   EXPECT_EQ(ExitStatus(server.Wait()), 0);
 }
 
-TEST(EchoProcessTest, AnIdleServerEndsOnInterruptAndTerminate) {
+TEST(EchoProcessTest, AnIdleServerEndsOnInterruptAndTerminateWithStatus0) {
   for (int signo : {SIGINT, SIGTERM}) {
     ChildProcess server({kEcho});
     ASSERT_TRUE(server.started());
@@ -81,38 +81,70 @@ TEST(EchoProcessTest, AnIdleServerEndsOnInterruptAndTerminate) {
     server.Write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
     ASSERT_TRUE(server.ReadStdoutLine());
     server.Signal(signo);
-    EXPECT_EQ(ExitStatus(server.Wait()), 1) << signo;
-    EXPECT_EQ(server.ReadAllStderr(), "mcp_echo: interrupted\n") << signo;
+    EXPECT_EQ(ExitStatus(server.Wait()), 0) << signo;
+    EXPECT_EQ(server.ReadAllStderr(), "") << signo;
   }
 }
 
-TEST(EchoProcessTest, TerminateWhileBusyFinishesRunningCallsAndDropsQueuedOnes) {
+TEST(EchoProcessTest, TerminateAnswersTheCallsInFlightWithinTheGrace) {
   ChildProcess server({kEcho, "--trace"});
   ASSERT_TRUE(server.started());
-  // Five calls occupy the five workers: each waits for a sixth slow call that can never start
-  // while they hold every worker, and gives up after its patience.
-  std::string busy;
-  for (int id = 1; id <= 5; ++id) {
-    busy += Call(id, "slow", R"({"ms":0,"gather":6,"patience_ms":3000})");
-  }
-  server.Write(busy);
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(server.ReadStderrLine(), "slow started");
-
-  // More calls than the queue holds, so the reader ends up waiting for room.
-  std::string queued;
-  for (int id = 100; id < 300; ++id) queued += Call(id, "echo", R"({"text":"queued"})");
-  server.Write(queued);
+  // Five calls occupy the five workers; twenty more wait in the queue behind them. The ping's
+  // answer shows that the reader has queued them all before the signal comes.
+  std::string input;
+  for (int id = 1; id <= 5; ++id) input += Call(id, "slow", R"({"ms":300})");
+  for (int id = 100; id < 120; ++id) input += Call(id, "echo", R"({"text":"queued"})");
+  server.Write(input + R"({"jsonrpc":"2.0","id":"ping","method":"ping"})" "\n");
+  const auto pong = server.ReadStdoutLine();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(json::Parse(*pong)["id"], "ping");
   server.Signal(SIGTERM);
 
   std::set<int> answered;
   for (const std::string& line : server.ReadStdoutLines()) {
     const json::Value answer = json::Parse(line);
-    EXPECT_EQ(answer["result"]["content"][0]["text"], "gathered 5 of 6") << line;
-    answered.insert(answer["id"].get<int>());
+    const int id = answer["id"].get<int>();
+    EXPECT_EQ(answer["result"]["content"][0]["text"], id < 100 ? "slept 300 ms" : "queued")
+        << line;
+    answered.insert(id);
   }
-  EXPECT_EQ(answered, (std::set<int>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(ExitStatus(server.Wait()), 1);
-  EXPECT_EQ(server.ReadAllStderr(), "mcp_echo: interrupted\n");
+  EXPECT_EQ(answered.size(), 25u);
+  EXPECT_EQ(ExitStatus(server.Wait()), 0);
+  EXPECT_EQ(server.ReadAllStderr(),
+            "slow started\nslow started\nslow started\nslow started\nslow started\n"
+            "mcp_echo: stopped by a signal\n");
+}
+
+TEST(EchoProcessTest, CallsStillRunningAfterTheGraceAreAbandonedUnanswered) {
+  ChildProcess server({kEcho, "--trace"});
+  ASSERT_TRUE(server.started());
+  // Calls far longer than the grace (and than the guard of Wait, so waiting for them fails).
+  std::string input;
+  for (int id = 1; id <= 6; ++id) input += Call(id, "slow", R"({"ms":120000})");
+  server.Write(input);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(server.ReadStderrLine(), "slow started");
+  server.Signal(SIGTERM);
+
+  EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});
+  EXPECT_EQ(ExitStatus(server.Wait()), 0);
+  EXPECT_EQ(server.ReadAllStderr(), "mcp_echo: calls abandoned\n");
+}
+
+TEST(EchoProcessTest, ACancelledRunningCallStopsAndIsNotAnswered) {
+  ChildProcess server({kEcho, "--trace"});
+  ASSERT_TRUE(server.started());
+  server.Write(Call(1, "slow", R"({"ms":120000})"));
+  ASSERT_EQ(server.ReadStderrLine(), "slow started");
+  server.Write(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})"
+               "\n");
+  // The handler sees the cancellation; its answer is dropped, the next call is answered.
+  ASSERT_EQ(server.ReadStderrLine(), "slow cancelled");
+  server.Write(Call(2, "echo", R"({"text":"next"})"));
+  server.CloseStdin();
+  const std::vector<std::string> lines = server.ReadStdoutLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(json::Parse(lines[0])["id"], 2);
+  EXPECT_EQ(ExitStatus(server.Wait()), 0);
 }
 
 TEST(SdkClientTest, TheOfficialClientTalksToTheServer) {

@@ -22,42 +22,25 @@ constexpr const char* kTab7 =
 
 TEST_F(ProjectTabToolsTest, ListGetCreateUpdateDelete) {
   RunCases({
-      {.tool = "list_project_tabs", .args = R"({"page":1})",
-       .text = "project_id is required", .is_error = true},
       {.tool = "list_project_tabs", .args = R"({"project_id":"4","page":0,"per_page":0})",
        .requests = {{"GET", kTabs}},
        .text = std::string(R"({"meta":{"page":1,"pages":1,"per_page":25,"count":2},"tabs":[)") + kTab7 +
                R"(,{"id":8,"item_id":6,"item_type":"Screen","position":1}]})"},
-      {.tool = "list_project_tabs", .args = R"({"project_id":"4","per_page":"1"})",
-       .requests = {{"GET", std::string(kTabs) + "?per_page=1"}},
-       .text = std::string(R"({"meta":{"page":1,"pages":2,"per_page":1,"count":2},"tabs":[)") + kTab7 + "]}"},
-      {.tool = "list_project_tabs", .args = R"({"project_id":"9"})",
-       .routes = {{"GET", "/api/public/projects/9/tabs", Reply::JSON(200, json::Value::object())}},
-       .requests = {{"GET", "/api/public/projects/9/tabs"}}, .text = R"({"meta":null,"tabs":null})"},
 
-      {.tool = "get_project_tab", .args = "{}", .text = "project_id is required", .is_error = true},
-      {.tool = "get_project_tab", .args = R"({"project_id":"4","id":7})", .text = "id is required", .is_error = true},
       {.tool = "get_project_tab", .args = R"({"project_id":"4","id":"7"})",
        .requests = {{"GET", std::string(kTabs) + "/7"}}, .text = kTab7},
 
       // No default icon added, no item type checked.
-      {.tool = "create_project_tab", .args = R"({"project_id":"4","fields":"x"})",
-       .text = "fields is required and must be an object", .is_error = true},
       {.tool = "create_project_tab", .args = R"({"project_id":"4","fields":{"item_type":"Quiz","item_id":1}})",
        .routes = {{"POST", kTabs, ErrorReply(422, "item_type must be Collection or Screen")}},
        .requests = {{"POST", kTabs, R"({"item_id":1,"item_type":"Quiz"})"}},
        .text = "creating project tab: API error 422: item_type must be Collection or Screen",
        .is_error = true},
 
-      {.tool = "update_project_tab", .args = R"({"project_id":"4","id":"7","fields":[]})",
-       .text = "fields is required and must be an object", .is_error = true},
-      {.tool = "update_project_tab", .args = R"({"project_id":"4","id":"7","fields":{}})",
-       .requests = {{"PATCH", std::string(kTabs) + "/7", "{}"}}, .text = kTab7},
       {.tool = "update_project_tab", .args = R"({"project_id":"4","id":"7","fields":{"icon":"star","custom_icon":true}})",
        .requests = {{"PATCH", std::string(kTabs) + "/7", R"({"custom_icon":true,"icon":"star"})"}},
        .text = R"({"custom_icon":true,"icon":"star","id":7,"item_id":5,"item_type":"Collection","position":0})"},
 
-      {.tool = "delete_project_tab", .args = R"({"project_id":"4"})", .text = "id is required", .is_error = true},
       {.tool = "delete_project_tab", .args = R"({"project_id":"4","id":"8","language":"fr"})",
        .requests = {{"DELETE", std::string(kTabs) + "/8"}}, .text = R"({"ok":true})"},
       {.tool = "delete_project_tab", .args = R"({"project_id":"4","id":"8"})",
@@ -73,18 +56,8 @@ TEST_F(ProjectTabToolsTest, ReorderProjectTabs) {
        .requests = {{"POST", reorder,
                      R"({"positions":[{"id":7,"position":0},{"id":8,"position":1},{"id":9,"position":2}]})"}},
        .text = R"({"ok":true})"},
-      {.tool = "reorder_project_tabs", .args = R"({"project_id":"4"})",
-       .text = "tab_ids is required and must be a non-empty array", .is_error = true},
-      {.tool = "reorder_project_tabs", .args = R"({"project_id":"4","tab_ids":[]})",
-       .text = "tab_ids is required and must be a non-empty array", .is_error = true},
-      {.tool = "reorder_project_tabs", .args = R"({"project_id":"4","tab_ids":[7,true]})",
-       .text = "tab_ids entries must be strings or numbers, got bool", .is_error = true},
       {.tool = "reorder_project_tabs", .args = R"({"project_id":"4","tab_ids":["7x"]})",
        .text = R"(reordering project tabs: invalid tab id "7x": must be an integer)", .is_error = true},
-      {.tool = "reorder_project_tabs", .args = R"({"project_id":"4","tab_ids":[7,"7"]})",
-       .text = "reordering project tabs: duplicate tab id \"7\" in reorder list: each id may "
-               "appear only once",
-       .is_error = true},
       {.tool = "reorder_project_tabs", .args = R"({"project_id":"3","tab_ids":["1"]})",
        .routes = {{"POST", "/api/public/projects/3/tabs/update_positions", ErrorReply(500, "down")}},
        .requests = {{"POST", "/api/public/projects/3/tabs/update_positions",

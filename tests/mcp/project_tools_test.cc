@@ -7,8 +7,6 @@ namespace {
 
 using trovik::testing::Reply;
 
-constexpr const char* kFieldsError = "fields is required and must be an object";
-
 class ProjectToolsTest : public McpToolsTest {
  protected:
   void SetUp() override {
@@ -29,28 +27,6 @@ TEST_F(ProjectToolsTest, ListProjects) {
   RunCases({
       {.tool = "list_projects", .args = "{}",
        .requests = {{"GET", "/api/public/projects"}}, .text = page1},
-      // No arguments member at all counts as every argument absent.
-      {.tool = "list_projects", .args = "",
-       .requests = {{"GET", "/api/public/projects"}}, .text = page1},
-      // Texts holding integers, fractions truncated, no maximum enforced.
-      {.tool = "list_projects", .args = R"({"page":"+2","per_page":1000})",
-       .requests = {{"GET", "/api/public/projects?page=2&per_page=1000"}},
-       .text = R"({"meta":{"page":2,"pages":1,"per_page":1000,"count":1},"projects":[]})"},
-      {.tool = "list_projects", .args = R"({"page":2.9})",
-       .requests = {{"GET", "/api/public/projects?page=2"}},
-       .text = R"({"meta":{"page":2,"pages":1,"per_page":25,"count":1},"projects":[]})"},
-      // Values that are not positive integers send no paging at all.
-      {.tool = "list_projects", .args = R"({"page":0,"per_page":-1})",
-       .requests = {{"GET", "/api/public/projects"}}, .text = page1},
-      {.tool = "list_projects", .args = R"({"page":"two","per_page":true})",
-       .requests = {{"GET", "/api/public/projects"}}, .text = page1},
-      {.tool = "list_projects", .args = R"({"page":null,"per_page":"1.5"})",
-       .requests = {{"GET", "/api/public/projects"}}, .text = page1},
-      // A reply without the list and without meta.
-      {.tool = "list_projects", .args = R"({"page":7})",
-       .routes = {{"GET", "/api/public/projects?page=7", Reply::JSON(200, json::Value::object())}},
-       .requests = {{"GET", "/api/public/projects?page=7"}},
-       .text = R"({"meta":null,"projects":null})"},
       {.tool = "list_projects", .args = R"({"page":8})",
        .routes = {{"GET", "/api/public/projects?page=8",
                    ErrorReply(500, "boom")}},
@@ -63,21 +39,6 @@ TEST_F(ProjectToolsTest, GetProject) {
   RunCases({
       {.tool = "get_project", .args = R"({"id":"42"})",
        .requests = {{"GET", "/api/public/projects/42"}}, .text = kProject42},
-      // Only a non-empty JSON text is an ID.
-      {.tool = "get_project", .args = R"({"id":42})", .text = "id is required", .is_error = true},
-      {.tool = "get_project", .args = R"({"id":""})", .text = "id is required", .is_error = true},
-      {.tool = "get_project", .args = R"({"id":null})", .text = "id is required", .is_error = true},
-      {.tool = "get_project", .args = "", .text = "id is required", .is_error = true},
-      // An ID is neither trimmed nor checked, and fills exactly one path segment.
-      {.tool = "get_project", .args = R"({"id":" "})",
-       .requests = {{"GET", "/api/public/projects/%20"}},
-       .text = "getting project: API error 404: Not found", .is_error = true},
-      {.tool = "get_project", .args = R"({"id":"a/b?c"})",
-       .requests = {{"GET", "/api/public/projects/a%2Fb%3Fc"}},
-       .text = "getting project: API error 404: Not found", .is_error = true},
-      {.tool = "get_project", .args = R"({"id":".."})",
-       .text = R"(getting project: invalid id "..": an id cannot be empty, "." or "..")",
-       .is_error = true},
   });
 }
 
@@ -87,27 +48,13 @@ TEST_F(ProjectToolsTest, CreateAndUpdateProject) {
       {.tool = "create_project", .args = R"({"fields":{"projectable_type":"app","name":"X <1>"}})",
        .requests = {{"POST", "/api/public/projects", R"({"name":"X \u003c1\u003e","projectable_type":"app"})"}},
        .text = R"({"id":1,"name":"X \u003c1\u003e","position":2,"projectable_type":"app"})"},
-      {.tool = "create_project", .args = R"({"fields":{}})",
-       .requests = {{"POST", "/api/public/projects", "{}"}},
-       .text = R"({"id":2,"position":3})"},
-      {.tool = "create_project", .args = R"({"fields":null})", .text = kFieldsError, .is_error = true},
-      {.tool = "create_project", .args = R"({"fields":"{}"})", .text = kFieldsError, .is_error = true},
-      {.tool = "create_project", .args = R"({"fields":[]})", .text = kFieldsError, .is_error = true},
-      {.tool = "create_project", .args = "{}", .text = kFieldsError, .is_error = true},
       {.tool = "create_project", .args = R"({"fields":{"name":"Only"}})",
        .routes = {{"POST", "/api/public/projects",
                    ErrorReply(422, "projectable_type is required")}},
        .requests = {{"POST", "/api/public/projects", R"({"name":"Only"})"}},
        .text = "creating project: API error 422: projectable_type is required", .is_error = true},
-
-      // update: id first, then fields.
-      {.tool = "update_project", .args = R"({"fields":null})", .text = "id is required", .is_error = true},
-      {.tool = "update_project", .args = R"({"id":"42","fields":[1]})", .text = kFieldsError, .is_error = true},
       {.tool = "update_project", .args = R"({"id":"42","fields":{"title":{"en":"T"}}})",
        .requests = {{"PATCH", "/api/public/projects/42", R"({"title":{"en":"T"}})"}},
-       .text = R"({"app_name":{"en":"Tours","fr":"Visites"},"id":42,"name":"Tours \u003c\u0026\u003e more","position":1,"title":{"en":"T"},"zeta":1})"},
-      {.tool = "update_project", .args = R"({"id":"42","fields":{}})",
-       .requests = {{"PATCH", "/api/public/projects/42", "{}"}},
        .text = R"({"app_name":{"en":"Tours","fr":"Visites"},"id":42,"name":"Tours \u003c\u0026\u003e more","position":1,"title":{"en":"T"},"zeta":1})"},
       {.tool = "update_project", .args = R"({"id":"9","fields":{"a":1}})",
        .requests = {{"PATCH", "/api/public/projects/9", R"({"a":1})"}},
@@ -117,7 +64,6 @@ TEST_F(ProjectToolsTest, CreateAndUpdateProject) {
 
 TEST_F(ProjectToolsTest, DeleteProject) {
   RunCases({
-      {.tool = "delete_project", .args = "{}", .text = "id is required", .is_error = true},
       // A language removes only that locale.
       {.tool = "delete_project", .args = R"({"id":"42","language":"fr"})",
        .requests = {{"DELETE", "/api/public/projects/42?language=fr"}}, .text = R"({"ok":true})"},

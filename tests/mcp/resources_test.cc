@@ -74,6 +74,9 @@ TEST_F(ResourcesTest, FixedResourcesReadTheFirstPageOnly) {
 
   fake_.On("GET", "/api/public/codes", {ErrorReply(500, "down")});
   EXPECT_EQ(ReadError("trovik://codes"), "-32603 listing codes: API error 500: down");
+  // A 404 means the resource is not there, whichever request of the read got it.
+  fake_.On("GET", "/api/public/codes", {ErrorReply(404, "gone")});
+  EXPECT_EQ(ReadError("trovik://codes"), "-32002 listing codes: API error 404: gone");
 }
 
 TEST_F(ResourcesTest, TemplatesReadTheObjectAndItsChildren) {
@@ -94,9 +97,9 @@ TEST_F(ResourcesTest, TemplatesReadTheObjectAndItsChildren) {
                                 {"GET", "/api/public/screens/s%201/story_sections"}}));
 
   // An empty ID is refused before anything else; a failed get requests nothing more.
-  EXPECT_EQ(ReadError("trovik://collections/"), "-32603 collection ID is required");
-  EXPECT_EQ(ReadError("trovik://screens/"), "-32603 screen ID is required");
-  EXPECT_EQ(ReadError("trovik://collections/99"), "-32603 getting collection: API error 404: Not found");
+  EXPECT_EQ(ReadError("trovik://collections/"), "-32602 collection ID is required");
+  EXPECT_EQ(ReadError("trovik://screens/"), "-32602 screen ID is required");
+  EXPECT_EQ(ReadError("trovik://collections/99"), "-32002 getting collection: API error 404: Not found");
   EXPECT_EQ(TakeRequests(), (std::vector<ExpectedRequest>{{"GET", "/api/public/collections/99"}}));
   fake_.On("GET", "/api/public/screens/8", {Reply::JSON(200, json::Parse(R"({"screen":{"id":8}})"))});
   fake_.On("GET", "/api/public/screens/8/story_sections", {ErrorReply(403, "no access")});

@@ -4,22 +4,39 @@
 // Usage: node sdk_bridge.mjs
 // Standard input carries one JSON request per line; each is answered by one JSON line on
 // standard output. The first line starts the server:
-//   {"command": "...", "args": [...], "cwd": "...", "env": {...}}
+//   {"command": "...", "args": [...], "cwd": "...", "env": {...}, "protocolVersion"?: "..."}
 //     -> {"serverVersion": {...}, "capabilities": {...}, "protocolVersion": "..."}
+//   (with protocolVersion, the client asks for that version instead of its newest, as a client
+//   of an older line would)
 // then any of:
 //   {"op": "listTools"}                     -> {"tools": [...]}
 //   {"op": "call", "name", "arguments"}     -> the call's result, or {"error": {code, message}}
 //   {"op": "listResources"}                 -> {"resources": [...]}
 //   {"op": "listTemplates"}                 -> {"resourceTemplates": [...]}
 //   {"op": "read", "uri"}                   -> the read's result, or {"error": {code, message}}
-//   {"op": "concurrent", "calls": [{name, arguments}, ...]}
-//       sends every call at once and answers {"sent": n}; the next input line is a mark
-//       (any text); then answers {"answeredBeforeMark": k, "results": [...]} once all are in.
-//   {"op": "close"}                         -> {"stderr": "<the server's standard error>"}
+//   {"op": "send", "calls": [{name, arguments}, ...]}
+//       starts the calls without waiting for them -> {"sent": [their numbers]}; calls are
+//       numbered from 0 in the order they were sent, over the whole session
+//   {"op": "cancel", "call": n}             -> {}; the client cancels call n (it sends
+//                                              notifications/cancelled and stops waiting)
+//   {"op": "answered"}                      -> {"answered": how many sent calls have settled}
+//   {"op": "results"}                       -> {"results": [...]} once every sent call has
+//       settled, in sending order: the result, {"error": {code, message}}, or {"cancelled": true}
+//   {"op": "raw", "message": any, "answers": n}
+//       writes the message as it is (a batch, say) and answers {"lines": [...]}: the raw text of
+//       the next n lines the server sends that are not for the SDK client, then of any more
+//       that come before the answer to a ping sent after them. Lines for the test are those
+//       holding an array or an id that is null or a text starting with "raw:".
+//   {"op": "signal", "signal": "SIGTERM"}  -> {}; sends the signal to the server
+//   {"op": "exit"}                          -> {"code", "signal", "stderr"} once the server ended
+//   {"op": "close"}                         -> {"stderr", "unexpected"}: the server's standard
+//       error, and every error the client reported during the session (an answer to a request
+//       it no longer waits for, such as a cancelled one, shows here)
 // A failure of the bridge itself is printed to standard error with exit status 1.
 import readline from 'node:readline';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { JSONRPCMessageSchema } from '@modelcontextprotocol/sdk/types.js';
 
 const lines = readline.createInterface({ input: process.stdin })[Symbol.asyncIterator]();
 
@@ -29,8 +46,12 @@ async function nextLine() {
   return value;
 }
 
+// Answers may be large (a tool list, a big result): wait until each is handed to the pipe, so
+// none is cut when the bridge exits.
 function answer(value) {
-  process.stdout.write(JSON.stringify(value) + '\n');
+  return new Promise((resolve, reject) => {
+    process.stdout.write(JSON.stringify(value) + '\n', (err) => (err ? reject(err) : resolve()));
+  });
 }
 
 // A protocol error as data, so the test can compare its code and message.
@@ -41,6 +62,45 @@ async function orError(promise) {
     if (typeof err.code !== 'number') throw err;
     // The SDK prefixes "MCP error <code>: " to the server's message.
     return { error: { code: err.code, message: err.message.replace(/^MCP error -?\d+: /, '') } };
+  }
+}
+
+// The server's output split into lines: the test's raw lines are kept apart as text, the rest
+// goes to the SDK client as usual. It stands in for the transport's own line buffer.
+class TappedLines {
+  constructor() {
+    this.buffer = Buffer.alloc(0);
+    this.raw = [];
+    this.waiter = null;
+  }
+
+  append(chunk) {
+    this.buffer = Buffer.concat([this.buffer, chunk]);
+  }
+
+  readMessage() {
+    for (;;) {
+      const index = this.buffer.indexOf('\n');
+      if (index === -1) return null;
+      const line = this.buffer.toString('utf8', 0, index).replace(/\r$/, '');
+      this.buffer = this.buffer.subarray(index + 1);
+      const value = JSON.parse(line);
+      const forTest = Array.isArray(value) || value.id === null ||
+        (typeof value.id === 'string' && value.id.startsWith('raw:'));
+      if (!forTest) return JSONRPCMessageSchema.parse(value);
+      this.raw.push(line);
+      this.waiter?.();
+    }
+  }
+
+  clear() {
+    this.buffer = Buffer.alloc(0);
+  }
+
+  // Resolves once `done(lines)` holds for the raw lines received so far.
+  async until(done) {
+    while (!done(this.raw)) await new Promise((resolve) => { this.waiter = resolve; });
+    this.waiter = null;
   }
 }
 
@@ -57,48 +117,98 @@ async function main() {
   transport.stderr.on('data', (chunk) => { stderr += chunk; });
   let protocolVersion;
   transport.setProtocolVersion = (version) => { protocolVersion = version; };
+  const tapped = new TappedLines();
+  transport._readBuffer = tapped;
+  if (start.protocolVersion) {
+    const send = transport.send.bind(transport);
+    transport.send = (message, options) => {
+      if (message.method === 'initialize') {
+        message = { ...message, params: { ...message.params, protocolVersion: start.protocolVersion } };
+      }
+      return send(message, options);
+    };
+  }
+
   const client = new Client({ name: 'trovik-tests', version: '0.0.0' });
+  const unexpected = [];
+  client.onerror = (err) => { unexpected.push(String(err && err.message ? err.message : err)); };
   await client.connect(transport);
-  answer({
+  const exited = new Promise((resolve) => {
+    transport._process.once('close', (code, signal) => resolve({ code, signal }));
+  });
+  await answer({
     serverVersion: client.getServerVersion(),
     capabilities: client.getServerCapabilities(),
     protocolVersion,
   });
 
+  const sent = [];  // {aborter, settled, result}
+  let pings = 0;
   for (;;) {
     const request = JSON.parse(await nextLine());
     switch (request.op) {
       case 'listTools':
-        answer(await client.listTools());
+        await answer(await client.listTools());
         break;
       case 'call':
-        answer(await orError(client.callTool({ name: request.name, arguments: request.arguments })));
+        await answer(await orError(client.callTool({ name: request.name, arguments: request.arguments })));
         break;
       case 'listResources':
-        answer(await client.listResources());
+        await answer(await client.listResources());
         break;
       case 'listTemplates':
-        answer(await client.listResourceTemplates());
+        await answer(await client.listResourceTemplates());
         break;
       case 'read':
-        answer(await orError(client.readResource({ uri: request.uri })));
+        await answer(await orError(client.readResource({ uri: request.uri })));
         break;
-      case 'concurrent': {
-        let answered = 0;
-        const pending = request.calls.map((call) =>
-          orError(client.callTool({ name: call.name, arguments: call.arguments })).then((result) => {
-            answered++;
-            return result;
-          }));
-        answer({ sent: pending.length });
-        await nextLine();
-        const answeredBeforeMark = answered;
-        answer({ answeredBeforeMark, results: await Promise.all(pending) });
+      case 'send': {
+        const numbers = [];
+        for (const call of request.calls) {
+          const entry = { aborter: new AbortController(), settled: false };
+          entry.result = orError(client.callTool({ name: call.name, arguments: call.arguments },
+            undefined, { signal: entry.aborter.signal })
+            .catch((err) => {
+              if (entry.aborter.signal.aborted) return { cancelled: true };
+              throw err;
+            }))
+            .finally(() => { entry.settled = true; });
+          numbers.push(sent.length);
+          sent.push(entry);
+        }
+        await answer({ sent: numbers });
         break;
       }
+      case 'cancel':
+        sent[request.call].aborter.abort('cancelled by the test');
+        await answer({});
+        break;
+      case 'answered':
+        await answer({ answered: sent.filter((entry) => entry.settled).length });
+        break;
+      case 'results':
+        await answer({ results: await Promise.all(sent.map((entry) => entry.result)) });
+        break;
+      case 'raw': {
+        tapped.raw = [];
+        await transport.send(request.message);
+        await tapped.until((raw) => raw.length >= (request.answers ?? 0));
+        const id = `raw:ping-${++pings}`;
+        await transport.send({ jsonrpc: '2.0', id, method: 'ping' });
+        await tapped.until((raw) => raw.some((line) => JSON.parse(line).id === id));
+        await answer({ lines: tapped.raw.filter((line) => JSON.parse(line).id !== id) });
+        break;
+      }
+      case 'signal':
+        process.kill(transport.pid, request.signal);
+        await answer({});
+        break;
+      case 'exit':
+        await answer({ ...(await exited), stderr });
+        break;
       case 'close':
         await client.close();
-        answer({ stderr });
+        await answer({ stderr, unexpected });
         return;
       default:
         throw new Error(`unknown op ${request.op}`);

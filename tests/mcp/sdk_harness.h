@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json/json.h"
@@ -44,6 +45,7 @@ class SdkClient {
     std::string cwd;
     // The server's whole environment (plus the sanitizer settings of the test process).
     std::map<std::string, std::string> env;
+    std::string protocol_version = "";  // asked for instead of the client's newest
   };
 
   explicit SdkClient(const Options& options)
@@ -56,6 +58,7 @@ class SdkClient {
     start["env"] = json::Value::object();
     for (const auto& [k, v] : trovik::testing::SanitizerEnv()) start["env"][k] = v;
     for (const auto& [k, v] : options.env) start["env"][k] = v;
+    if (!options.protocol_version.empty()) start["protocolVersion"] = options.protocol_version;
     hello_ = Exchange(start);
   }
 
@@ -66,16 +69,24 @@ class SdkClient {
   // serverVersion, capabilities and the agreed protocolVersion.
   const json::Value& hello() const { return hello_; }
 
-  // One request line, one answer line; null (and a test failure) when the bridge died.
+  // One request line, one answer line; null (and a test failure, never a throw) when the bridge
+  // died or answered something that is not JSON.
   json::Value Exchange(const json::Value& request) {
     bridge_.Write(json::Write(request, {.escape_html = false}) + "\n");
     std::optional<std::string> line = bridge_.ReadStdoutLine();
     if (!line) {
-      ADD_FAILURE() << "the SDK bridge gave no answer to " << json::Compact(request) << "\n"
+      ADD_FAILURE() << "the SDK bridge gave no whole answer to " << Excerpt(json::Compact(request))
+                    << " (" << bridge_.Unread().size() << " bytes of a line came)\n"
                     << bridge_.ReadAllStderr();
       return nullptr;
     }
-    return json::Parse(*line);
+    try {
+      return json::Parse(*line);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the SDK bridge answered " << Excerpt(json::Compact(request))
+                    << " with no JSON (" << e.what() << "): " << Excerpt(*line);
+      return nullptr;
+    }
   }
 
   json::Value Op(const std::string& op) { return Exchange({{"op", op}}); }
@@ -106,13 +117,49 @@ class SdkClient {
 
   json::Value Read(const std::string& uri) { return Exchange({{"op", "read"}, {"uri", uri}}); }
 
-  // Writes a line the bridge waits for (the mark of the "concurrent" op).
-  void Mark() { bridge_.Write("mark\n"); }
-  json::Value ReadAnswer() {
-    std::optional<std::string> line = bridge_.ReadStdoutLine();
-    if (!line) return nullptr;
-    return json::Parse(*line);
+  // Starts tool calls without waiting for their answers; returns their numbers (from 0, in
+  // sending order over the session), for Cancel.
+  std::vector<int> Send(const std::vector<std::pair<std::string, json::Value>>& calls) {
+    json::Value list = json::Value::array();
+    for (const auto& [name, arguments] : calls) {
+      list.push_back({{"name", name}, {"arguments", arguments}});
+    }
+    const json::Value sent = Exchange({{"op", "send"}, {"calls", list}});
+    std::vector<int> numbers;
+    if (sent.contains("sent")) {
+      for (const json::Value& n : sent["sent"]) numbers.push_back(n.get<int>());
+    }
+    return numbers;
   }
+
+  // The client cancels call `number` of Send: it sends notifications/cancelled and stops
+  // waiting for the answer.
+  void Cancel(int number) { Exchange({{"op", "cancel"}, {"call", number}}); }
+
+  // How many calls of Send have been answered (or cancelled) so far.
+  int Answered() { return Exchange({{"op", "answered"}}).value("answered", -1); }
+
+  // The results of every call of Send, once all are in, in sending order: the result object,
+  // {"error": {code, message}} or {"cancelled": true}.
+  json::Value Results() { return Exchange({{"op", "results"}})["results"]; }
+
+  // Writes `message` to the server as it is, bypassing the client (a batch, say), and returns
+  // the raw lines that answer it: `answers` lines, plus any more that come before the answer
+  // to a ping sent after them. Requests sent this way need ids starting with "raw:".
+  std::vector<std::string> Raw(const json::Value& message, int answers) {
+    const json::Value got = Exchange({{"op", "raw"}, {"message", message}, {"answers", answers}});
+    std::vector<std::string> lines;
+    if (got.contains("lines")) {
+      for (const json::Value& l : got["lines"]) lines.push_back(l.get<std::string>());
+    }
+    return lines;
+  }
+
+  // Sends a signal ("SIGTERM") to the server process.
+  void SignalServer(const std::string& signal) { Exchange({{"op", "signal"}, {"signal", signal}}); }
+
+  // Waits until the server process has ended: {"code", "signal", "stderr"}.
+  json::Value WaitForServer() { return Exchange({{"op", "exit"}}); }
 
   // Closes the client (which ends the server) and returns the server's standard error.
   std::string Close() {
@@ -120,13 +167,26 @@ class SdkClient {
     const json::Value answer = Exchange({{"op", "close"}});
     bridge_.CloseStdin();
     bridge_.Wait();
-    return answer.is_object() ? answer.value("stderr", "") : "<no answer>";
+    if (!answer.is_object()) return "<no answer>";
+    for (const json::Value& m : answer.value("unexpected", json::Value::array())) {
+      unexpected_.push_back(m.get<std::string>());
+    }
+    return answer.value("stderr", "");
   }
 
+  // After Close: every error the client reported during the session, such as an answer to a
+  // request it no longer waited for (a cancelled call that was answered anyway).
+  const std::vector<std::string>& unexpected() const { return unexpected_; }
+
  private:
+  static std::string Excerpt(const std::string& text) {
+    return text.size() <= 200 ? text : text.substr(0, 200) + "…";
+  }
+
   ChildProcess bridge_;
   json::Value hello_;
   bool closed_ = false;
+  std::vector<std::string> unexpected_;
 };
 
 // A request the fake platform must have received.

@@ -99,7 +99,10 @@ TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
       declared.insert(name);
       const json::Value& property = schema["properties"][name];
       json::Value want = {{"type", type}, {"description", property.value("description", "")}};
-      if (type == "object") want["properties"] = json::Value::object();
+      // Shapes every mainstream host accepts: arrays declare their items, objects are free-form
+      // without an empty property map.
+      if (type == "array") want["items"] = {{"type", "string"}};
+      if (type == "object") want["additionalProperties"] = true;
       EXPECT_EQ(property, want) << name;
       EXPECT_FALSE(property.value("description", "").empty()) << name;
     }
@@ -201,12 +204,8 @@ TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
   slow.delay_ms = 3000;
   fake_.On("GET", "/api/public/projects/slow", {slow});
 
-  json::Value calls = json::Value::array();
-  for (int i = 0; i < 10; ++i) {
-    calls.push_back({{"name", "get_project"}, {"arguments", {{"id", "slow"}}}});
-  }
   SdkClient& client = Client();
-  EXPECT_EQ(client.Exchange({{"op", "concurrent"}, {"calls", calls}})["sent"], 10);
+  EXPECT_EQ(client.Send({10, {"get_project", {{"id", "slow"}}}}).size(), 10u);
 
   // Wait (bounded) until five requests are at the fake at once, then ask the client how many
   // calls it has seen answered: none may be, since every reply is still being held.
@@ -215,11 +214,10 @@ TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_GE(fake_.Requests().size(), 5u);
-  client.Mark();
-  const json::Value done = client.ReadAnswer();
-  EXPECT_EQ(done["answeredBeforeMark"], 0);
-  ASSERT_EQ(done["results"].size(), 10u);
-  for (const json::Value& result : done["results"]) {
+  EXPECT_EQ(client.Answered(), 0);
+  const json::Value results = client.Results();
+  ASSERT_EQ(results.size(), 10u);
+  for (const json::Value& result : results) {
     const ToolAnswer answer = SdkClient::ToAnswer(result);
     EXPECT_EQ(answer.text, R"({"id":5})");
     EXPECT_FALSE(answer.is_error);
@@ -266,8 +264,8 @@ TEST_F(ServeTest, TheDirectoryConfigurationIsReadAnewOnEveryCall) {
       << broken.text;
 }
 
-// The server as a plain process: protocol lines only on standard output, status 0 at the end
-// of input, status 1 with a message on a signal.
+// The server as a plain process: protocol lines only on standard output, status 0 and nothing
+// on standard error at the end of input and on a signal alike.
 TEST(ServeProcessTest, EndOfInputAndSignals) {
   trovik::testing::TempDir dir;
   const auto exit_status = [](const std::optional<int>& status) {
@@ -298,8 +296,8 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
     server.Write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
     ASSERT_TRUE(server.ReadStdoutLine());
     server.Signal(SIGTERM);
-    EXPECT_EQ(exit_status(server.Wait()), 1);
-    EXPECT_EQ(server.ReadAllStderr(), "Error: interrupted\n");
+    EXPECT_EQ(exit_status(server.Wait()), 0);
+    EXPECT_EQ(server.ReadAllStderr(), "");
   }
 }
 

@@ -80,6 +80,22 @@ TEST(ArgumentChecksTest, IDsAndFields) {
   EXPECT_EQ(OptionalText(args, "missing"), "");
 }
 
+TEST(RequireIDsTest, OneByOneOrTogether) {
+  const std::vector<IDParam> three = {{"badge_group_id", "G"}, {"badge_id", "B"}, {"id", "T"}};
+  const json::Value full = json::Parse(R"({"badge_group_id":"1","badge_id":" ","id":"x"})");
+  EXPECT_EQ(RequireIDs(Arguments(full), three), (std::vector<std::string>{"1", " ", "x"}));
+  EXPECT_EQ(RequireIDs(Arguments(full), three, IDCheck::kTogether),
+            (std::vector<std::string>{"1", " ", "x"}));
+
+  const json::Value gaps = json::Parse(R"({"badge_group_id":"1","badge_id":2})");
+  EXPECT_EQ(ErrorText([&] { RequireIDs(Arguments(gaps), three); }), "badge_id is required");
+  EXPECT_EQ(ErrorText([&] { RequireIDs(Arguments(gaps), three, IDCheck::kTogether); }),
+            "badge_group_id, badge_id and id are required");
+  EXPECT_EQ(ErrorText([&] { RequireIDs(Arguments(gaps), {three[2]}, IDCheck::kTogether); }),
+            "id is required");
+  EXPECT_EQ(RequireIDs(Arguments(gaps), {}, IDCheck::kTogether), std::vector<std::string>{});
+}
+
 TEST(PaginationQueryTest, OnlyPositiveNumbers) {
   EXPECT_EQ(PaginationQuery(0, 0), api::Query{});
   EXPECT_EQ(PaginationQuery(-1, -5), api::Query{});

@@ -6,17 +6,22 @@
 //   slow {ms, gather?, patience_ms?}
 //                                sleeps ms milliseconds; with gather, first waits until that
 //                                many slow calls are running at once (at most patience_ms,
-//                                default 10000) and fails "gathered K of N" if they never are
+//                                default 10000) and fails "gathered K of N" if they never are;
+//                                a cancelled call stops sleeping and answers "cancelled"
 //   throw {kind?}                throws a trovik::Error ("error", default), a std::runtime_error
 //                                ("std") or an int ("other")
 // Resources: demo://greeting, and the template demo://items/{id} (the ID "missing" fails).
 //
-// With --trace, each slow call writes "slow started" to standard error when it begins.
-// Ends with status 0 at end of input and 1 on SIGINT/SIGTERM or a failure.
+// With --trace, each slow call writes "slow started" to standard error when it begins (and
+// "slow cancelled" when it sees its cancellation), and a stop by SIGINT or SIGTERM is noted as
+// "mcp_echo: stopped by a signal" or, when calls were still running after the grace,
+// "mcp_echo: calls abandoned". Ends with status 0 at end of input and on those signals, 1 on a
+// failure.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -63,7 +68,7 @@ class Gathering {
 
 Gathering g_gathering;
 
-mcp::ToolResult Slow(const mcp::Arguments& args) {
+mcp::ToolResult Slow(const mcp::Arguments& args, const mcp::CallContext& call) {
   const auto ms = args.Integer("ms");
   if (!ms || *ms < 0) return mcp::ErrorResult("ms is required and must be a number of at least 0");
   if (g_trace) std::fputs("slow started\n", stderr);
@@ -80,7 +85,15 @@ mcp::ToolResult Slow(const mcp::Arguments& args) {
                               std::to_string(*gather));
     }
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(*ms));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(*ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (call.Cancelled()) {
+      if (g_trace) std::fputs("slow cancelled\n", stderr);
+      return mcp::ErrorResult("cancelled");
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        std::chrono::milliseconds(5), until - std::chrono::steady_clock::now()));
+  }
   return mcp::TextResult("slept " + std::to_string(*ms) + " ms");
 }
 
@@ -149,9 +162,15 @@ int main(int argc, char** argv) {
   try {
     mcp::Server server({.name = "mcp-echo", .version = "1.2.3"});
     Register(server);
-    if (server.ServeStdio() == mcp::StopReason::kSignal) {
-      std::fputs("mcp_echo: interrupted\n", stderr);
-      return 1;
+    switch (server.ServeStdio()) {
+      case mcp::StopReason::kEndOfInput:
+        return 0;
+      case mcp::StopReason::kSignal:
+        if (g_trace) std::fputs("mcp_echo: stopped by a signal\n", stderr);
+        return 0;
+      case mcp::StopReason::kSignalCallsAbandoned:
+        if (g_trace) std::fputs("mcp_echo: calls abandoned\n", stderr);
+        std::_Exit(0);
     }
     return 0;
   } catch (const std::exception& e) {

@@ -1,78 +1,52 @@
 #include "cli/groups/project_branding.h"
 
-#include <array>
+#include <algorithm>
 
+#include "api/values.h"
 #include "base/error.h"
 #include "cli/body.h"
-#include "cli/helpers.h"
 #include "cmdline/flags.h"
 #include "text/format.h"
 #include "text/integer.h"
 
 namespace trovik::cli {
 
-const std::set<std::string>& ProjectColorKeys() {
-  static const std::set<std::string> keys = {
-      "header_color",
-      "body_text_color",
-      "background_color",
-      "tab_bar_color",
-      "tab_bar_content_color",
-      "border_base_color",
-      "warning_background_color",
-      "button_background_color",
-      "action_button_background_color",
-      "icon_background_color",
-  };
-  return keys;
-}
+constexpr std::array<std::string_view, 10> kProjectColorKeys = {
+    "action_button_background_color",
+    "background_color",
+    "body_text_color",
+    "border_base_color",
+    "button_background_color",
+    "header_color",
+    "icon_background_color",
+    "tab_bar_color",
+    "tab_bar_content_color",
+    "warning_background_color",
+};
+static_assert(std::is_sorted(kProjectColorKeys.begin(), kProjectColorKeys.end()));
 
-const std::set<std::string>& ProjectSettingKeys() {
-  static const std::set<std::string> keys = {
-      "social_sharing_enabled",
-      "location_manager_enabled",
-      "distance_unit",
-      "linked_items_enabled",
-      "location_enabled",
-      "bluetooth_enabled",
-      "keypad_enabled",
-      "keypad_digits",
-      "qr_enabled",
-      "search_enabled",
-      "audio_enabled",
-      "favorites_enabled",
-      "badges_on_profile_enabled",
-      "app_review_enabled",
-      "app_review_threshold",
-      "code_lock",
-      "speaker_enabled",
-      "pin_code",
-      "persist_language_switcher",
-  };
-  return keys;
-}
-
-std::string SortedKeySet(const std::set<std::string>& keys) {
-  std::string joined;
-  for (const std::string& key : keys) {  // a std::set iterates in ascending byte order
-    if (!joined.empty()) joined += ", ";
-    joined += key;
-  }
-  return joined;
-}
-
-std::string ColorFlagHelp() {
-  return "Theme color as key=value (repeatable), e.g. --color header_color=#4B71A0. Valid keys: " +
-         SortedKeySet(ProjectColorKeys()) +
-         ". Merges server-side; same flag on the other of create/update.";
-}
-
-std::string SettingFlagHelp() {
-  return "App setting as key=value (repeatable), e.g. --setting distance_unit=mi --setting "
-         "location_enabled=true. Values coerce to bool/int/string by shape. Valid keys: " +
-         SortedKeySet(ProjectSettingKeys()) +
-         ". Merges server-side; same flag on the other of create/update.";
-}
+constexpr std::array<std::string_view, 19> kProjectSettingKeys = {
+    "app_review_enabled",
+    "app_review_threshold",
+    "audio_enabled",
+    "badges_on_profile_enabled",
+    "bluetooth_enabled",
+    "code_lock",
+    "distance_unit",
+    "favorites_enabled",
+    "keypad_digits",
+    "keypad_enabled",
+    "linked_items_enabled",
+    "location_enabled",
+    "location_manager_enabled",
+    "persist_language_switcher",
+    "pin_code",
+    "qr_enabled",
+    "search_enabled",
+    "social_sharing_enabled",
+    "speaker_enabled",
+};
+static_assert(std::is_sorted(kProjectSettingKeys.begin(), kProjectSettingKeys.end()));
 
 std::pair<std::string, std::string> SplitKeyValue(std::string_view entry) {
   const size_t eq = entry.find('=');
@@ -94,8 +68,8 @@ namespace {
 // The entries cut into keys and values, each key checked against the allowed set.
 template <class StoreFunc>
 json::Value BuildKeyValueObject(std::string_view flag, std::string_view noun,
-                                const std::set<std::string>& allowed,
-                                const std::vector<std::string>& entries, StoreFunc store) {
+                                api::ValueList allowed, const std::vector<std::string>& entries,
+                                StoreFunc store) {
   json::Value object = json::Value::object();
   for (const std::string& entry : entries) {
     std::pair<std::string, std::string> kv;
@@ -104,9 +78,9 @@ json::Value BuildKeyValueObject(std::string_view flag, std::string_view noun,
     } catch (const Error& e) {
       throw Error(text::Sprintf("--%s: %w", flag, e));
     }
-    if (!allowed.contains(kv.first)) {
+    if (!api::Contains(allowed, kv.first)) {
       throw Error(text::Sprintf("--%s: unknown %s %q; valid %ss are: %s", flag, noun, kv.first,
-                                noun, SortedKeySet(allowed)));
+                                noun, api::JoinValues(allowed)));
     }
     object[kv.first] = store(kv.first, kv.second);
   }
@@ -117,11 +91,11 @@ json::Value BuildKeyValueObject(std::string_view flag, std::string_view noun,
 
 json::Value BuildProjectColors(const std::vector<std::string>& entries) {
   return BuildKeyValueObject(
-      "color", "color", ProjectColorKeys(), entries,
+      "color", "color", kProjectColorKeys, entries,
       [](const std::string& key, const std::string& value) -> json::Value {
         if (value.empty()) {
-          throw Error(text::Sprintf("--color %s: value is empty (expected a color like #4B71A0)",
-                                    key));
+          throw Error(
+              text::Sprintf("--color %s: value is empty (expected a color like #4B71A0)", key));
         }
         return value;
       });
@@ -129,115 +103,111 @@ json::Value BuildProjectColors(const std::vector<std::string>& entries) {
 
 json::Value BuildProjectSettings(const std::vector<std::string>& entries) {
   return BuildKeyValueObject(
-      "setting", "setting", ProjectSettingKeys(), entries,
+      "setting", "setting", kProjectSettingKeys, entries,
       [](const std::string&, const std::string& value) { return CoerceScalar(value); });
-}
-
-json::Value BrandingFields(const cmdline::Command& command, int64_t icon_media_item_id,
-                           const std::vector<std::string>& colors,
-                           const std::vector<std::string>& settings) {
-  json::Value fields = json::Value::object();
-  if (command.Changed("icon-media-item-id")) {
-    fields["icon_media_item_id"] = NilIfNotPositive(icon_media_item_id);
-  }
-  if (command.Changed("color")) fields["colors"] = BuildProjectColors(colors);
-  if (command.Changed("setting")) fields["settings"] = BuildProjectSettings(settings);
-  return fields;
 }
 
 namespace {
 
-// The reference flags in declaration order; each body key is the flag name with "_" for "-".
-struct ReferenceFlag {
-  std::string_view flag;
-  int64_t ProjectExtraFlags::*field;
-  std::string_view help;
-};
-constexpr std::array<ReferenceFlag, 7> kReferenceFlags = {{
-    {"background-image-media-item-id", &ProjectExtraFlags::background_image_id,
-     "Background image media item ID (pass 0 to clear)"},
-    {"code-background-media-item-id", &ProjectExtraFlags::code_background_id,
-     "Code-entry screen background media item ID (pass 0 to clear)"},
-    {"loading-media-item-id", &ProjectExtraFlags::loading_id,
-     "Loading / splash media item ID (pass 0 to clear)"},
-    {"qr-code-logo-media-item-id", &ProjectExtraFlags::qr_code_logo_id,
-     "QR-code logo media item ID (pass 0 to clear)"},
-    {"screensaver-media-item-id", &ProjectExtraFlags::screensaver_id,
-     "Screensaver media item ID, for kiosk/signage (pass 0 to clear)"},
-    {"theme-id", &ProjectExtraFlags::theme_id,
-     "Theme ID to apply to the project (pass 0 to clear)"},
-    {"initial-screen-id", &ProjectExtraFlags::initial_screen_id,
-     "Initial screen ID the app opens to (pass 0 to clear)"},
-}};
+json::Value ColorsOf(const cmdline::Flag& flag) { return BuildProjectColors(flag.GetStrings()); }
+json::Value SettingsOf(const cmdline::Flag& flag) {
+  return BuildProjectSettings(flag.GetStrings());
+}
 
-struct TextFlag {
-  std::string_view flag;
-  std::string ProjectExtraFlags::*field;
-  std::string_view help;
+constexpr FlagRow kBrandingRows[] = {
+    {.flag = "icon-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "App icon media item ID (the app's launcher/identity icon; pass 0 to clear). Same "
+             "flag is available on 'projects update'.",
+     .update_help = "App icon media item ID (the app's launcher/identity icon; pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "color",
+     .kind = RowKind::kTextArray,
+     .help = "Theme color as key=value (repeatable), e.g. --color header_color=#4B71A0. Valid "
+             "keys: %s. Merges server-side; same flag on the other of create/update.",
+     .form = BodyForm::kCustom,
+     .key = "colors",
+     .convert = ColorsOf,
+     .values = kProjectColorKeys},
+    {.flag = "setting",
+     .kind = RowKind::kTextArray,
+     .help = "App setting as key=value (repeatable), e.g. --setting distance_unit=mi --setting "
+             "location_enabled=true. Values coerce to bool/int/string by shape. Valid keys: %s. "
+             "Merges server-side; same flag on the other of create/update.",
+     .form = BodyForm::kCustom,
+     .key = "settings",
+     .convert = SettingsOf,
+     .values = kProjectSettingKeys},
 };
-constexpr std::array<TextFlag, 4> kTranslatedFlags = {{
-    {"title", &ProjectExtraFlags::title,
-     "Translatable project title (uses --lang or the account default). Distinct from --name, "
-     "which is the flat label."},
-    {"start-text", &ProjectExtraFlags::start_text,
-     "Translatable start / welcome text (uses --lang or the account default)"},
-    {"code-title", &ProjectExtraFlags::code_title,
-     "Translatable title shown on the code-entry / redemption screen (uses --lang or the account "
-     "default)."},
-    {"code-text", &ProjectExtraFlags::code_text,
-     "Translatable body text shown on the code-entry / redemption screen (uses --lang or the "
-     "account default)."},
-}};
-constexpr std::array<TextFlag, 3> kJSONFlags = {{
-    {"kiosk-settings-json", &ProjectExtraFlags::kiosk_settings_json,
-     "Kiosk settings as a raw JSON object (advanced; Project::Kiosk). Merges server-side."},
-    {"signage-settings-json", &ProjectExtraFlags::signage_settings_json,
-     "Signage settings as a raw JSON object (advanced; Project::Signage). Merges server-side."},
-    {"language-keybindings-json", &ProjectExtraFlags::language_keybindings_json,
-     "Language keybindings as a raw JSON object (advanced)."},
-}};
 
-// How the shared flags enter the body, in the order they are applied: the translated texts,
-// the references, the badge groups, then the JSON settings (the first bad one is reported).
-constexpr BodyField kProjectExtraFields[] = {
-    {"title", BodyForm::kTranslated},
-    {"start-text", BodyForm::kTranslated},
-    {"code-title", BodyForm::kTranslated},
-    {"code-text", BodyForm::kTranslated},
-    {"background-image-media-item-id", BodyForm::kReference},
-    {"code-background-media-item-id", BodyForm::kReference},
-    {"loading-media-item-id", BodyForm::kReference},
-    {"qr-code-logo-media-item-id", BodyForm::kReference},
-    {"screensaver-media-item-id", BodyForm::kReference},
-    {"theme-id", BodyForm::kReference},
-    {"initial-screen-id", BodyForm::kReference},
-    {"badge-group-ids"},
+// In the order they are applied.
+constexpr FlagRow kExtraRows[] = {
+    {.flag = "title",
+     .help = "Translatable project title (uses --lang or the account default). Distinct from "
+             "--name, which is the flat label.",
+     .form = BodyForm::kTranslated},
+    {.flag = "start-text",
+     .help = "Translatable start / welcome text (uses --lang or the account default)",
+     .form = BodyForm::kTranslated},
+    {.flag = "code-title",
+     .help = "Translatable title shown on the code-entry / redemption screen (uses --lang or the "
+             "account default).",
+     .form = BodyForm::kTranslated},
+    {.flag = "code-text",
+     .help = "Translatable body text shown on the code-entry / redemption screen (uses --lang "
+             "or the account default).",
+     .form = BodyForm::kTranslated},
+    {.flag = "background-image-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Background image media item ID (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "code-background-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Code-entry screen background media item ID (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "loading-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Loading / splash media item ID (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "qr-code-logo-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "QR-code logo media item ID (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "screensaver-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Screensaver media item ID, for kiosk/signage (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "theme-id",
+     .kind = RowKind::kInt,
+     .help = "Theme ID to apply to the project (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "initial-screen-id",
+     .kind = RowKind::kInt,
+     .help = "Initial screen ID the app opens to (pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "badge-group-ids",
+     .kind = RowKind::kInts,
+     .help = "Badge group IDs to attach (comma-separated; replaces the existing set)"},
     // Unlike other "-json" flags, an empty text is refused here: the flag was given on purpose.
-    {"kiosk-settings-json", BodyForm::kStrictJSON, "kiosk_settings"},
-    {"signage-settings-json", BodyForm::kStrictJSON, "signage_settings"},
-    {"language-keybindings-json", BodyForm::kStrictJSON, "language_keybindings"},
+    {.flag = "kiosk-settings-json",
+     .help = "Kiosk settings as a raw JSON object (advanced; Project::Kiosk). Merges "
+             "server-side.",
+     .form = BodyForm::kStrictJSON,
+     .key = "kiosk_settings"},
+    {.flag = "signage-settings-json",
+     .help = "Signage settings as a raw JSON object (advanced; Project::Signage). Merges "
+             "server-side.",
+     .form = BodyForm::kStrictJSON,
+     .key = "signage_settings"},
+    {.flag = "language-keybindings-json",
+     .help = "Language keybindings as a raw JSON object (advanced).",
+     .form = BodyForm::kStrictJSON,
+     .key = "language_keybindings"},
 };
 
 }  // namespace
 
-void RegisterProjectExtraFlags(cmdline::Command& command, ProjectExtraFlags& flags) {
-  cmdline::FlagSet& set = command.Flags();
-  for (const TextFlag& f : kTranslatedFlags) {
-    set.String(std::string(f.flag), &(flags.*f.field), "", std::string(f.help));
-  }
-  for (const ReferenceFlag& f : kReferenceFlags) {
-    set.Int(std::string(f.flag), &(flags.*f.field), 0, std::string(f.help));
-  }
-  set.IntSlice("badge-group-ids", &flags.badge_group_ids, {},
-               "Badge group IDs to attach (comma-separated; replaces the existing set)");
-  for (const TextFlag& f : kJSONFlags) {
-    set.String(std::string(f.flag), &(flags.*f.field), "", std::string(f.help));
-  }
-}
-
-void ApplyProjectExtraFields(const cmdline::Command& command, std::string_view language,
-                             json::Value& body) {
-  AddGivenFields(command, kProjectExtraFields, language, body, WalkOrder::kTable);
-}
+constexpr std::span<const FlagRow> kProjectBrandingRows = kBrandingRows;
+const FlagTable kProjectExtraFlags({kExtraRows});
 
 }  // namespace trovik::cli

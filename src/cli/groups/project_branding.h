@@ -1,37 +1,30 @@
-// What `projects create` and `projects update` share: the branding of a project (app icon,
-// theme colours and app settings given as repeatable "key=value" entries) and fifteen further
-// fields (four translated texts, seven references, the badge groups and three raw JSON
-// settings objects). Nothing here sends a request: the functions fill a body or throw.
+// What `projects create` and `projects update` share besides their own flags: the branding of a
+// project (app icon, theme colours and app settings given as repeatable "key=value" entries)
+// and fifteen further fields (four translated texts, seven references, the badge groups and
+// three raw JSON settings objects), as flag rows. Nothing here sends a request.
 //
-//   ProjectExtraFlags extra;                  // one per command, bound at construction
-//   RegisterProjectExtraFlags(*create, extra);
+//   const FlagTable kProjectFlags({kProjectRows, kProjectBrandingRows});  // walked by name
 //   ...
-//   MergeInto(body, BrandingFields(cmd, icon_id, colors, settings));
-//   ApplyProjectExtraFields(cmd, language, body);
+//   kProjectFlags.AddGiven(command, verb, language, body);
+//   kProjectExtraFlags.AddGiven(command, verb, language, body, WalkOrder::kTable);
 #pragma once
 
-#include <cstdint>
-#include <set>
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "cmdline/command.h"
+#include "cli/flag_table.h"
 #include "json/json.h"
 
 namespace trovik::cli {
 
-// The theme colour keys (10) and app setting keys (19) a project accepts.
-const std::set<std::string>& ProjectColorKeys();
-const std::set<std::string>& ProjectSettingKeys();
-
-// The keys in ascending byte order, joined by ", ".
-std::string SortedKeySet(const std::set<std::string>& keys);
-
-// Help texts of the branding flags, which create and update declare themselves.
-std::string ColorFlagHelp();
-std::string SettingFlagHelp();
+// The theme colour keys (10) and app setting keys (19) a project accepts, in ascending byte
+// order (the order help and errors list them in).
+extern const std::array<std::string_view, 10> kProjectColorKeys;
+extern const std::array<std::string_view, 19> kProjectSettingKeys;
 
 // "key=value" cut at the first "=" (the value may be empty or hold more "="). Throws
 // "expected key=value, got "<entry>"" when there is no "=" or it comes first.
@@ -51,40 +44,14 @@ json::Value BuildProjectColors(const std::vector<std::string>& entries);
 //   --setting: unknown setting "<key>"; valid settings are: <sorted keys>
 json::Value BuildProjectSettings(const std::vector<std::string>& entries);
 
-// The branding keys whose flags were given on the command line: icon_media_item_id (null at 0
-// or below), colors, settings. The caller copies them into its body.
-json::Value BrandingFields(const cmdline::Command& command, int64_t icon_media_item_id,
-                           const std::vector<std::string>& colors,
-                           const std::vector<std::string>& settings);
+// --icon-media-item-id (null at 0 or below), --color and --setting: rows for the projects'
+// own table, walked with it in flag-name order.
+extern const std::span<const FlagRow> kProjectBrandingRows;
 
-// The values of the fifteen shared flags of one command.
-struct ProjectExtraFlags {
-  std::string title;
-  std::string start_text;
-  std::string code_title;
-  std::string code_text;
-  int64_t background_image_id = 0;
-  int64_t code_background_id = 0;
-  int64_t loading_id = 0;
-  int64_t qr_code_logo_id = 0;
-  int64_t screensaver_id = 0;
-  int64_t theme_id = 0;
-  int64_t initial_screen_id = 0;
-  std::vector<int64_t> badge_group_ids;
-  std::string kiosk_settings_json;
-  std::string signage_settings_json;
-  std::string language_keybindings_json;
-};
-
-// Declares the fifteen shared flags on the command, bound to flags.
-void RegisterProjectExtraFlags(cmdline::Command& command, ProjectExtraFlags& flags);
-
-// Adds the shared fields whose flags were given on the command (declared there by
-// RegisterProjectExtraFlags): the translated texts under the content language, the references
-// (null at 0 or below), badge_group_ids, and the three JSON flags decoded (an empty text is
-// invalid here). Throws "--<flag>: invalid JSON: <reason>" for the first bad JSON flag, in the
-// order kiosk, signage, language keybindings.
-void ApplyProjectExtraFields(const cmdline::Command& command, std::string_view language,
-                             json::Value& body);
+// The fifteen shared fields, walked in their own fixed order: the translated texts under the
+// content language, the references (null at 0 or below), badge_group_ids, then the three JSON
+// flags decoded (an empty text is invalid here); the first bad JSON flag is reported, in the
+// order kiosk, signage, language keybindings: "--<flag>: invalid JSON: <reason>".
+extern const FlagTable kProjectExtraFlags;
 
 }  // namespace trovik::cli

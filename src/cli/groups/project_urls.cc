@@ -7,6 +7,7 @@
 #include "api/projects.h"
 #include "base/error.h"
 #include "cli/completers.h"
+#include "cli/flag_table.h"
 #include "cli/groups/projects.h"
 #include "cli/settings.h"
 #include "cli/url_probe.h"
@@ -87,9 +88,9 @@ CommandPtr NewProjectsURLsCmd(RunState& run) {
           },
       .complete = CompleteProjectIDs,
   });
-  cmd->Flags().Bool("no-check", no_check.get(), false,
+  MarkHandled(cmd->Flags().Bool("no-check", no_check.get(), false,
                     "Skip the default liveness probe of the " + domain +
-                        " URLs (no network requests); return the CSV as-is. Use when scripting.");
+                        " URLs (no network requests); return the CSV as-is. Use when scripting."));
   return cmd;
 }
 

@@ -2,7 +2,8 @@
 //
 // Decode checks the envelope of a parsed message (version, id, method, params) and tells a
 // request from a notification or a response; the Encode functions build the compact response
-// lines. Batches (JSON arrays) are not part of MCP since 2025-06-18 and are refused.
+// lines. A batch (a JSON array of messages) is the server's to split, as only sessions on older
+// protocol versions may send one; Decode refuses an array (a batch nested in a batch).
 #pragma once
 
 #include <string>

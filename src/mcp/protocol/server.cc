@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -72,13 +75,23 @@ const char* TypeName(ParamType type) {
   return "string";
 }
 
+json::Value ParamSchema(const Param& p) {
+  json::Value schema = json::Value::object();
+  schema["type"] = TypeName(p.type);
+  schema["description"] = p.description;
+  if (p.type == ParamType::kArray) {
+    schema["items"] = json::Value::object();
+    schema["items"]["type"] = "string";
+  }
+  if (p.type == ParamType::kObject) schema["additionalProperties"] = true;
+  return schema;
+}
+
 json::Value ToolJson(const Tool& tool) {
   json::Value properties = json::Value::object();
   json::Value required = json::Value::array();
   for (const Param& p : tool.params) {
-    json::Value schema = {{"type", TypeName(p.type)}, {"description", p.description}};
-    if (p.type == ParamType::kObject) schema["properties"] = json::Value::object();
-    properties[p.name] = std::move(schema);
+    properties[p.name] = ParamSchema(p);
     if (p.required) required.push_back(p.name);
   }
   json::Value out = {
@@ -145,11 +158,37 @@ std::string RequireStringParam(const json::Value& params, const char* key) {
                                               " must be a string");
 }
 
+// Every list is answered whole, so no cursor is ever handed out and none can be valid.
+void RejectCursor(const json::Value& params) {
+  if (!params.is_object()) return;
+  const auto it = params.find("cursor");
+  if (it != params.end() && !it->is_null()) {
+    throw RpcError(jsonrpc::kInvalidParams, "Invalid params: unknown cursor");
+  }
+}
+
+// The answer line of a request, or an internal error when the result cannot be written.
+std::string EncodeAnswer(const json::Value& id, const json::Value& result) {
+  try {
+    return jsonrpc::EncodeResult(id, result);
+  } catch (const std::exception& e) {
+    return jsonrpc::EncodeError(id, jsonrpc::kInternalError,
+                                std::string("encoding result: ") + e.what());
+  }
+}
+
+// The newest protocol version that still has JSON-RPC batches.
+constexpr std::string_view kLastVersionWithBatches = "2025-03-26";
+
 }  // namespace
 
 // ---- Registry ----
 
-struct Server::Impl {
+namespace {
+
+// Everything registered; shared with the connections, so calls that outlive a stop still find
+// their tools.
+struct Registry {
   ServerInfo info;
   ServerOptions options;
   std::map<std::string, Tool> tools;  // the map's order is the listing order
@@ -157,9 +196,15 @@ struct Server::Impl {
   std::vector<ResourceTemplate> templates;
 };
 
+}  // namespace
+
+struct Server::Impl {
+  std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+};
+
 Server::Server(ServerInfo info, ServerOptions options) : impl_(std::make_unique<Impl>()) {
-  impl_->info = std::move(info);
-  impl_->options = options;
+  impl_->registry->info = std::move(info);
+  impl_->registry->options = options;
 }
 
 Server::~Server() = default;
@@ -168,7 +213,7 @@ void Server::AddTool(Tool tool) {
   if (tool.name.empty()) throw Error("mcp: a tool needs a name");
   if (!tool.handler) throw Error("mcp: tool " + tool.name + " has no handler");
   const std::string name = tool.name;
-  if (!impl_->tools.emplace(name, std::move(tool)).second) {
+  if (!impl_->registry->tools.emplace(name, std::move(tool)).second) {
     throw Error("mcp: tool " + name + " is already registered");
   }
 }
@@ -176,10 +221,11 @@ void Server::AddTool(Tool tool) {
 void Server::AddResource(Resource resource) {
   if (resource.uri.empty()) throw Error("mcp: a resource needs a URI");
   if (!resource.read) throw Error("mcp: resource " + resource.uri + " has no reader");
-  for (const Resource& r : impl_->resources) {
+  std::vector<Resource>& resources = impl_->registry->resources;
+  for (const Resource& r : resources) {
     if (r.uri == resource.uri) throw Error("mcp: resource " + r.uri + " is already registered");
   }
-  impl_->resources.push_back(std::move(resource));
+  resources.push_back(std::move(resource));
 }
 
 void Server::AddResourceTemplate(ResourceTemplate resource_template) {
@@ -187,62 +233,102 @@ void Server::AddResourceTemplate(ResourceTemplate resource_template) {
   if (!resource_template.read) {
     throw Error("mcp: resource template " + resource_template.uri_template + " has no reader");
   }
-  for (const ResourceTemplate& t : impl_->templates) {
+  std::vector<ResourceTemplate>& templates = impl_->registry->templates;
+  for (const ResourceTemplate& t : templates) {
     if (t.uri_template == resource_template.uri_template) {
       throw Error("mcp: resource template " + t.uri_template + " is already registered");
     }
   }
-  impl_->templates.push_back(std::move(resource_template));
+  templates.push_back(std::move(resource_template));
 }
 
 // ---- One connection: the reader loop and the workers ----
 
 namespace {
 
-using Job = std::function<void()>;
-
-class Connection {
+// The answers of one batch, collected until every member has been settled.
+class Batch {
  public:
-  Connection(const ServerInfo& info, const ServerOptions& options,
-             const std::map<std::string, Tool>& tools, const std::vector<Resource>& resources,
-             const std::vector<ResourceTemplate>& templates, LineReader& reader,
-             LineWriter& writer)
-      : info_(info),
-        options_(options),
-        tools_(tools),
-        resources_(resources),
-        templates_(templates),
-        reader_(reader),
-        writer_(writer),
-        queue_(options.queue_size) {
+  explicit Batch(size_t size) : answers_(size), pending_(size) {}
+
+  // Settles member `index` with its answer line (none for a notification or a cancelled call).
+  // The last member to settle gets the batch's answer: the members' answers as one JSON array,
+  // in request order, or nothing when no member has one.
+  std::optional<std::string> Settle(size_t index, std::optional<std::string> answer) {
+    std::lock_guard lock(mu_);
+    answers_[index] = std::move(answer);
+    if (--pending_ > 0) return std::nullopt;
+    std::string all;
+    for (const std::optional<std::string>& a : answers_) {
+      if (!a) continue;
+      all += all.empty() ? "[" : ",";
+      all += *a;
+    }
+    if (all.empty()) return std::nullopt;
+    return all + "]";
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::optional<std::string>> answers_;
+  size_t pending_;
+};
+
+// Where the answer to one request goes: straight out, or into its batch.
+struct Origin {
+  std::shared_ptr<Batch> batch;
+  size_t index = 0;
+};
+
+// A tool call or resource read on its way from the reader to a worker.
+struct Call {
+  json::Value id;
+  std::string key;  // the id as compact JSON: how a cancellation finds the call
+  Origin origin;
+  std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+  std::function<std::string(const CallContext&)> run;  // runs the call; returns its answer line
+};
+using CallPtr = std::shared_ptr<Call>;
+
+// The connection is shared with its worker threads, so that workers still running when a stop
+// grace runs out can be left to finish on their own.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(std::shared_ptr<const Registry> registry, std::unique_ptr<LineReader> reader,
+             std::unique_ptr<LineWriter> writer)
+      : registry_(std::move(registry)),
+        options_(registry_->options),
+        reader_(std::move(reader)),
+        writer_(std::move(writer)),
+        queue_(options_.queue_size) {
     json::Value tool_list = json::Value::array();
-    for (const auto& [name, tool] : tools_) tool_list.push_back(ToolJson(tool));
+    for (const auto& [name, tool] : registry_->tools) tool_list.push_back(ToolJson(tool));
     tools_list_ = {{"tools", std::move(tool_list)}};
 
     json::Value resource_list = json::Value::array();
-    for (const Resource& r : resources_) {
+    for (const Resource& r : registry_->resources) {
       resource_list.push_back(ResourceJson("uri", r.uri, r.name, r.description, r.mime_type));
     }
     resources_list_ = {{"resources", std::move(resource_list)}};
 
     json::Value template_list = json::Value::array();
-    for (const ResourceTemplate& t : templates_) {
+    for (const ResourceTemplate& t : registry_->templates) {
       template_list.push_back(
           ResourceJson("uriTemplate", t.uri_template, t.name, t.description, t.mime_type));
     }
     templates_list_ = {{"resourceTemplates", std::move(template_list)}};
   }
 
-  // Reads and answers messages until the input ends or Stop is called, then waits for the
-  // workers. Rethrows a read failure; throws when the output failed.
-  void Run() {
+  // Reads and answers messages until the input ends or a stop is requested, then waits for the
+  // calls in flight: all of them at the end of input, at most the stop grace after a stop
+  // request. Rethrows a read failure and throws when the output failed (unless a stop was
+  // requested, which is how such failures usually come about).
+  StopReason Run() {
     const int worker_count = options_.workers > 0 ? options_.workers : 1;
     std::vector<std::thread> workers;
     workers.reserve(static_cast<size_t>(worker_count));
     for (int i = 0; i < worker_count; ++i) {
-      workers.emplace_back([this] {
-        while (std::optional<Job> job = queue_.Pop()) (*job)();
-      });
+      workers.emplace_back([self = shared_from_this()] { self->WorkLoop(); });
     }
 
     std::exception_ptr read_failure;
@@ -251,26 +337,43 @@ class Connection {
     } catch (...) {
       read_failure = std::current_exception();
     }
-    // At end of input the queued calls still run; after Stop they were dropped.
+    // The queued calls still run, as the client expects an answer to each.
     queue_.Close();
+    if (!WaitForWorkers(worker_count)) {
+      silenced_ = true;
+      queue_.Cancel();
+      for (std::thread& t : workers) t.detach();
+      return StopReason::kSignalCallsAbandoned;
+    }
     for (std::thread& t : workers) t.join();
 
+    if (stop_requested_) return StopReason::kSignal;
     if (read_failure) std::rethrow_exception(read_failure);
     if (output_failed_) throw Error("writing output: the output was closed or failed");
+    return StopReason::kEndOfInput;
   }
 
-  // Stops reading and drops the queued calls; calls already running finish. Any thread.
-  void Stop() {
+  // Ends the serving as the end of input would, with the stop grace for the calls in flight.
+  // Any thread.
+  void RequestStop() {
+    {
+      std::lock_guard lock(state_mu_);
+      if (!stop_deadline_) stop_deadline_ = std::chrono::steady_clock::now() + options_.stop_grace;
+    }
+    stop_requested_ = true;
+    state_cv_.notify_all();
     stopping_ = true;
-    queue_.Cancel();
-    reader_.Wake();
+    queue_.Close();
+    reader_->Wake();
   }
 
  private:
+  // ---- Reading ----
+
   void ReadLoop() {
     std::string line;
     while (!stopping_) {
-      switch (reader_.Next(line)) {
+      switch (reader_->Next(line)) {
         case LineReader::Status::kEnd:
           return;
         case LineReader::Status::kWoken:
@@ -298,29 +401,68 @@ class Connection {
                                 std::string("Parse error: ") + e.what()));
       return;
     }
+    if (value.is_array()) {
+      HandleBatch(value);
+    } else {
+      Dispatch(value, Origin{});
+    }
+  }
 
+  void HandleBatch(const json::Value& members) {
+    if (!BatchesAllowed()) {
+      Send(jsonrpc::EncodeError(nullptr, jsonrpc::kInvalidRequest,
+                                "Invalid Request: batch requests are not supported"));
+      return;
+    }
+    if (members.empty()) {
+      Send(jsonrpc::EncodeError(nullptr, jsonrpc::kInvalidRequest, "Invalid Request: empty batch"));
+      return;
+    }
+    auto batch = std::make_shared<Batch>(members.size());
+    for (size_t i = 0; i < members.size(); ++i) Dispatch(members[i], Origin{batch, i});
+  }
+
+  // Batches were dropped from the protocol after 2025-03-26; before `initialize` no version is
+  // agreed yet.
+  bool BatchesAllowed() const {
+    return !protocol_version_.empty() && protocol_version_ <= kLastVersionWithBatches;
+  }
+
+  // Handles one message; settles its origin exactly once.
+  void Dispatch(const json::Value& value, const Origin& origin) {
     jsonrpc::Message message;
     try {
       message = jsonrpc::Decode(value);
     } catch (const RpcError& e) {
-      Send(jsonrpc::EncodeError(e.id(), e.code(), e.message()));
+      Reply(origin, jsonrpc::EncodeError(e.id(), e.code(), e.message()));
       return;
     }
-    // Notifications (initialized, cancelled, ...) need nothing from this server, and answers
-    // to server requests cannot arrive since it sends none.
-    if (message.kind != jsonrpc::Message::Kind::kRequest) return;
+    if (message.kind == jsonrpc::Message::Kind::kNotification) HandleNotification(message);
+    // Answers to server requests cannot arrive since this server sends none.
+    if (message.kind != jsonrpc::Message::Kind::kRequest) {
+      Reply(origin, std::nullopt);
+      return;
+    }
 
     try {
-      HandleRequest(message);
+      HandleRequest(message, origin);
     } catch (const RpcError& e) {
-      Send(jsonrpc::EncodeError(message.id, e.code(), e.message()));
+      Reply(origin, jsonrpc::EncodeError(message.id, e.code(), e.message()));
     } catch (...) {
-      Send(jsonrpc::EncodeError(message.id, jsonrpc::kInternalError,
-                                CurrentExceptionText("internal error")));
+      Reply(origin, jsonrpc::EncodeError(message.id, jsonrpc::kInternalError,
+                                         CurrentExceptionText("internal error")));
     }
   }
 
-  void HandleRequest(const jsonrpc::Message& m) {
+  // Only a cancellation needs anything from this server; initialized and the rest are noted.
+  void HandleNotification(const jsonrpc::Message& m) {
+    if (m.method != "notifications/cancelled" || !m.params.is_object()) return;
+    const auto id = m.params.find("requestId");
+    if (id != m.params.end() && (id->is_string() || id->is_number())) Cancel(*id);
+  }
+
+  // Answers the request through Answer or Enqueue, or throws before either.
+  void HandleRequest(const jsonrpc::Message& m, const Origin& origin) {
     const std::string& method = m.method;
     const json::Value& params = m.params;
     if (!params.is_null() && !params.is_object()) {
@@ -328,123 +470,248 @@ class Connection {
     }
 
     if (method == "initialize") {
-      std::string requested;
-      if (params.is_object()) {
-        const auto it = params.find("protocolVersion");
-        if (it != params.end() && it->is_string()) requested = it->get<std::string>();
+      if (origin.batch) {
+        throw RpcError(jsonrpc::kInvalidRequest,
+                       "Invalid Request: initialize must not be part of a batch");
       }
+      protocol_version_ = NegotiateProtocolVersion(RequireStringParam(params, "protocolVersion"));
       json::Value capabilities = {
           {"tools", {{"listChanged", options_.tools_list_changed}}},
           {"resources",
            {{"subscribe", options_.resources_subscribe},
             {"listChanged", options_.resources_list_changed}}},
       };
-      Answer(m.id, {{"protocolVersion", NegotiateProtocolVersion(requested)},
-                    {"capabilities", std::move(capabilities)},
-                    {"serverInfo", {{"name", info_.name}, {"version", info_.version}}}});
+      const ServerInfo& info = registry_->info;
+      Answer(origin, m.id,
+             {{"protocolVersion", protocol_version_},
+              {"capabilities", std::move(capabilities)},
+              {"serverInfo", {{"name", info.name}, {"version", info.version}}}});
     } else if (method == "ping") {
-      Answer(m.id, json::Value::object());
+      Answer(origin, m.id, json::Value::object());
     } else if (method == "tools/list") {
-      Answer(m.id, tools_list_);
+      RejectCursor(params);
+      Answer(origin, m.id, tools_list_);
     } else if (method == "tools/call") {
-      CallTool(m.id, params);
+      CallTool(m.id, params, origin);
     } else if (method == "resources/list") {
-      Answer(m.id, resources_list_);
+      RejectCursor(params);
+      Answer(origin, m.id, resources_list_);
     } else if (method == "resources/templates/list") {
-      Answer(m.id, templates_list_);
+      RejectCursor(params);
+      Answer(origin, m.id, templates_list_);
     } else if (method == "resources/read") {
-      ReadResource(m.id, params);
+      ReadResource(m.id, params, origin);
     } else if (method == "resources/subscribe" || method == "resources/unsubscribe") {
       // The resources never change while serving, so there is nothing to notify about.
       RequireStringParam(params, "uri");
-      Answer(m.id, json::Value::object());
+      Answer(origin, m.id, json::Value::object());
     } else {
       throw RpcError(jsonrpc::kMethodNotFound, "Method not found: " + method);
     }
   }
 
-  void CallTool(const json::Value& id, const json::Value& params) {
+  void CallTool(const json::Value& id, const json::Value& params, const Origin& origin) {
     const std::string name = RequireStringParam(params, "name");
-    const auto it = tools_.find(name);
-    if (it == tools_.end()) throw RpcError(jsonrpc::kInvalidParams, "Unknown tool: " + name);
-    const Tool& tool = it->second;
+    const auto it = registry_->tools.find(name);
+    if (it == registry_->tools.end()) {
+      throw RpcError(jsonrpc::kInvalidParams, "Unknown tool: " + name);
+    }
+    const Tool* tool = &it->second;
     json::Value arguments;
     if (const auto a = params.find("arguments"); a != params.end()) arguments = *a;
 
-    Enqueue([this, &tool, id, arguments = std::move(arguments)] {
+    CallPtr call = NewCall(id, origin);
+    call->run = [tool, id, arguments = std::move(arguments)](const CallContext& context) {
       ToolResult result;
       try {
-        result = tool.handler(Arguments(arguments));
+        result = tool->handler(Arguments(arguments), context);
       } catch (...) {
         result = ErrorResult(
-            CurrentExceptionText("tool " + tool.name + " failed with an unknown exception"));
+            CurrentExceptionText("tool " + tool->name + " failed with an unknown exception"));
       }
-      Answer(id, ToolResultJson(result));
-    });
+      return EncodeAnswer(id, ToolResultJson(result));
+    };
+    Enqueue(std::move(call));
   }
 
-  void ReadResource(const json::Value& id, const json::Value& params) {
+  void ReadResource(const json::Value& id, const json::Value& params, const Origin& origin) {
     ResourceRequest request;
     request.uri = RequireStringParam(params, "uri");
     const ResourceReader* reader = nullptr;
-    for (const Resource& r : resources_) {
+    for (const Resource& r : registry_->resources) {
       if (r.uri == request.uri) {
         reader = &r.read;
         break;
       }
     }
-    for (size_t i = 0; reader == nullptr && i < templates_.size(); ++i) {
-      if (auto variables = MatchUriTemplate(templates_[i].uri_template, request.uri)) {
+    for (size_t i = 0; reader == nullptr && i < registry_->templates.size(); ++i) {
+      const ResourceTemplate& t = registry_->templates[i];
+      if (auto variables = MatchUriTemplate(t.uri_template, request.uri)) {
         request.variables = std::move(*variables);
-        reader = &templates_[i].read;
+        reader = &t.read;
       }
     }
     if (reader == nullptr) {
       throw RpcError(jsonrpc::kResourceNotFound, "Resource not found: " + request.uri);
     }
 
-    Enqueue([this, reader, id, request = std::move(request)] {
+    CallPtr call = NewCall(id, origin);
+    call->run = [reader, id, request = std::move(request)](const CallContext& context) {
+      ResourceRequest r = request;
+      r.call = context;
       try {
-        Answer(id, ContentsJson((*reader)(request)));
+        return EncodeAnswer(id, ContentsJson((*reader)(r)));
+      } catch (const Error& e) {
+        const RpcError* chosen = e.As<RpcError>();
+        return jsonrpc::EncodeError(id, chosen ? chosen->code() : jsonrpc::kInternalError,
+                                    e.message());
       } catch (...) {
-        Send(jsonrpc::EncodeError(id, jsonrpc::kInternalError,
-                                  CurrentExceptionText("reading " + request.uri + " failed")));
+        return jsonrpc::EncodeError(id, jsonrpc::kInternalError,
+                                    CurrentExceptionText("reading " + r.uri + " failed"));
       }
-    });
+    };
+    Enqueue(std::move(call));
   }
 
-  void Enqueue(Job job) {
-    // False only when stopping: the call is dropped unanswered, like the queued ones.
-    queue_.Push(std::move(job));
+  // ---- Calls in flight ----
+
+  static CallPtr NewCall(const json::Value& id, const Origin& origin) {
+    auto call = std::make_shared<Call>();
+    call->id = id;
+    call->key = json::Compact(id);
+    call->origin = origin;
+    return call;
   }
 
-  void Answer(const json::Value& id, const json::Value& result) {
-    std::string line;
-    try {
-      line = jsonrpc::EncodeResult(id, result);
-    } catch (const std::exception& e) {
-      line = jsonrpc::EncodeError(id, jsonrpc::kInternalError,
-                                  std::string("encoding result: ") + e.what());
+  void Enqueue(CallPtr call) {
+    {
+      std::lock_guard lock(calls_mu_);
+      in_flight_.emplace(call->key, call);
     }
-    Send(line);
+    if (queue_.Push(call)) return;
+    // Only when stopping: the call is dropped unanswered, like the ones still queued.
+    Forget(*call);
+    Reply(call->origin, std::nullopt);
+  }
+
+  // Cancels every call in flight with this id (a client reusing an id cancels both).
+  void Cancel(const json::Value& id) {
+    std::lock_guard lock(calls_mu_);
+    const auto [first, last] = in_flight_.equal_range(json::Compact(id));
+    for (auto it = first; it != last; ++it) {
+      it->second->cancelled->store(true, std::memory_order_release);
+    }
+  }
+
+  // Takes the call out of the in-flight list; true when it was cancelled before that. Past this
+  // point a cancellation of its id finds nothing, so a cancellation either stops the answer or
+  // came too late: never half of each.
+  bool Forget(const Call& call) {
+    std::lock_guard lock(calls_mu_);
+    const auto [first, last] = in_flight_.equal_range(call.key);
+    for (auto it = first; it != last; ++it) {
+      if (it->second.get() == &call) {
+        in_flight_.erase(it);
+        break;
+      }
+    }
+    return call.cancelled->load(std::memory_order_acquire);
+  }
+
+  // ---- Workers ----
+
+  void WorkLoop() {
+    while (std::optional<CallPtr> call = queue_.Pop()) {
+      // The last guard: whatever escapes a call, the worker and the server go on.
+      try {
+        Execute(**call);
+      } catch (...) {
+      }
+    }
+    {
+      std::lock_guard lock(state_mu_);
+      ++workers_done_;
+    }
+    state_cv_.notify_all();
+  }
+
+  void Execute(Call& call) {
+    std::optional<std::string> answer;
+    // A call cancelled while it waited in the queue is never run.
+    if (!call.cancelled->load(std::memory_order_acquire)) {
+      try {
+        answer = call.run(CallContext(call.cancelled));
+      } catch (...) {
+        answer = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError,
+                                      CurrentExceptionText("internal error"));
+      }
+    }
+    if (Forget(call)) answer.reset();
+    Reply(call.origin, std::move(answer));
+  }
+
+  // True when every worker has ended; false when the stop grace ran out first.
+  bool WaitForWorkers(int count) {
+    std::unique_lock lock(state_mu_);
+    for (;;) {
+      if (workers_done_ == count) return true;
+      if (!stop_deadline_) {
+        state_cv_.wait(lock);
+      } else if (state_cv_.wait_until(lock, *stop_deadline_) == std::cv_status::timeout) {
+        return workers_done_ == count;
+      }
+    }
+  }
+
+  // ---- Writing ----
+
+  void Answer(const Origin& origin, const json::Value& id, const json::Value& result) {
+    Reply(origin, EncodeAnswer(id, result));
+  }
+
+  void Reply(const Origin& origin, std::optional<std::string> answer) {
+    if (origin.batch) {
+      if (std::optional<std::string> all = origin.batch->Settle(origin.index, std::move(answer))) {
+        Send(*all);
+      }
+      return;
+    }
+    if (answer) Send(*answer);
   }
 
   void Send(const std::string& line) {
-    if (!writer_.Write(line) && !output_failed_.exchange(true)) Stop();
+    if (silenced_) return;
+    if (!writer_->Write(line) && !output_failed_.exchange(true)) Halt();
   }
 
-  const ServerInfo& info_;
+  // The output failed: stop reading and drop the queued calls; running calls finish.
+  void Halt() {
+    stopping_ = true;
+    queue_.Cancel();
+    reader_->Wake();
+  }
+
+  const std::shared_ptr<const Registry> registry_;
   const ServerOptions& options_;
-  const std::map<std::string, Tool>& tools_;
-  const std::vector<Resource>& resources_;
-  const std::vector<ResourceTemplate>& templates_;
-  LineReader& reader_;
-  LineWriter& writer_;
-  WorkQueue<Job> queue_;
+  const std::unique_ptr<LineReader> reader_;
+  const std::unique_ptr<LineWriter> writer_;
+  WorkQueue<CallPtr> queue_;
   json::Value tools_list_;
   json::Value resources_list_;
   json::Value templates_list_;
-  std::atomic<bool> stopping_{false};
+  std::string protocol_version_;  // agreed by initialize; the reader's alone
+
+  std::mutex calls_mu_;
+  std::multimap<std::string, CallPtr> in_flight_;  // by id key; guarded by calls_mu_
+
+  std::mutex state_mu_;
+  std::condition_variable state_cv_;
+  int workers_done_ = 0;                                               // guarded by state_mu_
+  std::optional<std::chrono::steady_clock::time_point> stop_deadline_;  // guarded by state_mu_
+
+  std::atomic<bool> stopping_{false};        // the reader stops at its next turn
+  std::atomic<bool> stop_requested_{false};  // RequestStop was called
+  std::atomic<bool> silenced_{false};        // nothing more is written
   std::atomic<bool> output_failed_{false};
 };
 
@@ -523,12 +790,11 @@ class SignalScope {
 // ---- Serving ----
 
 StopReason Server::Serve(std::istream& in, std::ostream& out) {
-  StreamLineReader reader(in, impl_->options.max_message_bytes);
-  StreamLineWriter writer(out);
-  Connection connection(impl_->info, impl_->options, impl_->tools, impl_->resources,
-                        impl_->templates, reader, writer);
-  connection.Run();
-  return StopReason::kEndOfInput;
+  const ServerOptions& options = impl_->registry->options;
+  auto connection = std::make_shared<Connection>(
+      impl_->registry, std::make_unique<StreamLineReader>(in, options.max_message_bytes),
+      std::make_unique<StreamLineWriter>(out));
+  return connection->Run();
 }
 
 StopReason Server::ServeFd(int in_fd, int out_fd) {
@@ -537,17 +803,16 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
     ~Release() { g_serving_fd = false; }
   } release;
 
-  FdLineReader reader(in_fd, impl_->options.max_message_bytes);
-  FdLineWriter writer(out_fd);
-  Connection connection(impl_->info, impl_->options, impl_->tools, impl_->resources,
-                        impl_->templates, reader, writer);
+  auto connection = std::make_shared<Connection>(
+      impl_->registry,
+      std::make_unique<FdLineReader>(in_fd, impl_->registry->options.max_message_bytes),
+      std::make_unique<FdLineWriter>(out_fd));
   SignalScope signals;
 
   int done_fds[2];
   if (pipe2(done_fds, O_CLOEXEC) != 0) throw SystemError("creating pipe");
-  std::atomic<bool> interrupted{false};
   // Watches the self-pipe, so a signal stops the connection even while the reader waits for
-  // room in a full queue rather than for input.
+  // room in a full queue, or the connection waits for its calls after the end of input.
   std::thread watcher([&] {
     for (;;) {
       pollfd fds[2] = {{signals.read_fd(), POLLIN, 0}, {done_fds[0], POLLIN, 0}};
@@ -556,18 +821,18 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
         return;
       }
       if (fds[0].revents & POLLIN) {
-        interrupted = true;
         signals.Restore();
-        connection.Stop();
+        connection->RequestStop();
         return;
       }
       if (fds[1].revents != 0) return;
     }
   });
 
+  StopReason reason = StopReason::kEndOfInput;
   std::exception_ptr failure;
   try {
-    connection.Run();
+    reason = connection->Run();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -577,9 +842,8 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
   close(done_fds[0]);
   close(done_fds[1]);
 
-  if (interrupted) return StopReason::kSignal;
   if (failure) std::rethrow_exception(failure);
-  return StopReason::kEndOfInput;
+  return reason;
 }
 
 }  // namespace trovik::mcp

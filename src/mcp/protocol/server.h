@@ -24,21 +24,34 @@
 // Protocol. `initialize` answers the client's protocol version when this server speaks it, else
 // the newest one it speaks; `ping`, `tools/list` (sorted by name), `tools/call`,
 // `resources/list`, `resources/templates/list`, `resources/read`, `resources/subscribe` and
-// `resources/unsubscribe` are served; notifications are accepted and never answered. A line that
-// is not JSON is answered with a parse error (id null) and serving goes on; batches, other
-// malformed messages and unknown methods get the standard JSON-RPC errors. Only protocol
-// messages are written to the output.
+// `resources/unsubscribe` are served. Every list fits on one page, so a list request carrying a
+// `cursor` is refused (-32602). Notifications are never answered; `notifications/cancelled`
+// cancels a tool call or resource read in progress (below). A line that is not JSON is answered
+// with a parse error (id null) and serving goes on. A batch (a JSON array of messages) is
+// served in a session that agreed on 2025-03-26 or older and answered with one array of the
+// answers (nothing when every member was a notification); newer versions dropped batches, so
+// there, and before `initialize`, a batch is refused (-32600). Other malformed messages and
+// unknown methods get the standard JSON-RPC errors. Only protocol messages are written.
 //
 // Concurrency. One reader parses the input and answers the quick methods itself; tool calls and
 // resource reads go to a queue served by a pool of workers, so several run at once and their
 // answers may come out of order. When the queue is full the reader waits for room (the client
 // sees slower answers, never a refusal). Handlers must be safe to run concurrently.
 //
+// Cancellation. A cancelled call still in the queue never runs and is never answered; a running
+// one finishes, but its answer is not sent, and its handler can see the cancellation through
+// its CallContext to stop early (an upload between two chunks). Cancelling an unknown or
+// finished request does nothing.
+//
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
-// holding the exception's message; a resource reader that throws gives a JSON-RPC error
-// (-32603) holding the message. The server keeps serving in both cases.
+// holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
+// the message: the code of a jsonrpc::RpcError it threw (jsonrpc.h: kResourceNotFound,
+// kInvalidParams), else -32603. Anything that fails around a handler is caught by the worker
+// and answered -32603. The server keeps serving in every case.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -46,6 +59,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "json/json.h"
@@ -58,8 +73,10 @@ namespace trovik::mcp {
 enum class ParamType { kString, kNumber, kBoolean, kObject, kArray };
 
 // One parameter of a tool's input schema. It is declared as {"type": ..., "description": ...};
-// object parameters also carry an empty "properties" map and arrays no item schema. Required
-// parameters are listed in the schema's "required" list, in declaration order.
+// an array also declares its items as texts ({"type": "string"}; handlers may accept numbers
+// too, as their descriptions say), and an object is free-form ("additionalProperties": true,
+// no property map: some hosts refuse an object schema with an empty one). Required parameters
+// are listed in the schema's "required" list, in declaration order.
 struct Param {
   std::string name;
   ParamType type = ParamType::kString;
@@ -98,8 +115,63 @@ struct ToolResult {
 ToolResult TextResult(std::string text);
 ToolResult ErrorResult(std::string text);
 
-// Receives the call's arguments (an empty object when the call sent none or not an object).
-using ToolHandler = std::function<ToolResult(const Arguments& args)>;
+// What a handler may ask about its own call while it runs.
+class CallContext {
+ public:
+  CallContext() = default;  // a call that is never cancelled
+  explicit CallContext(std::shared_ptr<const std::atomic<bool>> cancelled)
+      : cancelled_(std::move(cancelled)) {}
+
+  // True once the client has cancelled the call: its answer will not be sent, so a long handler
+  // may stop at its next step (an upload before its next chunk).
+  bool Cancelled() const { return cancelled_ && cancelled_->load(std::memory_order_acquire); }
+
+  // The same question as a function that stays valid after the handler has returned, for a
+  // callback handed deep into a transfer.
+  std::function<bool()> CancelCheck() const {
+    return [flag = cancelled_] { return flag && flag->load(std::memory_order_acquire); };
+  }
+
+ private:
+  std::shared_ptr<const std::atomic<bool>> cancelled_;
+};
+
+// Receives the call's arguments (an empty object when the call sent none or not an object) and,
+// when it wants them, the call's context:
+//   .handler = [](const Arguments& args) { ... }
+//   .handler = [](const Arguments& args, const CallContext& call) { ... call.Cancelled() ... }
+class ToolHandler {
+ public:
+  using Function = std::function<ToolResult(const Arguments&, const CallContext&)>;
+
+  ToolHandler() = default;
+  ToolHandler(std::nullptr_t) {}
+
+  template <class F>
+    requires std::is_invocable_r_v<ToolResult, F&, const Arguments&, const CallContext&>
+  ToolHandler(F f) : function_(std::move(f)) {}
+
+  template <class F>
+    requires(!std::is_invocable_r_v<ToolResult, F&, const Arguments&, const CallContext&> &&
+             std::is_invocable_r_v<ToolResult, F&, const Arguments&>)
+  ToolHandler(F f) {
+    if constexpr (std::is_pointer_v<F> ||
+                  std::is_same_v<F, std::function<ToolResult(const Arguments&)>>) {
+      if (!f) return;  // stays empty, so AddTool refuses it
+    }
+    function_ = [f = std::move(f)](const Arguments& args, const CallContext&) mutable {
+      return f(args);
+    };
+  }
+
+  explicit operator bool() const { return static_cast<bool>(function_); }
+  ToolResult operator()(const Arguments& args, const CallContext& call) const {
+    return function_(args, call);
+  }
+
+ private:
+  Function function_;
+};
 
 struct Tool {
   std::string name;
@@ -120,9 +192,12 @@ struct ResourceContents {
 struct ResourceRequest {
   std::string uri;                               // as the client sent it
   std::map<std::string, std::string> variables;  // template variables; empty for fixed resources
+  CallContext call;                              // tells whether the read was cancelled
 };
 
-// Returns the contents, or throws (a trovik::Error, or anything) to fail the read.
+// Returns the contents, or throws to fail the read: a jsonrpc::RpcError answers its own code
+// (kResourceNotFound for an object that does not exist, kInvalidParams for a bad URI), anything
+// else -32603.
 using ResourceReader = std::function<std::vector<ResourceContents>(const ResourceRequest&)>;
 
 struct Resource {
@@ -155,6 +230,8 @@ struct ServerOptions {
   int workers = 5;                        // tool calls and resource reads served at once
   size_t queue_size = 100;                // calls waiting for a worker before the reader waits
   size_t max_message_bytes = 64u << 20;   // longer lines are skipped with an invalid request
+  // After SIGINT or SIGTERM (ServeFd), how long the calls in flight may take to be answered.
+  std::chrono::milliseconds stop_grace{2000};
   bool tools_list_changed = true;         // announced capabilities
   bool resources_subscribe = true;
   bool resources_list_changed = false;
@@ -162,7 +239,11 @@ struct ServerOptions {
 
 enum class StopReason {
   kEndOfInput,  // the input ended; every call read before the end was answered
-  kSignal,      // SIGINT or SIGTERM (ServeFd only); calls still queued were dropped
+  kSignal,      // SIGINT or SIGTERM (ServeFd only); every call read before it was answered
+  // SIGINT or SIGTERM, and calls were still running when the stop grace ran out: they go on in
+  // detached threads, unanswered (nothing more is written). End the process at once with
+  // std::_Exit: running the program's static destructors under them is not safe.
+  kSignalCallsAbandoned,
 };
 
 // The protocol versions this server speaks, newest first.
@@ -189,8 +270,11 @@ class Server {
   StopReason Serve(std::istream& in, std::ostream& out);
 
   // Serves messages from the file descriptor `in_fd` to `out_fd` until the input ends or the
-  // process receives SIGINT or SIGTERM. On a signal the server stops reading, drops the calls
-  // still queued, waits for the calls already running and returns kSignal; the signals get their
+  // process receives SIGINT or SIGTERM. A signal is a normal way to stop (clients send SIGTERM
+  // when closing the input was not enough): the server stops reading and gives the calls in
+  // flight, queued ones included, `stop_grace` to be answered, then returns kSignal, or
+  // kSignalCallsAbandoned when some were still running. A signal that comes while the server
+  // waits for its calls after the end of input starts the same grace. The signals get their
   // previous handling back as soon as the first arrives, so a second one ends the process the
   // usual way. SIGPIPE is ignored while serving (a vanished client makes writes fail, which ends
   // the serving with an error). One ServeFd at a time per process.

@@ -3,14 +3,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "json/json.h"
+#include "mcp/protocol/jsonrpc.h"
 
 // Tools and resources are declared with designated initializers that leave optional members
 // out, as the product code does (its build turns this warning off too).
@@ -65,6 +73,16 @@ class ServerTest : public ::testing::Test {
                                  .read = [](const ResourceRequest& r) {
                                    const std::string& id = r.variables.at("id");
                                    if (id == "404") throw Error("getting thing: not found");
+                                   // A reader chooses the code with an RpcError, also wrapped.
+                                   if (id == "gone") {
+                                     throw jsonrpc::RpcError(jsonrpc::kResourceNotFound,
+                                                             "getting thing: API error 404: gone");
+                                   }
+                                   if (id == "bad") {
+                                     throw Error("looking", jsonrpc::RpcError(
+                                                                jsonrpc::kInvalidParams,
+                                                                "thing ID is bad"));
+                                   }
                                    return std::vector<ResourceContents>{
                                        {r.uri, "application/json", "thing " + id}};
                                  }});
@@ -107,13 +125,23 @@ TEST_F(ServerTest, InitializeAgreesOnAProtocolVersion) {
       {R"({"protocolVersion":"2024-10-07"})", "2025-11-25"},
       {R"({"protocolVersion":"2099-01-01"})", "2025-11-25"},
       {R"({"protocolVersion":""})", "2025-11-25"},
-      {R"({"protocolVersion":20241105})", "2025-11-25"},
-      {R"({})", "2025-11-25"},
   };
   for (const Case& c : cases) {
     const json::Value answer =
         Ask(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + c.params + "}");
     EXPECT_EQ(answer["result"]["protocolVersion"], c.agreed) << c.params;
+  }
+
+  // Without a version to answer there is no handshake.
+  for (const std::string request : {
+           R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
+           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})",
+           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":20241105}})",
+           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":null}})",
+       }) {
+    EXPECT_EQ(Ask(request), json::Parse(R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,
+        "message":"Invalid params: protocolVersion must be a string"}})"))
+        << request;
   }
 }
 
@@ -153,8 +181,8 @@ TEST(ServerToolListTest, ListsToolsByNameWithSchemasAndAnnotations) {
           "s":{"type":"string","description":"A text"},
           "n":{"type":"number","description":"A number"},
           "b":{"type":"boolean","description":"A flag"},
-          "o":{"type":"object","properties":{},"description":"An object"},
-          "a":{"type":"array","description":"A list"}},
+          "o":{"type":"object","additionalProperties":true,"description":"An object"},
+          "a":{"type":"array","items":{"type":"string"},"description":"A list"}},
         "required":["n","o"]},
       "annotations":{"readOnlyHint":false,"destructiveHint":true,"idempotentHint":false,
                      "openWorldHint":true}})"));
@@ -251,6 +279,10 @@ TEST_F(ServerTest, ListsAndReadsResources) {
            "mimeType":"application/json","text":"thing a/b"}]}})"},
       {"demo://things/404",
        R"({"error":{"code":-32603,"message":"getting thing: not found"}})"},
+      {"demo://things/gone",
+       R"({"error":{"code":-32002,"message":"getting thing: API error 404: gone"}})"},
+      {"demo://things/bad",
+       R"({"error":{"code":-32602,"message":"looking: thing ID is bad"}})"},
       {"demo://things/4/5",
        R"({"error":{"code":-32002,"message":"Resource not found: demo://things/4/5"}})"},
       {"other://things", R"({"error":{"code":-32002,"message":"Resource not found: other://things"}})"},
@@ -282,6 +314,16 @@ TEST_F(ServerTest, SmallMethodsAndUnknownOnes) {
        R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Method not found: prompts/list"}})"},
       {R"({"jsonrpc":"2.0","id":5.5,"method":"nope"})",
        R"({"jsonrpc":"2.0","id":5.5,"error":{"code":-32601,"message":"Method not found: nope"}})"},
+      // Every list fits on one page: no cursor is ever handed out, so none is valid.
+      {R"({"jsonrpc":"2.0","id":6,"method":"tools/list","params":{"cursor":"next"}})",
+       R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"Invalid params: unknown cursor"}})"},
+      {R"({"jsonrpc":"2.0","id":7,"method":"resources/list","params":{"cursor":""}})",
+       R"({"jsonrpc":"2.0","id":7,"error":{"code":-32602,"message":"Invalid params: unknown cursor"}})"},
+      {R"({"jsonrpc":"2.0","id":8,"method":"resources/templates/list","params":{"cursor":1}})",
+       R"({"jsonrpc":"2.0","id":8,"error":{"code":-32602,"message":"Invalid params: unknown cursor"}})"},
+      {R"({"jsonrpc":"2.0","id":9,"method":"resources/templates/list","params":{"cursor":null}})",
+       R"({"jsonrpc":"2.0","id":9,"result":{"resourceTemplates":[{"uriTemplate":"demo://things/{id}",
+           "name":"Thing","description":"One thing.","mimeType":"application/json"}]}})"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.request), json::Parse(c.answer)) << c.request;
 }
@@ -338,6 +380,146 @@ TEST_F(ServerTest, MalformedMessagesGetErrorsAndServingGoesOn) {
     EXPECT_EQ(answers[1], json::Parse(R"({"jsonrpc":"2.0","id":"after","result":{}})"))
         << c.line;
   }
+}
+
+std::string Initialize(const std::string& version) {
+  return R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":")" +
+         version + R"("}})" + "\n";
+}
+
+TEST_F(ServerTest, BatchesAreServedInSessionsOnOlderProtocolVersions) {
+  struct Case {
+    std::string batch;
+    std::string answer;  // empty: no answer at all
+  } cases[] = {
+      // A worker's answer and the reader's, together in request order.
+      {R"([{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo","arguments":{"text":"a"}}},
+           {"jsonrpc":"2.0","id":2,"method":"ping"}])",
+       R"([{"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"a"}]}},
+           {"jsonrpc":"2.0","id":2,"result":{}}])"},
+      {R"([{"jsonrpc":"2.0","method":"notifications/initialized"},{"jsonrpc":"2.0","id":3,"method":"ping"}])",
+       R"([{"jsonrpc":"2.0","id":3,"result":{}}])"},
+      {R"([{"jsonrpc":"2.0","method":"notifications/initialized"},
+           {"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":9}}])",
+       ""},
+      // Each bad member gets its own error; initialize never belongs to a batch.
+      {R"([1,{"jsonrpc":"2.0","id":4,"method":"nope"},
+           {"jsonrpc":"2.0","id":5,"method":"initialize","params":{"protocolVersion":"2025-03-26"}},[]])",
+       R"([{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: a message must be a JSON object"}},
+           {"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"Method not found: nope"}},
+           {"jsonrpc":"2.0","id":5,"error":{"code":-32600,"message":"Invalid Request: initialize must not be part of a batch"}},
+           {"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: batch requests are not supported"}}])"},
+      {"[]",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: empty batch"}})"},
+  };
+  for (const std::string version : {"2025-03-26", "2024-11-05"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(version + " " + c.batch);
+      std::string batch = c.batch;
+      std::erase(batch, '\n');
+      const std::vector<json::Value> answers = Serve(Initialize(version) + batch + "\n");
+      ASSERT_EQ(answers.size(), c.answer.empty() ? 1u : 2u);
+      EXPECT_EQ(answers[0]["result"]["protocolVersion"], version);
+      if (!c.answer.empty()) {
+        EXPECT_EQ(answers[1], json::Parse(c.answer));
+      }
+    }
+  }
+
+  // Newer versions dropped batches, and before the handshake no version is agreed.
+  const std::string ping_batch = R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])" "\n";
+  const json::Value refused = json::Parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
+      "message":"Invalid Request: batch requests are not supported"}})");
+  for (const std::string& prefix : {Initialize("2025-06-18"), Initialize("2025-11-25"),
+                                   Initialize("1999-01-01"), std::string()}) {
+    const std::vector<json::Value> answers = Serve(prefix + ping_batch);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back(), refused) << prefix;
+  }
+}
+
+// An input read in stages: each part is handed out only once its condition holds (checked
+// every millisecond, for at most 20 seconds), so a test can wait for the server between lines.
+class StagedInput : public std::streambuf {
+ public:
+  void Add(std::function<bool()> ready, std::string text) {
+    parts_.push_back({std::move(ready), std::move(text)});
+  }
+
+ protected:
+  int_type underflow() override {
+    if (next_ == parts_.size()) return traits_type::eof();
+    auto& [ready, text] = parts_[next_++];
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    setg(text.data(), text.data(), text.data() + text.size());
+    return traits_type::to_int_type(text[0]);
+  }
+
+ private:
+  std::vector<std::pair<std::function<bool()>, std::string>> parts_;
+  size_t next_ = 0;
+};
+
+TEST(ServerCancellationTest, CancelledCallsAreNeverAnswered) {
+  // One worker. "gate" holds it until its own call is cancelled; the calls queued behind it
+  // show whether a cancelled queued call ever runs.
+  std::atomic<bool> gate_started{false};
+  std::atomic<bool> gate_saw_cancel{false};
+  std::mutex mu;
+  std::vector<std::string> ran;
+  Server server({.name = "s", .version = "1"}, {.workers = 1});
+  server.AddTool({.name = "gate", .handler = [&](const Arguments&, const CallContext& call) {
+                    gate_started = true;
+                    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (!call.Cancelled() && std::chrono::steady_clock::now() < give_up) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    gate_saw_cancel = call.Cancelled();
+                    return TextResult("gate finished");
+                  }});
+  server.AddTool({.name = "record", .handler = [&](const Arguments& args) {
+                    std::lock_guard lock(mu);
+                    ran.push_back(args.String("tag").value_or(""));
+                    return TextResult("recorded");
+                  }});
+  const auto call = [](const std::string& id, const std::string& tool, const std::string& tag) {
+    return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"tools/call","params":{"name":")" +
+           tool + R"(","arguments":{"tag":")" + tag + R"("}}})" + "\n";
+  };
+  const auto cancel = [](const std::string& params) {
+    return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":)" + params + "}\n";
+  };
+  StagedInput input;
+  input.Add([] { return true; }, Initialize("2025-03-26") + call("1", "gate", ""));
+  // Queued behind the running gate.
+  input.Add([&] { return gate_started.load(); },
+            call("\"two\"", "record", "two") + call("3", "record", "three") +
+                // A batch whose only worker call is cancelled still answers its other member.
+                R"([{"jsonrpc":"2.0","id":"b","method":"tools/call","params":{"name":"record","arguments":{"tag":"b"}}},{"jsonrpc":"2.0","id":"p","method":"ping"}])" "\n" +
+                cancel(R"({"requestId":"two","reason":"changed my mind"})") +
+                cancel(R"({"requestId":"b"})") + cancel(R"({"requestId":42})") +
+                cancel(R"({"requestId":{"x":1}})") + cancel("{}") +
+                cancel(R"({"requestId":1})") + R"({"jsonrpc":"2.0","id":4,"method":"ping"})" "\n");
+
+  std::istream in(&input);
+  std::ostringstream out;
+  EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+  std::map<std::string, json::Value> answers;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    const json::Value answer = json::Parse(line);
+    answers[answer.is_array() ? "batch" : json::Compact(answer["id"])] = answer;
+  }
+
+  EXPECT_TRUE(gate_saw_cancel);
+  EXPECT_EQ(ran, std::vector<std::string>{"three"});
+  EXPECT_THAT(answers, ::testing::ElementsAre(::testing::Key("\"init\""), ::testing::Key("3"),
+                                              ::testing::Key("4"), ::testing::Key("batch")));
+  EXPECT_EQ(answers["batch"], json::Parse(R"([{"jsonrpc":"2.0","id":"p","result":{}}])"));
+  EXPECT_EQ(answers["3"]["result"]["content"][0]["text"], "recorded");
 }
 
 class SmallServerTest : public ServerTest {

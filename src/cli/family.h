@@ -1,0 +1,204 @@
+// A resource family's commands made from one row: list, get, delete (or remove), reorder and
+// appears-in, at any depth and for each of the three ways a family names its parents. The
+// family's own commands (create, update, odd ones) are written beside the row with the same
+// parent handling (NewFamilyCmd), so a new family is a row plus its own rules:
+//
+//   CommandPtr NewQuizAnswersCmd(RunState& run) {
+//     const CommandFamily answers = {
+//         .noun = "answer",
+//         .parents = {{.name = "quiz-id"}, {.name = "question-id"}},  // outermost first
+//         .item = "answer-id",
+//         .ops = {.list = api::BindIDs(api::ListQuizAnswers),
+//                 .get = api::BindIDs(api::GetQuizAnswer),
+//                 .remove = api::BindDelete(api::DeleteQuizAnswer),
+//                 .reorder = api::BindIDs(api::ReorderQuizAnswers),
+//                 .appears_in = api::BindIDs(api::QuizAnswerAppearsIn),
+//                 .delete_takes_language = true},
+//         .complete = CompleteQuizIDs,
+//         .group = {.use = "answers", .short_help = "Manage a quiz question's answers"},
+//         .list = {.spec = {.short_help = "List answers for a question"},
+//                  .query = ListQuery().Paging().Search("Search query (matches answer_text)"),
+//                  .columns = {"id", "position", "correct", "answer_text"}},
+//         .get = {.short_help = "Get a single answer"},
+//         .remove = {.spec = {.use = "remove", .short_help = "Remove an answer (or ...)"}},
+//         .reorder = {.spec = {.short_help = "Reorder answers within a question"}},
+//         .appears_in = {.short_help = "Show every place an answer is referenced"},
+//     };
+//     return NewFamilyGroup(run, answers, {.writes = Commands(NewAnswersAddCmd(run, answers),
+//                                                             NewAnswersUpdateCmd(run, answers))});
+//   }
+//
+//   // A write command of the family: the use line, argument count, completion and parent flags
+//   // come from the row; the run gets the IDs (the parents, then the item for Scope::kItem).
+//   CommandPtr NewAnswersUpdateCmd(RunState& run, const CommandFamily& answers) {
+//     return NewFamilyCmd(answers, Scope::kItem,
+//         {.use = "update", .short_help = "Update an answer",
+//          .build = [](Command& self) { kAnswerFlags.Declare(self, WriteVerb::kUpdate); }},
+//         [&run](Command& command, api::IDs ids, const Args&) { ... });
+//   }                                             // "update <quiz-id> <question-id> <answer-id>"
+//
+// Each command's texts are a cmdline::Command::Spec. Its use is the verb alone (the generator
+// appends the positional ID placeholders: "get <quiz-id> <question-id> <answer-id>") or a whole
+// use line (it has a space); the argument check and completion are filled in unless the spec
+// sets them; the run is always the generator's. A spec's build runs when a command line first
+// reaches the command: that is where a generated command is adjusted (SetRun, SetArgs, ...).
+// A verb is made when the family has its operation (ops), except for NewFamilyGroup's parts.
+//
+// Parent forms (ParentForm), checked in this order before anything is sent:
+//   kArgs           the parents are the leading arguments, outermost first.
+//   kFlags          the parents are text flags, each refused when empty, outermost first:
+//                   "--map-id is required" (or the parent's own `missing` text).
+//   kFlagsOnItems   positional on list, create and reorder; flags on the item commands.
+//   kExclusiveFlags two alternative parents that are not part of the path: list sends the one
+//                   given as a query filter (both: "only one of --a or --b may be set"); create
+//                   calls CheckExclusiveParents; the item commands take the item ID alone.
+// IDs "", "." and ".." are refused by the API layer before any request. A family with parent
+// flags, whose delete names them in its reply:
+//
+//   const CommandFamily features = {
+//       .noun = "feature",
+//       .parent_form = ParentForm::kFlags,
+//       .parents = {{.name = "map-id", .help = "Map ID (required)"},
+//                   {.name = "layer-id", .help = "Layer ID (required)"}},
+//       ...
+//       .remove = {.spec = {.short_help = "Delete a feature"}, .names_parents = true},
+//   };  // delete <id> --map-id 7 --layer-id 9: {"deleted": true, "id": ..., "layer_id": "9", ...}
+//
+// Deletes: the language is the root --lang when given and not empty, and only for families
+// whose delete takes one (ops.delete_takes_language). The human line is a wording with the
+// placeholders {id}, {language} and each parent's name ("Removed section {id} from screen
+// {screen-id}."); defaults: "Deleted." /
+// "Deleted {language} translations." for "delete", "Removed." / "Removed {language}
+// translations from <noun> {id}." for "remove". The machine modes print {"deleted": true,
+// "id": ...} plus "language" when one was given, plus the parents ("screen_id": ...) when the
+// row names them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "api/client.h"
+#include "api/endpoint.h"
+#include "api/family.h"
+#include "cli/list_flags.h"
+#include "cli/state.h"
+#include "cmdline/command.h"
+#include "json/json.h"
+#include "output/printer.h"
+
+namespace trovik::cli {
+
+using Args = std::vector<std::string>;
+using CommandPtr = std::unique_ptr<cmdline::Command>;
+
+enum class ParentForm : uint8_t { kArgs, kFlags, kFlagsOnItems, kExclusiveFlags };
+
+// One enclosing resource of a family.
+struct Parent {
+  // "quiz-id": the placeholder <quiz-id>, the flag --quiz-id, the deletion key "quiz_id".
+  std::string name;
+  std::string help;     // the flag's help (flag forms; a list filter's help for kExclusiveFlags)
+  std::string missing;  // the message when the flag is empty; "" means "--<name> is required"
+  cmdline::Completer complete;  // completes the flag's value (flag forms)
+};
+
+// Which IDs a command takes: the parents (list, create, reorder) or the parents and the item.
+enum class Scope : uint8_t { kParents, kItem };
+
+struct ListCommand {
+  cmdline::Command::Spec spec;
+  ListQuery query;          // the flags and query of the list (parent filters are added)
+  output::Columns columns;  // empty: the table takes its columns from the items
+};
+
+struct DeleteCommand {
+  cmdline::Command::Spec spec;  // use "delete" (the default) or "remove"
+  std::string done;             // the human line without a language ("" = the default)
+  std::string done_language;    // ... with one
+  bool names_parents = false;   // the machine object also holds the parents' IDs
+};
+
+struct ReorderCommand {
+  cmdline::Command::Spec spec;
+  int min_ids = 1;  // IDs to order at the least (after the positional parents)
+};
+
+struct CommandFamily {
+  std::string noun;        // "collection item": default texts of delete and appears-in
+  std::string group_word;  // a top-level family's group name, for appears-in examples
+  ParentForm parent_form = ParentForm::kArgs;
+  std::vector<Parent> parents;  // outermost first
+  std::string item = "id";      // the placeholder of the item's ID
+  api::FamilyOps ops;
+  cmdline::Completer complete;   // completes the positional IDs
+  cmdline::Command::Spec group;  // the group command
+  ListCommand list;
+  cmdline::Command::Spec get;
+  DeleteCommand remove;
+  ReorderCommand reorder;
+  cmdline::Command::Spec appears_in;  // no texts on a top-level family: NewAppearsInCmd's
+};
+
+// The commands a group adds besides the generated ones.
+struct FamilyParts {
+  std::vector<CommandPtr> writes;  // after get (create, update, ...)
+  std::vector<CommandPtr> more;    // after delete and reorder (duplicate, urls, ...)
+  std::vector<CommandPtr> groups;  // last (the sub-groups)
+};
+
+// A list of commands from the arguments (a braced list cannot hold move-only values).
+template <class... C>
+std::vector<CommandPtr> Commands(C... commands) {
+  std::vector<CommandPtr> out;
+  (out.push_back(std::move(commands)), ...);
+  return out;
+}
+
+// The group of the row with its commands: list, get, parts.writes, delete, reorder, parts.more,
+// appears-in, parts.groups (each generated one that the family has).
+CommandPtr NewFamilyGroup(RunState& run, const CommandFamily& family, FamilyParts parts = {});
+
+// The generated commands one by one.
+CommandPtr NewFamilyListCmd(RunState& run, const CommandFamily& family);
+CommandPtr NewFamilyGetCmd(RunState& run, const CommandFamily& family);
+CommandPtr NewFamilyDeleteCmd(RunState& run, const CommandFamily& family);
+CommandPtr NewFamilyReorderCmd(RunState& run, const CommandFamily& family);
+CommandPtr NewFamilyAppearsInCmd(RunState& run, const CommandFamily& family);
+
+// A command of the family in the given scope: the spec's use line, argument check, completion
+// and parent flags as the row says; the run checks the parent flags, then calls fn with the IDs
+// (outermost first, the item last for Scope::kItem) and the arguments after them.
+using FamilyRun = std::function<void(cmdline::Command& command, api::IDs ids, const Args& rest)>;
+CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, cmdline::Command::Spec spec,
+                        FamilyRun fn);
+
+// A command of the family that calls op with the IDs and prints the object it returns (get,
+// appears-in, duplicate, ...).
+CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope scope,
+                              cmdline::Command::Spec spec, api::ObjectOp op);
+
+// For ParentForm::kExclusiveFlags: the name of the one parent flag given non-empty ("" when none
+// is and required is false). Throws "--<a> or --<b> is required" when none is and required,
+// then "only one of --<a> or --<b> may be set" when both are.
+std::string CheckExclusiveParents(const CommandFamily& family, const cmdline::Command& command,
+                                  bool required);
+
+// The "appears-in <id>" command of a top-level family: exactly one argument, completed by
+// completer (none: the layer's default), texts made from the noun and the group's name; prints
+// the object the operation returns.
+//   NewAppearsInCmd(run, "collection", "collections", api::CollectionAppearsIn,
+//                   CompleteCollectionIDs)
+using AppearsInFunc = std::function<json::Value(const api::Client& client, std::string_view id)>;
+CommandPtr NewAppearsInCmd(RunState& run, std::string_view noun, std::string_view group_word,
+                           AppearsInFunc operation, cmdline::Completer completer = nullptr);
+
+// The language of a delete with --lang: the root flag when given on this run, else "".
+std::string DeleteLanguage(const RunState& run, const cmdline::Command& command);
+
+}  // namespace trovik::cli

@@ -1,0 +1,218 @@
+// `trovik mcp serve` as hosts meet it, through the official SDK client: tool schemas every host
+// accepts, batches on older protocol versions, cancellation, a signal as a normal stop, and the
+// error codes of bad requests.
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "mcp/sdk_harness.h"
+
+namespace trovik::mcp::testing {
+namespace {
+
+using trovik::testing::Reply;
+
+class ConformanceTest : public McpToolsTest {
+ protected:
+  // A client of its own, asking for `version` ("" for the client's newest).
+  std::unique_ptr<SdkClient> Connect(const std::string& version) {
+    return std::make_unique<SdkClient>(
+        SdkClient::Options{.cwd = work_.path(), .env = Env(), .protocol_version = version});
+  }
+
+  // A route that holds its answer long enough for a test to act while calls wait on it.
+  void SlowRoute(const std::string& id, int delay_ms) {
+    Reply slow = Reply::JSON(200, json::Parse(R"({"project":{"id":1}})"));
+    slow.delay_ms = delay_ms;
+    fake_.On("GET", "/api/public/projects/" + id, {slow});
+  }
+
+  // Waits (bounded) until the fake platform has received `count` requests.
+  void AwaitRequests(size_t count) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fake_.Requests().size() < count && std::chrono::steady_clock::now() < guard) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(fake_.Requests().size(), count);
+  }
+
+  std::vector<std::string> Targets() {
+    std::vector<std::string> out;
+    for (const auto& r : fake_.Requests()) out.push_back(r.method + " " + r.target);
+    return out;
+  }
+};
+
+// Some hosts refuse an array without items or an object schema with an empty property map, and
+// then every request of the session fails. Every tool, present and future, must avoid both.
+TEST_F(ConformanceTest, ToolSchemasUseShapesEveryHostAccepts) {
+  const json::Value tools = Client().Op("listTools")["tools"];
+  ASSERT_TRUE(tools.is_array());
+  ASSERT_FALSE(tools.empty());
+  std::set<std::string> kinds_seen;
+  for (const json::Value& tool : tools) {
+    const std::string name = tool.value("name", "");
+    SCOPED_TRACE(name);
+    const json::Value& schema = tool["inputSchema"];
+    EXPECT_EQ(schema["type"], "object");
+    for (const auto& [param, property] : schema["properties"].items()) {
+      SCOPED_TRACE(param);
+      json::Value shape = property;
+      EXPECT_FALSE(shape.value("description", "").empty());
+      shape["description"] = "…";
+      const std::string type = shape.value("type", "");
+      kinds_seen.insert(type);
+      json::Value want = {{"type", type}, {"description", "…"}};
+      if (type == "array") want["items"] = {{"type", "string"}};
+      if (type == "object") want["additionalProperties"] = true;
+      EXPECT_EQ(shape, want);
+    }
+    for (const json::Value& required : schema["required"]) {
+      EXPECT_TRUE(schema["properties"].contains(required.get<std::string>())) << required;
+    }
+  }
+  // The rule was checked on both awkward kinds.
+  EXPECT_TRUE(kinds_seen.count("array") && kinds_seen.count("object"));
+}
+
+// Answers far larger than a pipe's buffer reach the client, and the test, whole: a tool result,
+// and the last answer of the bridge (the server's standard error), written just before it
+// exits.
+TEST_F(ConformanceTest, LargeAnswersArriveWhole) {
+  json::Value project = {{"id", 1}, {"name", std::string(300 * 1024, 'x')}};
+  fake_.On("GET", "/api/public/projects/1", {Reply::JSON(200, {{"project", project}})});
+  EXPECT_EQ(Client().Call("get_project", {{"id", "1"}}).text, json::Compact(project));
+
+  SdkClient noisy({.server = {"/bin/sh", "-c",
+                              "printf '%0200000d' 0 >&2; exec \"$0\" mcp serve", TROVIK_BINARY},
+                   .cwd = work_.path(),
+                   .env = Env()});
+  EXPECT_EQ(noisy.Close(), std::string(200000, '0'));
+}
+
+TEST_F(ConformanceTest, BatchesAreAnsweredInSessionsOn20250326) {
+  fake_.Seed("/api/public/projects", json::Parse(R"({"id":7,"position":1})"));
+  const std::unique_ptr<SdkClient> client = Connect("2025-03-26");
+  EXPECT_EQ(client->hello()["protocolVersion"], "2025-03-26");
+
+  const char* kNotification = R"({"jsonrpc":"2.0","method":"notifications/roots/list_changed"})";
+  struct Case {
+    std::string name;
+    std::string batch;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"two requests",
+       R"([{"jsonrpc":"2.0","id":"raw:1","method":"tools/call","params":{"name":"get_project","arguments":{"id":"7"}}},
+           {"jsonrpc":"2.0","id":"raw:2","method":"ping"}])",
+       {R"([{"jsonrpc":"2.0","id":"raw:1","result":{"content":[{"text":"{\"id\":7,\"position\":1}","type":"text"}]}},{"jsonrpc":"2.0","id":"raw:2","result":{}}])"}},
+      {"a request and a notification",
+       std::string("[") + kNotification + R"(,{"jsonrpc":"2.0","id":"raw:3","method":"ping"}])",
+       {R"([{"jsonrpc":"2.0","id":"raw:3","result":{}}])"}},
+      {"notifications only", std::string("[") + kNotification + "," + kNotification + "]", {}},
+      {"empty", "[]",
+       {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: empty batch"}})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(client->Raw(json::Parse(c.batch), static_cast<int>(c.lines.size())), c.lines);
+  }
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /api/public/projects/7"});
+  // The client's own requests go on as before.
+  EXPECT_EQ(client->Call("get_project", {{"id", "7"}}).text, R"({"id":7,"position":1})");
+  EXPECT_EQ(client->Close(), "");
+  EXPECT_EQ(client->unexpected(), std::vector<std::string>{});
+}
+
+TEST_F(ConformanceTest, BatchesAreRefusedFrom20250618On) {
+  for (const std::string version : {"2025-06-18", ""}) {
+    SCOPED_TRACE(version);
+    const std::unique_ptr<SdkClient> client = Connect(version);
+    EXPECT_EQ(client->Raw(json::Parse(R"([{"jsonrpc":"2.0","id":"raw:1","method":"ping"}])"), 1),
+              std::vector<std::string>{
+                  R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: batch requests are not supported"}})"});
+  }
+}
+
+TEST_F(ConformanceTest, AQueuedCallCancelledIsNeverSentNorAnswered) {
+  SlowRoute("slow", 1500);
+  fake_.On("GET", "/api/public/projects/queued",
+           {Reply::JSON(200, json::Parse(R"({"project":{"id":2}})"))});
+  SdkClient& client = Client();
+  client.Send({5, {"get_project", {{"id", "slow"}}}});
+  AwaitRequests(5);  // every worker now waits on the slow route
+  const std::vector<int> queued = client.Send({{"get_project", {{"id", "queued"}}}});
+  ASSERT_EQ(queued.size(), 1u);
+  client.Cancel(queued[0]);
+
+  const json::Value results = client.Results();
+  ASSERT_EQ(results.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(SdkClient::ToAnswer(results[i]).text, R"({"id":1})");
+  EXPECT_EQ(results[5], json::Parse(R"({"cancelled":true})"));
+  // Closing waits for the server to finish every call it took: an answer to the cancelled call
+  // would reach the client before that.
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+  EXPECT_EQ(Targets(), std::vector<std::string>(5, "GET /api/public/projects/slow"));
+}
+
+TEST_F(ConformanceTest, ARunningCallCancelledIsNotAnswered) {
+  SlowRoute("slow", 1500);
+  SdkClient& client = Client();
+  const std::vector<int> calls = client.Send({2, {"get_project", {{"id", "slow"}}}});
+  ASSERT_EQ(calls.size(), 2u);
+  AwaitRequests(2);
+  client.Cancel(calls[0]);
+
+  const json::Value results = client.Results();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], json::Parse(R"({"cancelled":true})"));
+  EXPECT_EQ(SdkClient::ToAnswer(results[1]).text, R"({"id":1})");
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
+
+TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {
+  SlowRoute("slow", 1000);
+  SdkClient& client = Client();
+  client.Send({{"get_project", {{"id", "slow"}}}});
+  AwaitRequests(1);
+  client.SignalServer("SIGTERM");
+
+  const json::Value results = client.Results();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(SdkClient::ToAnswer(results[0]).text, R"({"id":1})");
+  EXPECT_EQ(client.WaitForServer(), json::Parse(R"({"code":0,"signal":null,"stderr":""})"));
+}
+
+TEST_F(ConformanceTest, BadRequestsGetInvalidParams) {
+  struct Case {
+    std::string request;
+    std::string message;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":"raw:1","method":"initialize"})",
+       "Invalid params: protocolVersion must be a string"},
+      {R"({"jsonrpc":"2.0","id":"raw:1","method":"initialize","params":{"protocolVersion":20250326,"capabilities":{},"clientInfo":{"name":"c","version":"1"}}})",
+       "Invalid params: protocolVersion must be a string"},
+      {R"({"jsonrpc":"2.0","id":"raw:1","method":"tools/list","params":{"cursor":"2"}})",
+       "Invalid params: unknown cursor"},
+      {R"({"jsonrpc":"2.0","id":"raw:1","method":"resources/list","params":{"cursor":"2"}})",
+       "Invalid params: unknown cursor"},
+  };
+  SdkClient& client = Client();
+  for (const Case& c : cases) {
+    EXPECT_EQ(client.Raw(json::Parse(c.request), 1),
+              std::vector<std::string>{R"({"jsonrpc":"2.0","id":"raw:1","error":{"code":-32602,"message":")" +
+                                       c.message + R"("}})"})
+        << c.request;
+  }
+  // The session is unharmed.
+  EXPECT_EQ(client.Call("get_project", json::Value::object()).text, "id is required");
+}
+
+}  // namespace
+}  // namespace trovik::mcp::testing
