@@ -1,8 +1,5 @@
 // `trovik mcp serve` against a server that drops connections and with a key that would add
 // headers: the failure is reported, a write is never sent twice, nothing is injected.
-#include <chrono>
-#include <thread>
-
 #include "mcp/sdk_harness.h"
 
 namespace trovik::mcp::testing {
@@ -18,16 +15,10 @@ class McpFailureModesTest : public McpToolsTest {
     Reply slow = Reply::JSON(200, json::Parse(R"({"collections":[]})"));
     slow.delay_ms = 300;
     fake_.On("GET", "/api/public/collections", {slow});
-    json::Value calls = json::Value::array();
-    for (int i = 0; i < 5; ++i) calls.push_back({{"name", "list_collections"}, {"arguments", json::Value::object()}});
     SdkClient& client = Client();
-    ASSERT_EQ(client.Exchange({{"op", "concurrent"}, {"calls", calls}})["sent"], 5);
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fake_.Requests().size() < 5 && std::chrono::steady_clock::now() < guard) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    client.Mark();
-    ASSERT_EQ(client.ReadAnswer()["results"].size(), 5u);
+    ASSERT_EQ(client.Send({5, {"list_collections", json::Value::object()}}).size(), 5u);
+    ASSERT_EQ(client.Results().size(), 5u);
+    ASSERT_EQ(fake_.Requests().size(), 5u);
     fake_.ClearRequests();
   }
 };
