@@ -51,13 +51,27 @@ FileError::FileError(std::string_view op, std::string_view path, int code)
 
 bool FileError::NotFound() const noexcept { return code_ == ENOENT; }
 
-std::string ReadFile(const std::string& path, size_t max_bytes) {
+namespace {
+
+// Refuses anything but a regular file, then makes reads wait again.
+void CheckRegular(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileError("stat", path, errno);
+  if (S_ISDIR(st.st_mode)) throw FileError("read", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw Error("read " + path + ": not a regular file");
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+std::string ReadPath(const std::string& path, size_t max_bytes, bool regular_only) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw FileError("open", path, errno);
   try {
+    if (regular_only) CheckRegular(fd, path);
     std::string data = ReadAll(fd, path, max_bytes);
     ::close(fd);
     return data;
@@ -67,27 +81,14 @@ std::string ReadFile(const std::string& path, size_t max_bytes) {
   }
 }
 
+}  // namespace
+
+std::string ReadFile(const std::string& path, size_t max_bytes) {
+  return ReadPath(path, max_bytes, false);
+}
+
 std::string ReadRegularFile(const std::string& path, size_t max_bytes) {
-  int fd;
-  do {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw FileError("open", path, errno);
-  try {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileError("stat", path, errno);
-    if (S_ISDIR(st.st_mode)) throw FileError("read", path, EISDIR);
-    if (!S_ISREG(st.st_mode)) throw Error("read " + path + ": not a regular file");
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::string data = ReadAll(fd, path, max_bytes);
-    ::close(fd);
-    return data;
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  return ReadPath(path, max_bytes, true);
 }
 
 std::string ReadStdin(size_t max_bytes) { return ReadAll(STDIN_FILENO, "/dev/stdin", max_bytes); }
