@@ -161,6 +161,41 @@ TEST_F(ClientTest, TransportAndURLFailures) {
   EXPECT_EQ(fake_.Requests().size(), 1u);  // only the drop
 }
 
+// The key is a header value: a control character (but tab) or DEL in it would end the header
+// line and let the rest become headers of its own. Every way of sending it refuses it first.
+TEST_F(ClientTest, KeysThatWouldInjectHeadersAreRefusedBeforeSending) {
+  struct Case {
+    std::string key;
+    std::string shown;
+  };
+  const Case cases[] = {{"k\r\nX-Evil: 1", R"("\r")"}, {"k\nX-Evil: 1", R"("\n")"},
+                        {std::string("k\0x", 3), R"("\x00")"}, {"k\x7f", R"("\x7f")"},
+                        {"k\x1b[0m", R"("\x1b")"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Client client = NewClient(fake_.api_url(), c.key);
+    const std::string want = "creating request: invalid API key: it holds the control character " + c.shown;
+    EXPECT_EQ(ErrorText([&] { client.Get("/x"); }), want);
+    EXPECT_EQ(ErrorText([&] { client.GetRaw("/x"); }), want);
+    EXPECT_EQ(ErrorText([&] { client.Delete("/x"); }), want);
+  }
+  EXPECT_TRUE(fake_.Requests().empty());
+  // Tab is a legal header character.
+  fake_.On("GET", "/x", {Reply::JSON(200, json::Value::object())});
+  NewClient(fake_.api_url(), "a\tb").Get("/x");
+  ASSERT_EQ(fake_.Requests().size(), 1u);
+  EXPECT_EQ(fake_.Requests()[0].Header("X-Api-Token"), "a\tb");
+}
+
+// A path appended to a base URL with a query or fragment would not be a path at all.
+TEST_F(ClientTest, BaseURLsWithAQueryOrFragmentAreRefused) {
+  for (const std::string base : {fake_.api_url() + "/v1?x=1", fake_.api_url() + "#f"}) {
+    EXPECT_EQ(ErrorText([&] { NewClient(base, "k").Get("/x"); }),
+              "parsing URL: the API base URL \"" + base + "\" has a query or fragment");
+  }
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
 TEST_F(ClientTest, GetAccountDecoding) {
   fake_.On("GET", "/api/public/account", {Reply::JSON(200, {{"id", 9}, {"name", "Org"}, {"extra", true},
                                                             {"settings", {{"default_content_language", "de"}}}})});
