@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
-# How long one TAB takes: hyperfine of `trovik __complete collections get ""` answered from a
-# fresh cache of 500 collections, beside a static program that does nothing (the floor any
-# process start pays) and `trovik --version`.
+# How long one TAB takes: `trovik __complete collections get ""` against a dynamic C
+# hello-world (gcc -O2, prints one line), the floor of a dynamically linked program:
+#   1. with no cache file (goal 1.3x);
+#   2. answered from a fresh cache of 500 collections (goal 1.4x).
+# The account points at a port where nothing listens, and the run stops if the second answer
+# lacks the cached IDs: completion never waits for the network.
 #
-# Usage: bench/complete.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
-# Environment: RUNS (default 300) and WARMUP (default 30) pass through to hyperfine.
-#
-# The request must be answered from the cache alone: the account points at a port where
-# nothing listens, and the run stops if the answer lacks the cached IDs.
+#   bench/complete.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
+# Environment: ROUNDS, RUNS, WARMUP (see bench/lib.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
+bench_init "$@"
+bench_hello
+cd "$scratch"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export HOME=$tmp/home XDG_CACHE_HOME=$tmp/cache
 export TROVIK_API_KEY=bench-key TROVIK_API_URL=http://127.0.0.1:9
+complete="$trovik __complete collections get \"\""
+
+# No cache: an empty home.
+export HOME=$scratch/empty XDG_CACHE_HOME=$scratch/empty/cache
 mkdir -p "$HOME"
+GOAL=1.3 bench_compare empty "$hello" "$complete"
 
 # The account's cache folder: host, "-", the first 8 hex digits of the key's SHA-256.
+export HOME=$scratch/home XDG_CACHE_HOME=$scratch/home/cache
 key="127.0.0.1:9-$(printf '%s' "$TROVIK_API_KEY" | sha256sum | cut -c1-8)"
 dir=$XDG_CACHE_HOME/trovik/completions/$key
 mkdir -p "$dir"
@@ -29,16 +35,11 @@ mkdir -p "$dir"
     printf '{"id":"%d","name":"Collection number %d"}' "$((1000 + i))" "$i"
   done
   printf '],"fetched_at":"%s"}' "$(date --rfc-3339=seconds | tr ' ' T)"
-} > "$dir/collections.json"
+} >"$dir/collections.json"
+"$trovik" __complete collections get "" 2>/dev/null | grep -q '^1500	Collection number 500$' ||
+  { echo "complete.sh: $trovik does not answer from the cache" >&2; exit 1; }
+GOAL=1.4 bench_compare cached "$hello" "$complete"
 
-program=${2:-$build/trovik}
-answers() { "$1" __complete collections get "" 2>/dev/null | grep -q '^1500	Collection number 500$'; }
-answers "$program" || { echo "error: $program does not answer from the cache" >&2; exit 1; }
-
-printf 'int main() { return 0; }\n' > "$tmp/hello.cc"
-g++ -O2 -static -o "$tmp/hello" "$tmp/hello.cc"
-
-hyperfine -N --warmup "${WARMUP:-30}" --runs "${RUNS:-300}" \
-  -n 'static hello (floor)' "$tmp/hello" \
-  -n 'trovik --version' "$program --version" \
-  -n '__complete collections get ""' "$program __complete collections get \"\""
+echo
+echo "== summary ($(uptime))"
+cat "$scratch/table"

@@ -134,6 +134,13 @@ void Client::EnableDebug(std::ostream& w) { HTTP.transport = NewDebugTransport(t
 
 json::Value Client::DoRequest(std::string_view method, std::string_view path, const Query& query,
                               const json::Value* body, bool decode_reply) const {
+  const std::string reply = DoRequestText(method, path, query, body);
+  if (!decode_reply) return nullptr;
+  return ParseReply(reply);
+}
+
+std::string Client::DoRequestText(std::string_view method, std::string_view path,
+                                  const Query& query, const json::Value* body) const {
   Request request;
   request.url = BuildURL(*this, path, query);
   if (body != nullptr) {
@@ -151,9 +158,13 @@ json::Value Client::DoRequest(std::string_view method, std::string_view path, co
                      {"Accept", "application/json"}};
   Response response = Exchange(*this, std::move(request));
   if (response.status >= 400) throw APIError::FromReply(response.status, response.body);
-  if (!decode_reply || response.body.empty()) return nullptr;
+  return std::move(response.body);
+}
+
+json::Value ParseReply(std::string_view body) {
+  if (body.empty()) return nullptr;
   try {
-    return json::Parse(response.body);
+    return json::Parse(body);
   } catch (const Error& e) {
     throw Error("parsing response", e);
   }

@@ -61,6 +61,10 @@ class Client {
   json::Value DoRequest(std::string_view method, std::string_view path, const Query& query,
                         const json::Value* body, bool decode_reply = true) const;
 
+  // DoRequest without decoding: the body of a reply below 400 as it came ("" when empty).
+  std::string DoRequestText(std::string_view method, std::string_view path, const Query& query,
+                            const json::Value* body) const;
+
   json::Value Get(std::string_view path, const Query& query = {}) const {
     return DoRequest("GET", path, query, nullptr);
   }
@@ -99,6 +103,10 @@ Client NewClient(std::string_view base_url, std::string_view api_key);
 
 // GET "/api/public/account", decoded at the top level.
 Account GetAccount(const Client& client);
+
+// A reply body decoded as DoRequest decodes it: null when empty, "parsing response: ..." when
+// it is not JSON.
+json::Value ParseReply(std::string_view body);
 
 // The reply as a generic object: an object as is, null stays null; anything else throws
 // "parsing response: json: cannot decode <kind> into an object".

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -50,7 +51,10 @@ const CurlAPI& Curl() {
   static std::once_flag once;
   // A failed load throws out of call_once, so a later request tries again.
   std::call_once(once, [] {
-    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: libcurl and the dozen libraries under it were not built for immediate
+    // binding, and resolving every one of their functions up front costs more than the
+    // request itself; only the few functions a request reaches are ever resolved.
+    void* lib = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
     if (lib == nullptr) {
       const char* why = ::dlerror();
       throw Error(std::string("loading libcurl: ") + (why ? why : "dlopen failed"));
@@ -163,13 +167,37 @@ int SeekCallback(void* data, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
+// Collects the reply body, up to the request's limit.
+struct BodySink {
+  Response* response = nullptr;
+  size_t limit = 0;  // 0: none
+};
+
 size_t WriteCallback(char* data, size_t size, size_t count, void* out) {
+  auto* sink = static_cast<BodySink*>(out);
+  std::string& body = sink->response->body;
+  size_t n = size * count;
   try {
-    static_cast<std::string*>(out)->append(data, size * count);
+    if (sink->limit > 0 && n > sink->limit - body.size()) {
+      // Keep what fits and stop the transfer; Send reports the cut instead of a failure.
+      body.append(data, sink->limit - body.size());
+      sink->response->body_truncated = true;
+      return 0;
+    }
+    body.append(data, n);
   } catch (...) {
     return 0;  // makes the transfer fail instead of unwinding through C
   }
-  return size * count;
+  return n;
+}
+
+// A long reply is received into one allocation of its announced length (within reason)
+// instead of a chain of doublings that holds two copies at each step.
+void ReserveBody(std::string& body, std::string_view length) {
+  constexpr size_t kMaxReserve = size_t{64} << 20;
+  size_t n = 0;
+  const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+  if (ec == std::errc() && end == length.data() + length.size()) body.reserve(std::min(n, kMaxReserve));
 }
 
 size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
@@ -191,6 +219,7 @@ size_t HeaderCallback(char* data, size_t size, size_t count, void* out) {
     } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      if (EqualFold(line.substr(0, colon), "Content-Length")) ReserveBody(response->body, value);
       response->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
     }
   } catch (...) {
@@ -312,8 +341,9 @@ class CurlTransport : public Transport {
     set(CURLOPT_HTTPHEADER, headers.get());
 
     Response response;
+    BodySink sink{.response = &response, .limit = request.max_body_bytes};
     set(CURLOPT_WRITEFUNCTION, &WriteCallback);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(&response.body));
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
     set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&response));
 
@@ -321,7 +351,7 @@ class CurlTransport : public Transport {
     // Nothing of this request may outlive the call in the reused handle.
     api.easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     api.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-    if (rc != CURLE_OK) {
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && response.body_truncated)) {
       if (!reader.error.empty()) throw Error(reader.error);
       throw Error(errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.easy_strerror(rc)));
     }

@@ -1,6 +1,7 @@
 #include "api/endpoint.h"
 
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "base/error.h"
@@ -94,13 +95,23 @@ json::Value Unwrap(json::Value reply, std::string_view key) {
 
 ListResult ListItems(const Client& client, const Route& collection, const Query& query,
                      std::string_view list_key) {
-  json::Value reply = client.Get(BuildPath(collection), query);
+  auto text = std::make_shared<const std::string>(
+      client.DoRequestText("GET", BuildPath(collection), query, nullptr));
   ListResult result;
   result.key = list_key;
+  if (text->empty()) return result;
+  // The rows stay text until they are printed or used: a long page is never held twice.
+  json::Value reply;
+  if (std::optional<json::LazyListMember> read = json::ReadListMember(text, list_key)) {
+    reply = std::move(read->rest);
+    result.items = std::move(read->list);
+  } else {
+    reply = ParseReply(*text);
+  }
   if (reply.is_null()) return result;
   if (!reply.is_object()) throw ParsingResponse("json: the list reply is not an object");
   auto items = reply.find(std::string(list_key));
-  if (items != reply.end() && !items->is_null()) {
+  if (!result.items && items != reply.end() && !items->is_null()) {
     if (!items->is_array()) {
       throw ParsingResponse(text::Sprintf("json: %q is not a list of objects", list_key));
     }

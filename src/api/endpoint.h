@@ -48,6 +48,7 @@
 #include "api/client.h"
 #include "api/errors.h"
 #include "json/json.h"
+#include "json/lazy_array.h"
 
 namespace trovik::api {
 
@@ -70,7 +71,8 @@ using BodyCheck = std::function<void(const json::Value& body)>;
 using BodyChecks = std::vector<BodyCheck>;
 
 struct ListResult {
-  std::optional<json::Array> items;    // absent when the list key is missing or null
+  // Absent when the list key is missing or null. The rows stay undecoded until first used.
+  json::LazyArray items;
   std::optional<PaginationMeta> meta;  // absent when "meta" is missing or null
   std::string_view key;                // the list key of the reply ("collections"); a literal
 };

@@ -15,6 +15,9 @@
 //       .appears_in = BindIDs(QuizAnswerAppearsIn),
 //   };
 //
+// Every family of the API is bound once, in families.h; the command groups and tool families
+// take their operations from there.
+//
 // The list key of a family is written once, in its list endpoint function: ListResult carries
 // it (ListResult::key) for whoever prints or answers the list.
 //

@@ -110,6 +110,9 @@ struct Request {
   std::shared_ptr<const StreamBody> stream;  // streamed body (uploads); takes precedence
   // Time limit of this one exchange (connect, send, read the whole reply); 0 means none.
   std::chrono::milliseconds timeout{0};
+  // Reply bodies longer than this are not read further: the reply comes back with the first
+  // max_body_bytes bytes and body_truncated set. 0 means no limit.
+  size_t max_body_bytes = 0;
 
   bool HasBody() const { return stream != nullptr || body.has_value(); }
   int64_t BodyLength() const;
@@ -120,7 +123,8 @@ struct Response {
   std::string reason;             // "OK", may be empty
   std::string proto = "HTTP/1.1";  // protocol of the status line
   Headers headers;
-  std::string body;  // the whole reply body
+  std::string body;  // the whole reply body (or its first Request::max_body_bytes)
+  bool body_truncated = false;  // the body was longer than Request::max_body_bytes
 };
 
 // ---- transports ---------------------------------------------------------------------------

@@ -78,7 +78,8 @@ constexpr bool Contains(ValueList values, std::string_view value) {
   return false;
 }
 
-// The values joined by ", ", as quoted in "(valid: ...)" messages.
-std::string JoinValues(ValueList values);
+// The values joined by separator: ", " as quoted in "(valid: ...)" messages, " / " where a
+// description lists alternatives ("off / gps / beacon").
+std::string JoinValues(ValueList values, std::string_view separator = ", ");
 
 }  // namespace trovik::api

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/json.h"
+#include "json/fwd.h"
 
 namespace trovik {
 

@@ -165,6 +165,39 @@ CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope 
                       });
 }
 
+CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family, Command::Spec spec,
+                              const FlagTable& flags, UpdateRules rules) {
+  if (!family.ops.update) NoOperation(family, "update");
+  if (spec.use.empty()) spec.use = "update";
+  // The spec's own build runs first, so that a row can claim a flag it declares (one whose help
+  // is made at run time).
+  spec.build = [&flags, own = std::move(spec.build)](Command& self) {
+    if (own) own(self);
+    flags.Declare(self, WriteVerb::kUpdate);
+  };
+  return NewFamilyCmd(
+      family, Scope::kItem, std::move(spec),
+      [&run, &flags, rules = std::move(rules), update = family.ops.update](
+          Command& command, api::IDs ids, const Args&) {
+        if (rules.before) rules.before(command);
+        // The content language is asked for only when a translated field is sent, unless the
+        // family always files under it.
+        std::string language;
+        if (rules.resolve_language) language = run.ContentLanguage();
+        command.VisitChanged([&](const cmdline::Flag& flag) {
+          const FlagRow* row = flags.Find(flag.name());
+          if (language.empty() && row != nullptr && row->form == BodyForm::kTranslated) {
+            language = run.ContentLanguage();
+          }
+        });
+        json::Value body = json::Value::object();
+        flags.AddGiven(command, WriteVerb::kUpdate, language, body);
+        if (rules.after) rules.after(body);
+        RequireFields(body, rules.nothing);
+        run.Printer().PrintOne(update(run.Client(), ids, body));
+      });
+}
+
 CommandPtr NewFamilyListCmd(RunState& run, const CommandFamily& family) {
   if (!family.ops.list) NoOperation(family, "list");
   ListQuery query;

@@ -8,12 +8,7 @@
 //         .noun = "answer",
 //         .parents = {{.name = "quiz-id"}, {.name = "question-id"}},  // outermost first
 //         .item = "answer-id",
-//         .ops = {.list = api::BindIDs(api::ListQuizAnswers),
-//                 .get = api::BindIDs(api::GetQuizAnswer),
-//                 .remove = api::BindDelete(api::DeleteQuizAnswer),
-//                 .reorder = api::BindIDs(api::ReorderQuizAnswers),
-//                 .appears_in = api::BindIDs(api::QuizAnswerAppearsIn),
-//                 .delete_takes_language = true},
+//         .ops = api::QuizAnswerOps(),  // api/families.h
 //         .complete = CompleteQuizIDs,
 //         .group = {.use = "answers", .short_help = "Manage a quiz question's answers"},
 //         .list = {.spec = {.short_help = "List answers for a question"},
@@ -93,6 +88,8 @@
 #include "output/printer.h"
 
 namespace trovik::cli {
+
+class FlagTable;
 
 using Args = std::vector<std::string>;
 using CommandPtr = std::unique_ptr<cmdline::Command>;
@@ -182,6 +179,29 @@ CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, cmdline::Comma
 // appears-in, duplicate, ...).
 CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope scope,
                               cmdline::Command::Spec spec, api::ObjectOp op);
+
+// An update of the family that sends the given flags of a flag table (update verb): declares
+// them (after the spec's own build, whose flags kDeclaredElsewhere rows may claim); the run calls rules.before, walks the given flags into the body in name order, calls
+// rules.after, refuses a body without fields with rules.nothing, then calls ops.update with the
+// IDs and prints the object it returns. The table must have static storage. Translated fields
+// are filed under the run's content language, asked for only when one is sent (or, with
+// rules.resolve_language, on every run before the body is built).
+//
+//   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
+//                      {.nothing = "no fields specified to update"});
+struct UpdateRules {
+  std::string nothing;  // the message of an update that would send no field
+  // Checks of the flags before the body is built (ranges, flags that exclude each other).
+  std::function<void(const cmdline::Command& command)> before;
+  // Checks of the built body (fields that depend on each other).
+  std::function<void(const json::Value& body)> after;
+  // Resolve the content language on every run, right after `before`, whatever the flags (for
+  // groups whose writes always file under it; it may cost the account request).
+  bool resolve_language = false;
+};
+CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family,
+                              cmdline::Command::Spec spec, const FlagTable& flags,
+                              UpdateRules rules);
 
 // For ParentForm::kExclusiveFlags: the name of the one parent flag given non-empty ("" when none
 // is and required is false). Throws "--<a> or --<b> is required" when none is and required,

@@ -10,9 +10,7 @@ std::optional<output::Meta> OutputMeta(const std::optional<api::PaginationMeta>&
 
 void PrintListResult(const RunState& run, const std::optional<output::Columns>& columns,
                      const api::ListResult& result) {
-  static const json::Array kNoItems;
-  run.Printer().PrintList(columns, result.items ? *result.items : kNoItems,
-                          OutputMeta(result.meta));
+  run.Printer().PrintList(columns, result.items, OutputMeta(result.meta));
 }
 
 }  // namespace trovik::cli

@@ -24,21 +24,9 @@ using cmdline::Command;
 // The per-language text flags of the groups whose write commands do not declare their flags
 // through flag tables yet; each group's rows take over its names from this list.
 constexpr std::string_view kUntabledTranslatableFlags[] = {
-    "caption",
     "attribution",
-    "body",
     "text",
     "transcription",
-    "html",
-    "css",
-    "display-address",
-    "subtitle",
-    "url",
-    "hide",
-    "trovik-directory-full-description",
-    "trovik-directory-short-description",
-    "link-text",
-    "username",
     "timecoded-transcription",
     "polly-text",
     "question",
@@ -276,7 +264,8 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
       NewMapItemsCmd);
 
   // Tooling commands, in this order; the help command joins them.
-  // ADD: AddLazyCommand(*root, run, "tooling", {...config...}, NewConfigCmd);
+  AddLazyCommand(*root, run, "tooling", {.use = "config", .short_help = "Manage CLI configuration"},
+                 NewConfigCmd);
   AddLazyCommand(*root, run, "tooling", {.use = "setup", .short_help = "Interactive setup wizard"},
                  NewSetupCmd);
   AddLazyCommand(*root, run, "tooling",
@@ -284,8 +273,13 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
                  NewSkillCmd);
   AddLazyCommand(*root, run, "tooling", {.use = "mcp", .short_help = "MCP server commands"},
                  NewMCPCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...doctor...}, NewDoctorCmd);
-  // ADD: AddLazyCommand(*root, run, "tooling", {...update...}, NewUpdateCmd);
+  AddLazyCommand(*root, run, "tooling",
+                 {.use = "doctor", .short_help = "Check config, API connectivity, and CLI version"},
+                 NewDoctorCmd);
+  AddLazyCommand(*root, run, "tooling",
+                 {.use = "update [version]",
+                  .short_help = "Update the trovik binary to the latest release"},
+                 NewUpdateCmd);
   AddLazyCommand(*root, run, "tooling",
                  {.use = "completion", .short_help = "Generate shell completion scripts"},
                  NewCompletionCmd);

@@ -22,4 +22,8 @@ inline constexpr std::string_view kPublishedAppDomain = ".trovik.site";
 inline constexpr std::string_view kPreviewDomain = "trovik-preview.app";
 inline constexpr std::string_view kPreviewLabelPrefix = "demo-";
 
+// The release server of self-updates: "<base>/releases/latest.txt", "<base>/releases/v<version>/
+// checksums.txt" and the per-platform archives beside it.
+inline constexpr std::string_view kReleaseBaseURL = "https://releases.trovik.app";
+
 }  // namespace trovik::settings

@@ -227,15 +227,17 @@ void RunComplete(Command& request, const std::vector<std::string>& args) {
 
   const bool descriptions =
       request.CalledAs() != kCompleteNoDescCommand && !DescriptionsOffByEnvironment(request.Root());
+  std::string lines;  // written at once: a TAB may offer thousands of candidates
   for (const std::string& candidate : result.completions.candidates) {
     std::string_view line = candidate;
     if (!descriptions) line = line.substr(0, line.find('\t'));
     // Only the first line of a description, and no surrounding blanks (a bare trailing tab
     // would make zsh show an empty description).
     line = line.substr(0, line.find('\n'));
-    out << text::TrimSpace(line) << "\n";
+    lines += text::TrimSpace(line);
+    lines += '\n';
   }
-  out << ":" << result.completions.directive << "\n";
+  out << lines << ":" << result.completions.directive << "\n";
   err << "Completion ended with directive: " << DirectiveText(result.completions.directive) << "\n";
 }
 

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "config/file_io.h"
 #include "json/json.h"
+#include "json/reader.h"
 #include "text/format.h"
 
 namespace trovik::completion {
@@ -191,11 +192,76 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
   int skip_ = 0;
 };
 
+// The file as trovik writes it (members in any order, unknown ones skipped, the last of a
+// repeated member counting), read straight from the text: a TAB pays for nothing else. Any
+// other text, or a value of the wrong kind, is left to the event reader, which says what is
+// wrong.
+bool DecodeWellFormed(std::string_view data, Decoded& out, std::optional<std::string>& fetched) {
+  json::Reader reader(data);
+  reader.set_strict(true);  // as strict as the event reader about the encoding
+  json::Kind kind;
+  // Reads a text or null into `text` (null: empty; nothing: false).
+  const auto text_or_null = [&](std::string& text) {
+    const char next = reader.Peek();
+    if (next == '"') return reader.ReadString(text);
+    text.clear();
+    return next == 'n' && reader.SkipValue(&kind) && kind == json::Kind::kNull;
+  };
+  // Reads the members of an object whose '{' is consumed, passing each name to `member`,
+  // which reads the value.
+  std::string name;
+  const auto members = [&](const auto& member) {
+    if (reader.Consume('}')) return true;
+    do {
+      if (reader.Peek() != '"' || !reader.ReadString(name) || !reader.Consume(':') || !member()) {
+        return false;
+      }
+    } while (reader.Consume(','));
+    return reader.Consume('}');
+  };
+  const auto entry = [&]() {
+    CacheEntry& e = out.entries.back();
+    if (name == "id") return text_or_null(e.ID);
+    if (name == "name") return text_or_null(e.Name);
+    return reader.SkipValue(&kind);
+  };
+  const auto file_member = [&]() {
+    if (name == "fetched_at") {
+      std::string text;
+      const bool is_text = reader.Peek() == '"';
+      if (!text_or_null(text)) return false;
+      fetched = is_text ? std::optional<std::string>(std::move(text)) : std::nullopt;
+      return true;
+    }
+    if (name != "items") return reader.SkipValue(&kind);
+    out.entries.clear();
+    if (reader.Peek() == 'n') return reader.SkipValue(&kind) && kind == json::Kind::kNull;
+    if (!reader.Consume('[')) return false;
+    if (reader.Consume(']')) return true;
+    do {
+      out.entries.emplace_back();
+      if (reader.Peek() == 'n') {
+        if (!reader.SkipValue(&kind) || kind != json::Kind::kNull) return false;
+      } else if (!reader.Consume('{') || !members(entry)) {
+        return false;
+      }
+    } while (reader.Consume(','));
+    return reader.Consume(']');
+  };
+  if (reader.Peek() == 'n') return reader.SkipValue(&kind) && kind == json::Kind::kNull && reader.AtEnd();
+  return reader.Consume('{') && members(file_member) && reader.AtEnd();
+}
+
 Decoded Decode(std::string_view data) {
   Decoded out;
-  CacheFileReader reader(out);
-  json::Value::sax_parse(data.begin(), data.end(), &reader);
-  if (reader.fetched_text) out.fetched_at = ParseRFC3339(*reader.fetched_text);
+  std::optional<std::string> fetched;
+  if (!DecodeWellFormed(data, out, fetched)) {
+    out = {};
+    CacheFileReader reader(out);
+    json::Value::sax_parse(data.begin(), data.end(), &reader);
+    fetched = std::move(reader.fetched_text);
+  }
+  if (fetched) out.fetched_at = ParseRFC3339(*fetched);
   return out;
 }
 

@@ -309,6 +309,9 @@ FoundDirectoryConfig FindDirectoryConfigWithPath(std::string_view start_dir, con
   for (;;) {
     for (std::string_view name : kConfigFileNames) {
       std::string path = JoinPath(dir, name);
+      // Most folders hold no configuration: look before reading, since a read that fails
+      // throws, and a thrown error costs a completion request more than all its other work.
+      if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) continue;
       std::string text;
       try {
         text = ReadConfigFile(path);

@@ -4,11 +4,16 @@
 #include <jq.h>
 #include <jv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <unordered_map>
 
 #include "base/error.h"
+#include "json/reader.h"
 
 namespace trovik::jq {
 
@@ -21,7 +26,7 @@ namespace {
   X(jq_halted) X(jq_get_exit_code) X(jq_get_error_message) X(jv_get_kind) X(jv_copy) X(jv_free) \
   X(jv_invalid_has_msg) X(jv_invalid_get_msg) X(jv_null) X(jv_true) X(jv_false) X(jv_number)    \
   X(jv_number_value) X(jv_string_sized) X(jv_string_value) X(jv_string_length_bytes)            \
-  X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)          \
+  X(jv_array) X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)          \
   X(jv_object_set) X(jv_object_iter) X(jv_object_iter_next) X(jv_object_iter_valid)             \
   X(jv_object_iter_key) X(jv_object_iter_value) X(jv_dump_string)
 
@@ -59,55 +64,243 @@ const Lib& GetLib() {
 // Values nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 10000;
 
-jv ToJv(const Lib& lib, const json::Value& v) {
-  switch (v.type()) {
-    case json::Value::value_t::null:
-      return lib.jv_null();
-    case json::Value::value_t::boolean:
-      return v.get<bool>() ? lib.jv_true() : lib.jv_false();
-    case json::Value::value_t::number_integer:
-    case json::Value::value_t::number_unsigned:
-    case json::Value::value_t::number_float:
-      return lib.jv_number(v.get<double>());  // jq numbers are doubles
-    case json::Value::value_t::string: {
-      const auto& s = v.get_ref<const std::string&>();
-      if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        throw Error("text too long for jq");
-      }
-      return lib.jv_string_sized(s.data(), static_cast<int>(s.size()));
-    }
-    case json::Value::value_t::array: {
-      jv out = lib.jv_array_sized(static_cast<int>(std::min<size_t>(v.size(), 1 << 20)));
-      for (const auto& element : v) {
-        jv item;
-        try {
-          item = ToJv(lib, element);
-        } catch (...) {
-          lib.jv_free(out);
-          throw;
-        }
-        out = lib.jv_array_append(out, item);
-      }
-      return out;
-    }
-    case json::Value::value_t::object: {
-      jv out = lib.jv_object();
-      for (const auto& [key, member] : v.items()) {
-        jv item;
-        try {
-          item = ToJv(lib, member);
-        } catch (...) {
-          lib.jv_free(out);
-          throw;
-        }
-        out = lib.jv_object_set(out, lib.jv_string_sized(key.data(), static_cast<int>(key.size())), item);
-      }
-      return out;
-    }
-    default:
-      throw Error(std::string("unsupported value for jq: ") + v.type_name());
-  }
+// A jq string of a text.
+jv NewString(const Lib& lib, std::string_view s) {
+  if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw Error("text too long for jq");
+  return lib.jv_string_sized(s.data(), static_cast<int>(s.size()));
 }
+
+// Texts that repeat from one row to the next, each made one jq string shared by every value
+// that holds it (jq strings are immutable and counted, and keep their hash): object keys, and
+// short values such as types, tags and dates. Less memory, and each is checked and hashed
+// once. Texts that never repeat (IDs as keys of a map, say) stop being shared past a bound.
+class SharedStrings {
+ public:
+  SharedStrings(const Lib& lib, size_t max_size) : lib_(lib), max_size_(max_size) {}
+  ~SharedStrings() {
+    for (auto& [unused, s] : strings_) lib_.jv_free(s);
+  }
+  SharedStrings(const SharedStrings&) = delete;
+  SharedStrings& operator=(const SharedStrings&) = delete;
+
+  jv Get(const std::string& text) {
+    if (text.size() > max_size_) return NewString(lib_, text);
+    if (const auto it = strings_.find(text); it != strings_.end()) return lib_.jv_copy(it->second);
+    jv s = NewString(lib_, text);
+    if (strings_.size() < kMaxShared) strings_.emplace(text, lib_.jv_copy(s));
+    return s;
+  }
+
+ private:
+  static constexpr size_t kMaxShared = 4096;
+  const Lib& lib_;
+  size_t max_size_;
+  std::unordered_map<std::string, jv> strings_;
+};
+
+// Object keys are always shared; values only when short.
+constexpr size_t kAnyKey = std::numeric_limits<size_t>::max();
+constexpr size_t kShortValue = 32;
+
+// Converts decoded values for jq.
+class ToJv {
+ public:
+  explicit ToJv(const Lib& lib) : lib_(lib), keys_(lib, kAnyKey), values_(lib, kShortValue) {}
+  ToJv(const ToJv&) = delete;
+  ToJv& operator=(const ToJv&) = delete;
+
+  jv operator()(const json::Value& v) {
+    switch (v.type()) {
+      case json::Value::value_t::null:
+        return lib_.jv_null();
+      case json::Value::value_t::boolean:
+        return v.get<bool>() ? lib_.jv_true() : lib_.jv_false();
+      case json::Value::value_t::number_integer:
+      case json::Value::value_t::number_unsigned:
+      case json::Value::value_t::number_float:
+        return lib_.jv_number(v.get<double>());  // jq numbers are doubles
+      case json::Value::value_t::string:
+        return values_.Get(v.get_ref<const std::string&>());
+      case json::Value::value_t::array: {
+        jv out = lib_.jv_array_sized(static_cast<int>(std::min<size_t>(v.size(), 1 << 20)));
+        for (const auto& element : v) out = Append(out, element);
+        return out;
+      }
+      case json::Value::value_t::object: {
+        jv out = lib_.jv_object();
+        for (const auto& [key, member] : v.items()) {
+          const jv item = Within(out, member);
+          out = lib_.jv_object_set(out, keys_.Get(key), item);
+        }
+        return out;
+      }
+      default:
+        throw Error(std::string("unsupported value for jq: ") + v.type_name());
+    }
+  }
+
+  // Appends the conversion of v to the list (which is freed when the conversion fails).
+  jv Append(jv list, const json::Value& v) {
+    const jv item = Within(list, v);
+    return lib_.jv_array_append(list, item);
+  }
+
+ private:
+  // The conversion of v, a member of `owner`, which is freed when the conversion fails.
+  jv Within(jv owner, const json::Value& v) {
+    try {
+      return (*this)(v);
+    } catch (...) {
+      lib_.jv_free(owner);
+      throw;
+    }
+  }
+
+  const Lib& lib_;
+  SharedStrings keys_;
+  SharedStrings values_;
+};
+
+// Reads JSON text straight into jq values, with the meaning Parse gives the text: numbers as
+// the doubles their decoded values convert to, strings repaired as Parse repairs them, and the
+// members of each object inserted in byte order of their keys (the last of a repeated key
+// counting), as from a decoded value, so jq's own member order is the same either way.
+class TextToJv {
+ public:
+  explicit TextToJv(const Lib& lib) : lib_(lib), keys_(lib, kAnyKey), values_(lib, kShortValue) {}
+  ~TextToJv() { Clear(); }
+  TextToJv(const TextToJv&) = delete;
+  TextToJv& operator=(const TextToJv&) = delete;
+
+  // The value of one JSON text (already known to be readable).
+  jv operator()(std::string_view text) {
+    json::Reader reader(text);
+    jv out;
+    if (!Read(reader, out) || !reader.AtEnd()) {
+      Clear();
+      throw Error("cannot read a list element");  // checked when the reply was read
+    }
+    return out;
+  }
+
+ private:
+  struct Frame {
+    bool object = false;
+    jv array;
+    std::vector<std::pair<std::string, jv>> members;
+    std::string key;
+  };
+
+  bool Read(json::Reader& reader, jv& out) {
+    depth_ = 0;
+    for (;;) {
+      jv value;
+      switch (reader.Peek()) {
+        case '{':
+        case '[': {
+          const bool object = reader.Peek() == '{';
+          reader.Consume(object ? '{' : '[');
+          if (reader.Consume(object ? '}' : ']')) {
+            value = object ? lib_.jv_object() : lib_.jv_array_sized(0);
+            break;
+          }
+          Frame& frame = Push(object);
+          if (object && !Key(reader, frame)) return false;
+          continue;
+        }
+        case '"':
+          if (!reader.ReadString(text_)) return false;
+          value = values_.Get(text_);
+          break;
+        default: {
+          json::Value scalar;
+          if (!reader.ReadValue(scalar)) return false;
+          value = scalar.is_null()      ? lib_.jv_null()
+                  : scalar.is_boolean() ? (scalar.get<bool>() ? lib_.jv_true() : lib_.jv_false())
+                                        : lib_.jv_number(scalar.get<double>());
+        }
+      }
+      // Place the value, closing the containers that end after it.
+      for (;;) {
+        if (depth_ == 0) {
+          out = value;
+          return true;
+        }
+        Frame& frame = frames_[depth_ - 1];
+        if (frame.object) {
+          frame.members.emplace_back(std::move(frame.key), value);
+        } else {
+          frame.array = lib_.jv_array_append(frame.array, value);
+        }
+        if (reader.Consume(',')) {
+          if (frame.object && !Key(reader, frame)) return false;
+          break;
+        }
+        if (!reader.Consume(frame.object ? '}' : ']')) return false;
+        value = Finish(frame);
+        --depth_;
+      }
+    }
+  }
+
+  Frame& Push(bool object) {
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    Frame& frame = frames_[depth_++];
+    frame.object = object;
+    frame.members.clear();
+    frame.array = object ? lib_.jv_null() : lib_.jv_array();
+    return frame;
+  }
+
+  bool Key(json::Reader& reader, Frame& frame) {
+    return reader.Peek() == '"' && reader.ReadString(frame.key) && reader.Consume(':');
+  }
+
+  // The finished container of a frame (which no longer owns it).
+  jv Finish(Frame& frame) {
+    if (!frame.object) return std::exchange(frame.array, lib_.jv_null());
+    auto& members = frame.members;
+    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (members.size() > 32) {
+      std::stable_sort(members.begin(), members.end(), by_key);
+    } else {
+      // Insertion sort: stable, and for the dozen members of a row faster than a general sort
+      // (which allocates a buffer for every object).
+      for (size_t i = 1; i < members.size(); ++i) {
+        for (size_t j = i; j > 0 && by_key(members[j], members[j - 1]); --j) {
+          std::swap(members[j], members[j - 1]);
+        }
+      }
+    }
+    jv object = lib_.jv_object();
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i + 1 < members.size() && members[i + 1].first == members[i].first) {
+        lib_.jv_free(members[i].second);  // a later member of the same name counts
+        continue;
+      }
+      object = lib_.jv_object_set(object, keys_.Get(members[i].first), members[i].second);
+    }
+    members.clear();
+    return object;
+  }
+
+  // Frees what the open frames hold after a failure.
+  void Clear() {
+    for (size_t d = 0; d < depth_; ++d) {
+      lib_.jv_free(frames_[d].array);
+      for (auto& [unused, v] : frames_[d].members) lib_.jv_free(v);
+      frames_[d].members.clear();
+    }
+    depth_ = 0;
+  }
+
+  const Lib& lib_;
+  SharedStrings keys_;
+  SharedStrings values_;
+  std::vector<Frame> frames_;
+  size_t depth_ = 0;
+  std::string text_;
+};
 
 // Frees a jv when it goes out of scope.
 class Owned {
@@ -180,6 +373,36 @@ std::string MessageText(const Lib& lib, jv message) {  // takes ownership
   }
   const Owned text(lib, lib.jv_dump_string(message, 0));
   return StringOf(lib, text.get());
+}
+
+// Runs a compiled program over a converted input (taking it) until its results end.
+void RunConverted(const Lib& lib, jq_state* jq, jv input,
+                  const std::function<void(json::Value)>& emit) {
+  lib.jq_start(jq, input, 0);
+  for (;;) {
+    jv result = lib.jq_next(jq);
+    if (lib.jv_get_kind(result) != JV_KIND_INVALID) {
+      emit(FromJv(lib, result));
+      continue;
+    }
+    if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
+      throw Error(MessageText(lib, lib.jv_invalid_get_msg(result)));
+    }
+    lib.jv_free(result);
+    // The end of the results, or halt / halt_error: a halt with an error message fails.
+    if (lib.jq_halted(jq)) {
+      jv message = lib.jq_get_error_message(jq);
+      const jv_kind kind = lib.jv_get_kind(message);
+      if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
+        lib.jv_free(message);
+      } else {
+        std::string text = MessageText(lib, message);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        throw Error(text);
+      }
+    }
+    return;
+  }
 }
 
 }  // namespace
@@ -255,33 +478,48 @@ std::vector<json::Value> Program::Run(const json::Value& input) const {
 }
 
 void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
+  RunConverted(*state_->lib, state_->jq, ToJv(*state_->lib)(input), emit);
+}
+
+void Program::RunListText(size_t count, const ElementText& element,
+                          const std::function<void(json::Value)>& emit) const {
   const Lib& lib = *state_->lib;
-  jq_state* jq = state_->jq;
-  lib.jq_start(jq, ToJv(lib, input), 0);
-  for (;;) {
-    jv result = lib.jq_next(jq);
-    if (lib.jv_get_kind(result) != JV_KIND_INVALID) {
-      emit(FromJv(lib, result));
-      continue;
-    }
-    if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
-      throw Error(MessageText(lib, lib.jv_invalid_get_msg(result)));
-    }
-    lib.jv_free(result);
-    // The end of the results, or halt / halt_error: a halt with an error message fails.
-    if (lib.jq_halted(jq)) {
-      jv message = lib.jq_get_error_message(jq);
-      const jv_kind kind = lib.jv_get_kind(message);
-      if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
-        lib.jv_free(message);
-      } else {
-        std::string text = MessageText(lib, message);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        throw Error(text);
+  jv list = lib.jv_array_sized(static_cast<int>(std::min<size_t>(count, 1 << 20)));
+  {
+    TextToJv convert(lib);
+    for (size_t i = 0; i < count; ++i) {
+      jv item;
+      try {
+        item = convert(element(i));
+      } catch (...) {
+        lib.jv_free(list);
+        throw;
       }
+      list = lib.jv_array_append(list, item);
     }
-    return;
   }
+  RunConverted(lib, state_->jq, list, emit);
+}
+
+void Program::RunList(size_t count, const Element& element,
+                      const std::function<void(json::Value)>& emit) const {
+  const Lib& lib = *state_->lib;
+  jv list = lib.jv_array_sized(static_cast<int>(std::min<size_t>(count, 1 << 20)));
+  {
+    ToJv convert(lib);
+    json::Value scratch;
+    for (size_t i = 0; i < count; ++i) {
+      const json::Value* value;
+      try {
+        value = &element(i, scratch);
+      } catch (...) {
+        lib.jv_free(list);
+        throw;
+      }
+      list = convert.Append(list, *value);
+    }
+  }
+  RunConverted(lib, state_->jq, list, emit);
 }
 
 }  // namespace trovik::jq

@@ -1,6 +1,7 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -24,6 +25,17 @@ class Program {
   // Same, passing each result to emit as soon as jq yields it, so the results before a
   // runtime error can be written before the error is thrown.
   void Run(const json::Value& input, const std::function<void(json::Value)>& emit) const;
+  // Runs the program over a list of `count` values, each made by element(i, scratch) (which
+  // returns it, possibly as `scratch`) and converted for jq before the next is made, so the
+  // list is never held in two forms at once.
+  using Element = std::function<const json::Value&(size_t i, json::Value& scratch)>;
+  void RunList(size_t count, const Element& element,
+               const std::function<void(json::Value)>& emit) const;
+  // RunList over values given as JSON texts (already known to be readable, such as the rows of
+  // a json::LazyArray), read straight into jq's values.
+  using ElementText = std::function<std::string_view(size_t i)>;
+  void RunListText(size_t count, const ElementText& element,
+                   const std::function<void(json::Value)>& emit) const;
 
   Program(Program&&) noexcept;
   Program& operator=(Program&&) noexcept;

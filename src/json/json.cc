@@ -8,16 +8,13 @@
 #include <limits>
 
 #include "base/error.h"
+#include "json/reader.h"
 #include "text/decimal.h"
 #include "text/utf8.h"
 
 namespace trovik::json {
 
 namespace {
-
-// Deeper nesting is refused so that reading, writing and destroying a value can never exhaust
-// the stack on hostile input.
-constexpr int kMaxDepth = 10000;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -337,6 +334,17 @@ std::string ShortenExcerpt(std::string_view message) {
 }  // namespace
 
 Value Parse(std::string_view text) {
+  {
+    Value value;
+    Reader reader(text);
+    if (reader.ReadValue(value) && reader.AtEnd()) return value;
+  }
+  // The library reader gives the message of a syntax error (and reads the rare texts the fast
+  // reader leaves to it, such as a byte order mark).
+  return internal::ParseWithLibrary(text);
+}
+
+Value internal::ParseWithLibrary(std::string_view text) {
   std::string fixed;
   if (Sanitize(text, fixed)) text = fixed;
   try {
@@ -386,10 +394,14 @@ size_t EstimateSize(const Value& v, size_t indent) {
 
 std::string Write(const Value& value, const WriteOptions& options) {
   std::string out;
-  out.reserve(EstimateSize(value, options.indent ? 2 : 0) + 1);
-  Writer(options, out).Write(value, 0);
-  if (options.trailing_newline) out += '\n';
+  out.reserve(EstimateSize(value, options.indent ? 2 * (options.level + 1) : 0) + 1);
+  Append(out, value, options);
   return out;
+}
+
+void Append(std::string& out, const Value& value, const WriteOptions& options) {
+  Writer(options, out).Write(value, options.level);
+  if (options.trailing_newline) out += '\n';
 }
 
 std::optional<int64_t> ToInt64(const Value& value) {

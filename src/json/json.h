@@ -18,11 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/fwd.h"
+
 namespace trovik::json {
 
-// The object type behind Value: a sorted map that may also carry a declared key order.
-template <class K, class V, class Cmp = std::less<K>,
-          class A = std::allocator<std::pair<const K, V>>>
+// The object type behind Value (declared in json/fwd.h): a sorted map that may also carry a
+// declared key order.
+template <class K, class V, class Cmp, class A>
 struct Object : std::map<K, V, Cmp, A> {
   using std::map<K, V, Cmp, A>::map;
   // Non-empty for fixed records: keys listed here print first, in this order; any other keys
@@ -30,7 +32,6 @@ struct Object : std::map<K, V, Cmp, A> {
   std::vector<K> record_order;
 };
 
-using Value = nlohmann::basic_json<Object>;
 using ObjectMap = Value::object_t;
 using Array = Value::array_t;
 
@@ -47,6 +48,8 @@ struct WriteOptions {
   bool escape_html = true;        // '<' '>' '&' as \u003c \u003e \u0026 (U+2028 and U+2029 are
                                   // always written as \u2028 \u2029)
   bool trailing_newline = false;  // add "\n" after the value
+  int level = 0;                  // indented: the nesting level the value sits at (its inner
+                                  // lines start two spaces further in per level)
 };
 
 // Writes a value: generic objects sorted by key, records in their declared order, numbers in
@@ -54,6 +57,9 @@ struct WriteOptions {
 // from 1e21: "1e-7", "1e+21"), each byte of invalid UTF-8 written as \ufffd. Throws
 // trovik::Error for NaN or an infinity ("json: unsupported value: NaN").
 std::string Write(const Value& value, const WriteOptions& options = {});
+
+// Write appended to `out`, which is not touched otherwise.
+void Append(std::string& out, const Value& value, const WriteOptions& options = {});
 
 // Compact JSON with HTML escaping: request bodies, MCP results, error lines.
 inline std::string Compact(const Value& value) { return Write(value); }

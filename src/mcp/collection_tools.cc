@@ -3,6 +3,7 @@
 // the body checks of the API functions (tour lengths, coordinates, altitude bands) look at it.
 #include <string>
 
+#include "api/families.h"
 #include "api/collections.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
@@ -74,13 +75,7 @@ std::string CreateCollectionDescription() {
 
 void RegisterCollectionTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListCollections),
-              .get = api::BindIDs(api::GetCollection),
-              .create = api::BindIDs(api::CreateCollection),
-              .update = api::BindIDs(api::UpdateCollection),
-              .remove = api::BindDelete(api::DeleteCollection),
-              .appears_in = api::BindIDs(api::CollectionAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::CollectionOps(),
       .names = {"collection", "collections"},
       .item = {"id", "The collection ID"},
       .list = {.description = "List all collections for the configured TROVIK account."},
@@ -97,13 +92,7 @@ void RegisterCollectionTools(Server& server, const SessionPtr& session) {
   });
 
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListCollectionItems),
-              .get = api::BindIDs(api::GetCollectionItem),
-              .create = api::BindIDs(api::CreateCollectionItem),
-              .update = api::BindIDs(api::UpdateCollectionItem),
-              .remove = api::BindDelete(api::DeleteCollectionItem),
-              .reorder = api::BindIDs(api::ReorderCollectionItems),
-              .appears_in = api::BindIDs(api::CollectionItemAppearsIn)},
+      .ops = api::CollectionItemOps(),
       .names = {"collection_item", "collection_items"},
       .parents = {{"collection_id", "The collection ID"}},
       .item = {"id", "The collection item ID"},

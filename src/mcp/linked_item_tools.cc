@@ -2,6 +2,7 @@
 // Screen, Collection or MediaItem, ordered by their number (so there is no reorder tool).
 #include <string>
 
+#include "api/families.h"
 #include "api/projects.h"
 #include "api/values.h"
 #include "mcp/tool_families.h"
@@ -10,20 +11,11 @@
 namespace trovik::mcp {
 namespace {
 
-std::string JoinSlash(api::ValueList values) {
-  std::string out;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += " / ";
-    out += values[i];
-  }
-  return out;
-}
-
 std::string CreateDescription() {
   return "Link an existing Screen, Collection or MediaItem as a new keypad/numbered shortcut on "
          "a TROVIK project. The target must already exist in the same account — create it first "
          "with create_screen / create_collection / create_media. Required: item_type (one of " +
-         JoinSlash(api::LinkedItemTypes) +
+         api::JoinValues(api::LinkedItemTypes, " / ") +
          ") and item_id. Optional: item_number (keypad number / order), geofence (off / gps / "
          "beacon) and a nested gps_settings / beacon_settings object — e.g. {\"item_type\": "
          "\"Screen\", \"item_id\": 9, \"geofence\": \"gps\", \"gps_settings\": {\"radius\": 25, "
@@ -35,18 +27,14 @@ std::string CreateFieldsDescription() {
          "(off / gps / beacon), gps_settings (radius, angle, altitude_max, altitude_min, "
          "geofence_lat, geofence_lng, geofence_content), beacon_settings (uuid, major, minor, "
          "distance [" +
-         JoinSlash(api::BeaconDistances) + "], meters, geofence_content)";
+         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
 }
 
 }  // namespace
 
 void RegisterLinkedItemTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListLinkedItems),
-              .get = api::BindIDs(api::GetLinkedItem),
-              .create = api::BindIDs(api::CreateLinkedItem),
-              .update = api::BindIDs(api::UpdateLinkedItem),
-              .remove = api::BindDelete(api::DeleteLinkedItem)},
+      .ops = api::LinkedItemOps(),
       .names = {"linked_item", "linked_items"},
       .parents = {{"project_id", "The project ID"}},
       .item = {"id", "The linked item ID"},

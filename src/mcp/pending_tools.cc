@@ -4,15 +4,8 @@
 
 namespace trovik::mcp {
 
-void RegisterConfigTools(Server&, const SessionPtr&) {}
 void RegisterScreenTools(Server&, const SessionPtr&) {}
-void RegisterQuizTools(Server&, const SessionPtr&) {}
-void RegisterBadgeTools(Server&, const SessionPtr&) {}
 void RegisterMediaTools(Server&, const SessionPtr&) {}
 void RegisterUploadedFileTools(Server&, const SessionPtr&) {}
-void RegisterCodeTools(Server&, const SessionPtr&) {}
-void RegisterAccountTools(Server&, const SessionPtr&) {}
-void RegisterMapTools(Server&, const SessionPtr&) {}
-void RegisterDoctorTools(Server&, std::string_view) {}
 
 }  // namespace trovik::mcp

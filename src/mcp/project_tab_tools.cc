@@ -1,5 +1,6 @@
 // Tools for a project's bottom-navigation tabs: join records pointing at an existing Collection
 // or Screen, with an icon, a custom-icon flag and a 0-based position.
+#include "api/families.h"
 #include "api/projects.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
@@ -8,12 +9,7 @@ namespace trovik::mcp {
 
 void RegisterProjectTabTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListProjectTabs),
-              .get = api::BindIDs(api::GetProjectTab),
-              .create = api::BindIDs(api::CreateProjectTab),
-              .update = api::BindIDs(api::UpdateProjectTab),
-              .remove = api::BindDelete(api::DeleteProjectTab),
-              .reorder = api::BindIDs(api::ReorderProjectTabs)},
+      .ops = api::ProjectTabOps(),
       .names = {"project_tab", "project_tabs"},
       .parents = {{"project_id", "The project ID"}},
       .item = {"id", "The tab ID"},

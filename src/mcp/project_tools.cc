@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/families.h"
 #include "api/projects.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
@@ -48,15 +49,7 @@ constexpr const char* kUpdateProjectFields =
 
 void RegisterProjectTools(Server& server, const SessionPtr& session) {
   AddToolFamily(server, session, {
-      .ops = {.list = api::BindIDs(api::ListProjects),
-              .get = api::BindIDs(api::GetProject),
-              .create = api::BindIDs(api::CreateProject),
-              .update = api::BindIDs(api::UpdateProject),
-              // The one delete endpoint that takes its language as a text.
-              .remove = [](const api::Client& c, api::IDs ids, std::string_view language) {
-                api::DeleteProject(c, ids[0], language);
-              },
-              .delete_takes_language = true},
+      .ops = api::ProjectOps(),
       .names = {"project", "projects"},
       .item = {"id", "The project ID"},
       .list = {.description = "List all projects for the configured TROVIK account."},

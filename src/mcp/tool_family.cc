@@ -88,7 +88,7 @@ void CheckSpec(const ToolFamily& family, const VerbRow& v, const std::string& to
     if (spec.description.find(std::to_string(spec.base) + "-based") == std::string::npos) {
       Refuse(tool, "the description does not state the base " + std::to_string(spec.base));
     }
-  } else if (!spec.ids.name.empty() || spec.base >= 0) {
+  } else if (!spec.ids.name.empty() || spec.base >= 0 || !spec.entries.empty()) {
     Refuse(tool, "an ID array it cannot use");
   }
 }
@@ -162,7 +162,7 @@ ToolResult Handle(const Made& made, const std::string& tool, const Arguments& ar
     }
   }
   std::vector<std::string> id_array;
-  if (made.verb == Verb::kReorder) id_array = IdArrayParam(args, made.spec->ids.name);
+  if (made.verb == Verb::kReorder) id_array = IdArrayParam(args, made.spec->ids.name, made.spec->entries);
   std::string language;
   if (made.verb == Verb::kDelete && !made.spec->language.empty()) {
     language = OptionalText(args, "language");

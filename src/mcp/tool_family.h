@@ -7,14 +7,7 @@
 //
 //   void RegisterQuizAnswerTools(Server& server, const SessionPtr& session) {
 //     AddToolFamily(server, session, {
-//         .ops = {.list = api::BindIDs(api::ListQuizAnswers),
-//                 .get = api::BindIDs(api::GetQuizAnswer),
-//                 .create = api::BindIDs(api::CreateQuizAnswer),
-//                 .update = api::BindIDs(api::UpdateQuizAnswer),
-//                 .remove = api::BindDelete(api::DeleteQuizAnswer),
-//                 .reorder = api::BindIDs(api::ReorderQuizAnswers),
-//                 .appears_in = api::BindIDs(api::QuizAnswerAppearsIn),
-//                 .delete_takes_language = true},
+//         .ops = api::QuizAnswerOps(),                       // api/families.h
 //         .names = {"quiz_answer", "quiz_answers"},        // list_quiz_answers, get_quiz_answer...
 //         .parents = {{"quiz_id", "The parent quiz ID"},
 //                     {"question_id", "The parent question ID"}},
@@ -47,7 +40,8 @@
 // Every handler runs these steps in order; the first failure is the tool's error result:
 //   1. the tool's IDs, each a non-empty JSON text: "<name> is required" for the first missing one
 //      (IDCheck::kEach), or one text naming them all (IDCheck::kTogether:
-//      "project_id and id are required");
+//      "project_id and id are required"; IDCheck::kTogetherSerial: "map_id, layer_id, and id
+//      are required");
 //   2. create and update: "fields is required and must be an object" (RequireFields);
 //   3. reorder: the ID array (IdArrayParam); delete: `language`, a non-empty text or nothing;
 //      list: the query from page and per_page (paged families only; reading them never fails);
@@ -132,6 +126,8 @@ struct ToolSpec {
   std::string language = {};           // delete: the description of `language`; empty: none
   IDParam ids = {};                    // reorder: the ID array ("answer_ids", "Array of ...")
   int base = -1;                       // reorder: the first position the API gives (0 or 1)
+  std::string entries = {};            // reorder: what the refusal of a bad entry calls the
+                                       // array ("array entries must be ..."); default: its name
   std::vector<IDParam> describe = {};  // parameter descriptions of this tool that differ from
                                        // the row's ({"id", "The item ID"})
   std::string failure = {};            // the failure prefix, when not "<verb> <noun>"

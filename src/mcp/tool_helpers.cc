@@ -59,10 +59,12 @@ std::vector<std::string> RequireIDs(const Arguments& args, const std::vector<IDP
     }
   }
   if (ids.size() < params.size()) {
-    // "a is required", "a and b are required", "a, b and c are required".
+    // "a is required", "a and b are required", "a, b and c are required" (serial: "a, b, and c
+    // are required").
+    const bool serial = check == IDCheck::kTogetherSerial && params.size() > 2;
     std::string names;
     for (size_t i = 0; i < params.size(); ++i) {
-      if (i > 0) names += i + 1 == params.size() ? " and " : ", ";
+      if (i > 0) names += i + 1 < params.size() ? ", " : serial ? ", and " : " and ";
       names += params[i].name;
     }
     throw Error(names + (params.size() == 1 ? " is required" : " are required"));
@@ -89,7 +91,8 @@ const char* KindName(const json::Value& v) {
 
 }  // namespace
 
-std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view name) {
+std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view name,
+                                      std::string_view entries) {
   const json::Value* array = args.Array(name);
   if (array == nullptr || array->empty()) {
     throw Error(std::string(name) + " is required and must be a non-empty array");
@@ -105,7 +108,8 @@ std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view na
       const std::optional<int64_t> n = json::TruncateToInt64(entry);
       ids.push_back(n ? std::to_string(*n) : json::Compact(entry));
     } else {
-      throw Error(std::string(name) + " entries must be strings or numbers, got " +
+      throw Error(std::string(entries.empty() ? name : entries) +
+                  " entries must be strings or numbers, got " +
                   KindName(entry));
     }
   }

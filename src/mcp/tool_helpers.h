@@ -78,6 +78,8 @@ enum class IDCheck {
   kEach,      // the first missing one in declaration order: "quiz_id is required"
   kTogether,  // any missing one: one text naming them all, "badge_group_id, badge_id and id
               // are required" ("map_id is required" when there is one)
+  kTogetherSerial,  // as kTogether, with a comma before the "and" of three or more names:
+                    // "map_id, layer_id, and id are required"
 };
 
 // A required ID: a JSON text of at least one character, neither trimmed nor checked further.
@@ -97,9 +99,11 @@ const json::Value& RequireFields(const Arguments& args);
 // The argument `name` as a non-empty JSON array of IDs, as texts in array order: a text is
 // taken unchanged (the empty text too), a number is truncated toward zero and written in
 // decimal (3.9 gives "3"). Fails "<name> is required and must be a non-empty array", or
-// "<name> entries must be strings or numbers, got <kind>" at the first other entry (kind
-// "<nil>" for null, "bool", "object", "array"). Repeated IDs stay; the API call refuses them.
-std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view name);
+// "<entries> entries must be strings or numbers, got <kind>" at the first other entry (kind
+// "<nil>" for null, "bool", "object", "array"; entries is the name unless given). Repeated IDs
+// stay; the API call refuses them.
+std::vector<std::string> IdArrayParam(const Arguments& args, std::string_view name,
+                                      std::string_view entries = {});
 
 // An optional text: the JSON text unchanged, anything else the empty text.
 std::string OptionalText(const Arguments& args, std::string_view name);

@@ -171,9 +171,11 @@ std::string FormatTranslatedString(const json::Value& object) {
   return out;
 }
 
-std::vector<std::string> DeriveColumns(const json::Array& rows, const OwnIntegers& own) {
+std::vector<std::string> DeriveColumns(const Rows& rows, const OwnIntegers& own) {
   std::set<std::string, std::less<>> candidates;
-  for (const json::Value& row : rows) {
+  json::Value scratch;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const json::Value& row = rows.At(i, scratch);
     if (!row.is_object()) continue;
     for (const auto& [key, v] : row.items()) {
       if (candidates.contains(key)) continue;
@@ -192,7 +194,7 @@ std::vector<std::string> DeriveColumns(const json::Array& rows, const OwnInteger
   return columns;
 }
 
-std::string Table(const std::optional<std::vector<std::string>>& given, const json::Array& rows,
+std::string Table(const std::optional<std::vector<std::string>>& given, const Rows& rows,
                   const std::optional<Meta>& meta, const OwnIntegers& own) {
   const std::vector<std::string> columns = given ? *given : DeriveColumns(rows, own);
   std::string cells;
@@ -203,7 +205,9 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const js
   }
   cells += '\n';
   static const json::Value kNull;
-  for (const json::Value& row : rows) {
+  json::Value scratch;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const json::Value& row = rows.At(i, scratch);
     for (size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) cells += '\t';
       const json::Value* cell = &kNull;

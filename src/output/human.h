@@ -9,6 +9,7 @@
 
 #include "json/json.h"
 #include "output/paging.h"
+#include "output/rows.h"
 
 namespace trovik::output {
 
@@ -40,13 +41,13 @@ void AppendValue(std::string& out, const json::Value& value);
 // "[en] Hello [fr] Bonjour": each non-null member, keys in ascending byte order; "-" when none.
 std::string FormatTranslatedString(const json::Value& object);
 
-// Columns of a table with no given columns: "id", "position", then the other keys holding a
+// Columns of a table with no given columns (each row is read once): "id", "position", then the other keys holding a
 // scalar or translatable value in some row, in byte order ("created_at"/"updated_at" left out).
-std::vector<std::string> DeriveColumns(const json::Array& rows, const OwnIntegers& own = {});
+std::vector<std::string> DeriveColumns(const Rows& rows, const OwnIntegers& own = {});
 
 // A table: upper-cased header, one line per row, then an empty line and the paging footer when
 // more pages exist. Without `columns`, they are derived from the rows.
-std::string Table(const std::optional<std::vector<std::string>>& columns, const json::Array& rows,
+std::string Table(const std::optional<std::vector<std::string>>& columns, const Rows& rows,
                   const std::optional<Meta>& meta, const OwnIntegers& own = {});
 
 // The listing of one object: scalar members aligned as "key:  value", then each other member as

@@ -11,10 +11,12 @@
 namespace trovik::output {
 namespace {
 
-// What a machine mode prints: one value, or the rows of a list (printed as one JSON list).
-struct Data {
-  const json::Value* value = nullptr;
-  const json::Array* rows = nullptr;
+// A failed write of standard output: reported as it is, never as a failure of what was being
+// printed (a jq program, say).
+class WriteError : public Error {
+ public:
+  using Error::Error;
+  TROVIK_ERROR_CLONE(WriteError)
 };
 
 // One write of a finished text; a stream that fails (closed pipe, full disk) is reported.
@@ -25,8 +27,8 @@ void WriteAll(std::ostream& os, std::string_view data) {
   os.flush();
   if (!os) {
     const int saved = errno;
-    throw Error(text::Sprintf("writing output: %s",
-                              saved != 0 ? std::strerror(saved) : "stream error"));
+    throw WriteError(text::Sprintf("writing output: %s",
+                                   saved != 0 ? std::strerror(saved) : "stream error"));
   }
 }
 
@@ -39,40 +41,33 @@ void WriteQuietly(std::ostream& os, std::string_view data) noexcept {
   }
 }
 
-// Appends indented JSON text one level per `depth` deeper than it was written: each line after
-// the first gains two spaces per level. Strings in JSON text never hold a raw line break, so
-// every '\n' starts a line. Nesting written text spares copying a long list into a new value.
-void AppendNested(std::string& out, std::string_view text, size_t depth) {
-  size_t start = 0;
-  for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
-    out.append(text.substr(start, nl + 1 - start));
-    out.append(2 * depth, ' ');
-    start = nl + 1;
-  }
-  out.append(text.substr(start));
-}
+// Text on its way to a stream: appended to text(), written out in pieces of about kPiece bytes
+// when streaming, else all at once by Flush (so a value that cannot be written leaves nothing
+// half-printed). Without a stream it only collects.
+class Sink {
+ public:
+  static constexpr size_t kPiece = 64 * 1024;
 
-// The indented JSON of the data at `depth` levels of nesting, without a final line break.
-void AppendIndented(std::string& out, const Data& data, size_t depth) {
-  const json::WriteOptions indented{.indent = true};
-  if (data.value != nullptr) {
-    AppendNested(out, json::Write(*data.value, indented), depth);
-    return;
+  Sink(std::ostream* os, bool streaming) : os_(os), text_(own_), streaming_(streaming) {}
+  explicit Sink(std::string& collect) : text_(collect) {}
+
+  std::string& text() { return text_; }
+  // Call after appending: writes what has piled up when streaming.
+  void Appended() {
+    if (streaming_ && text_.size() >= kPiece) Flush();
   }
-  if (data.rows->empty()) {
-    out += "[]";
-    return;
+  void Flush() {
+    if (os_ == nullptr) return;
+    WriteAll(*os_, text_);
+    text_.clear();
   }
-  out += "[\n";
-  for (size_t i = 0; i < data.rows->size(); ++i) {
-    if (i > 0) out += ",\n";
-    out.append(2 * (depth + 1), ' ');
-    AppendNested(out, json::Write((*data.rows)[i], indented), depth + 1);
-  }
-  out += '\n';
-  out.append(2 * depth, ' ');
-  out += ']';
-}
+
+ private:
+  std::ostream* os_ = nullptr;
+  std::string own_;
+  std::string& text_;
+  bool streaming_ = false;
+};
 
 // Marks a failure to encode a result, so it is not wrapped again as a jq failure.
 class EncodingError : public Error {
@@ -81,38 +76,131 @@ class EncodingError : public Error {
   TROVIK_ERROR_CLONE(EncodingError)
 };
 
-// The machine modes: jq results, the bare value (quiet) or the {"data", "meta"} envelope.
-void PrintMachine(const Printer& p, const Data& data, const std::optional<Meta>& meta) {
-  if (p.jq_code) {
-    std::string results;
-    try {
-      // The program needs a list value; only jq pays for building one from the rows.
-      ApplyJQ(results, *p.jq_code, data.value != nullptr ? *data.value : json::Value(*data.rows),
-              p.raw);
-    } catch (const Error&) {
-      WriteAll(*p.out, results);  // what the program produced before failing stays printed
-      throw;
+// Runs a jq program through `run` (which calls it with an emit function) and writes each
+// result as one line to the sink.
+template <class Run>
+void RunJQ(Sink& sink, bool raw, const Run& run) {
+  const auto emit = [&](json::Value result) {
+    std::string& out = sink.text();
+    if (raw && result.is_string()) {
+      out += result.get_ref<const std::string&>();
+      out += '\n';
+      sink.Appended();
+      return;
     }
-    WriteAll(*p.out, results);
+    if (raw && result.is_null()) return;
+    const size_t before = out.size();
+    try {
+      json::Append(out, result, json::WriteOptions{.escape_html = false});
+    } catch (const Error& e) {
+      out.resize(before);
+      throw EncodingError("jq: encoding output", e);
+    }
+    out += '\n';
+    sink.Appended();
+  };
+  try {
+    run(emit);
+  } catch (const EncodingError&) {
+    throw;
+  } catch (const WriteError&) {
+    throw;
+  } catch (const Error& e) {
+    throw Error("jq", e);
+  } catch (const std::exception& e) {
+    throw Error("jq", Error(e.what()));
+  }
+}
+
+void RunJQ(Sink& sink, const jq::Program& program, const json::Value& value, bool raw) {
+  RunJQ(sink, raw, [&](const auto& emit) { program.Run(value, emit); });
+}
+
+void RunJQ(Sink& sink, const jq::Program& program, const Rows& rows, bool raw) {
+  RunJQ(sink, raw, [&](const auto& emit) {
+    if (rows.text_only()) {
+      program.RunListText(rows.size(), [&](size_t i) { return rows.Text(i); }, emit);
+      return;
+    }
+    program.RunList(
+        rows.size(),
+        [&](size_t i, json::Value& scratch) -> const json::Value& { return rows.At(i, scratch); },
+        emit);
+  });
+}
+
+// The indented JSON of a list of rows at `depth` levels of nesting, without a final line break.
+void AppendRows(Sink& sink, const Rows& rows, int depth) {
+  std::string& out = sink.text();
+  if (rows.size() == 0) {
+    out += "[]";
     return;
   }
-  std::string text;
-  if (p.quiet) {
-    AppendIndented(text, data, 0);
+  out += "[\n";
+  const json::WriteOptions indented{.indent = true, .level = depth + 1};
+  json::Value scratch;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += ",\n";
+    out.append(2 * static_cast<size_t>(depth + 1), ' ');
+    json::Append(out, rows.At(i, scratch), indented);
+    sink.Appended();
+  }
+  out += '\n';
+  out.append(2 * static_cast<size_t>(depth), ' ');
+  out += ']';
+}
+
+// What a machine mode prints: one value, or the rows of a list (printed as one JSON list).
+struct Data {
+  const json::Value* value = nullptr;
+  const Rows* rows = nullptr;
+};
+
+// The indented JSON of the data at `depth` levels of nesting, without a final line break.
+void AppendIndented(Sink& sink, const Data& data, int depth) {
+  if (data.value != nullptr) {
+    json::Append(sink.text(), *data.value, json::WriteOptions{.indent = true, .level = depth});
   } else {
-    text = "{\n  \"data\": ";
-    AppendIndented(text, data, 1);
-    text += ",\n  \"meta\": ";
+    AppendRows(sink, *data.rows, depth);
+  }
+}
+
+// The machine modes: jq results, the bare value (quiet) or the {"data", "meta"} envelope.
+void PrintMachine(const Printer& p, const Data& data, const std::optional<Meta>& meta) {
+  // Rows read from a reply can always be written, so their output goes out as it is made.
+  Sink sink(p.out, p.jq_code != nullptr || (data.rows != nullptr && data.rows->from_text()));
+  if (p.jq_code) {
+    try {
+      if (data.value != nullptr) {
+        RunJQ(sink, *p.jq_code, *data.value, p.raw);
+      } else {
+        RunJQ(sink, *p.jq_code, *data.rows, p.raw);
+      }
+    } catch (const WriteError&) {
+      throw;
+    } catch (const Error&) {
+      sink.Flush();  // what the program produced before failing stays printed
+      throw;
+    }
+    sink.Flush();
+    return;
+  }
+  if (p.quiet) {
+    AppendIndented(sink, data, 0);
+  } else {
+    sink.text() = "{\n  \"data\": ";
+    AppendIndented(sink, data, 1);
+    sink.text() += ",\n  \"meta\": ";
     if (meta) {
       const json::Value record = MetaRecord(*meta);
-      AppendIndented(text, Data{.value = &record}, 1);
+      AppendIndented(sink, Data{.value = &record}, 1);
     } else {
-      text += "null";
+      sink.text() += "null";
     }
-    text += "\n}";
+    sink.text() += "\n}";
   }
-  text += '\n';
-  WriteAll(*p.out, text);
+  sink.text() += '\n';
+  sink.Flush();
 }
 
 }  // namespace
@@ -163,26 +251,36 @@ void Printer::PrintOne(const json::Value& value, const std::optional<Meta>& meta
   }
 }
 
-void Printer::PrintList(const std::optional<Columns>& columns, const json::Array& rows,
-                        const std::optional<Meta>& meta, const OwnIntegers& own) const {
-  json::Array plucked;
-  const json::Array* list = &rows;
-  if (!pluck_lang.empty()) {
-    // A row that was itself a translated map would pluck to a scalar; such a row stays whole.
-    plucked.reserve(rows.size());
-    for (const json::Value& row : rows) {
-      json::Value p = Pluck(row);
-      plucked.push_back(p.is_object() ? std::move(p) : row);
-    }
-    list = &plucked;
+const json::Value& Printer::PluckRow(const json::Value& row, json::Value& scratch) const {
+  // Plucking must leave an object: a row that is itself a translated map becomes its member in
+  // the language only when that member is an object, and any other row that is not an object
+  // stays as it is.
+  if (!row.is_object()) return row;
+  if (IsTranslatedMap(row)) {
+    const auto it = row.find(pluck_lang);
+    if (it == row.end() || !it->is_object()) return row;
+    json::Value picked = *it;
+    scratch = std::move(picked);
+    return scratch;
   }
+  if (&row != &scratch) scratch = row;
+  PluckInPlace(scratch);
+  return scratch;
+}
+
+void Printer::PrintList(const std::optional<Columns>& columns, const Rows& rows,
+                        const std::optional<Meta>& meta, const OwnIntegers& own) const {
+  const Rows plucked(rows, [this](const json::Value& row, json::Value& scratch) -> const json::Value& {
+    return PluckRow(row, scratch);
+  });
+  const Rows& list = pluck_lang.empty() ? rows : plucked;
   if (!MachineMode()) {
-    WriteAll(*out, Table(columns, *list, meta, own));
+    WriteAll(*out, Table(columns, list, meta, own));
     return;
   }
-  const std::string warning = TruncationWarning(meta, list->size());
+  const std::string warning = TruncationWarning(meta, list.size());
   if (!warning.empty()) WriteQuietly(*err, warning + "\n");
-  PrintMachine(*this, Data{.rows = list}, meta);
+  PrintMachine(*this, Data{.rows = &list}, meta);
 }
 
 void Printer::PrintError(const std::exception& error) const noexcept {
@@ -218,29 +316,13 @@ void Printer::PrintError(const std::exception& error) const noexcept {
 }
 
 void ApplyJQ(std::string& out, const jq::Program& program, const json::Value& value, bool raw) {
-  auto emit = [&](json::Value result) {
-    if (raw && result.is_string()) {
-      out += result.get_ref<const std::string&>();
-      out += '\n';
-      return;
-    }
-    if (raw && result.is_null()) return;
-    try {
-      out += json::Write(result, json::WriteOptions{.escape_html = false});
-    } catch (const Error& e) {
-      throw EncodingError("jq: encoding output", e);
-    }
-    out += '\n';
-  };
-  try {
-    program.Run(value, emit);
-  } catch (const EncodingError&) {
-    throw;
-  } catch (const Error& e) {
-    throw Error("jq", e);
-  } catch (const std::exception& e) {
-    throw Error("jq", Error(e.what()));
-  }
+  Sink sink(out);
+  RunJQ(sink, program, value, raw);
+}
+
+void ApplyJQ(std::string& out, const jq::Program& program, const Rows& rows, bool raw) {
+  Sink sink(out);
+  RunJQ(sink, program, rows, raw);
 }
 
 }  // namespace trovik::output

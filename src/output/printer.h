@@ -3,10 +3,11 @@
 // Modes, in precedence: jq (a compiled program is set), quiet (the bare value as indented
 // JSON), JSON (the {"data", "meta"} envelope), human (key/value listing or table). Data goes to
 // `out`; the truncation warning of lists in the machine modes and the final error go to `err`.
-// Each call builds its whole text first and writes it once, so long lists print quickly.
+// Output is written in pieces of about 64 KB as it is made; a list is read row by row (a
+// json::LazyArray is decoded one row at a time), so a long list never exists twice.
 //
 //   output::Printer printer{.json = true, .out = &out, .err = &err};
-//   printer.PrintList(output::Columns{"id", "name"}, rows, meta);
+//   printer.PrintList(output::Columns{"id", "name"}, rows, meta);   // a json::Array or LazyArray
 #pragma once
 
 #include <exception>
@@ -21,6 +22,7 @@
 #include "json/json.h"
 #include "output/human.h"
 #include "output/paging.h"
+#include "output/rows.h"
 
 namespace trovik::output {
 
@@ -51,7 +53,7 @@ struct Printer {
   // Prints a list of objects. Human mode shows a table of `columns` (derived from the rows when
   // none are given) with a paging footer; the machine modes warn on standard error first when
   // the reply holds only part of the results.
-  void PrintList(const std::optional<Columns>& columns, const json::Array& rows,
+  void PrintList(const std::optional<Columns>& columns, const Rows& rows,
                  const std::optional<Meta>& meta, const OwnIntegers& own = {}) const;
 
   // Reports the run's final error on `err`: "Error: <text>" for people, or in the machine modes
@@ -68,11 +70,16 @@ struct Printer {
 
  private:
   void PluckInPlace(json::Value& value) const;
+  // A row of a list as PrintList shows it: plucked, unless plucking would not leave an object.
+  const json::Value& PluckRow(const json::Value& row, json::Value& scratch) const;
 };
 
 // Runs a jq program over a value and appends each result as one line: compact JSON without
 // HTML escaping, or with `raw` texts bare and nulls left out. A jq failure throws "jq: <cause>"
 // after the results produced so far have been appended.
 void ApplyJQ(std::string& out, const jq::Program& program, const json::Value& value, bool raw);
+
+// ApplyJQ over the list of the rows (each row converted for jq as it is read).
+void ApplyJQ(std::string& out, const jq::Program& program, const Rows& rows, bool raw);
 
 }  // namespace trovik::output

@@ -338,17 +338,25 @@ bool IsSpace(char32_t r) {
 }  // namespace
 
 std::string_view TrimSpace(std::string_view s) {
-  size_t begin = s.size(), end = 0;
-  for (size_t i = 0; i < s.size();) {
+  size_t begin = 0;
+  while (begin < s.size()) {
     char32_t r;
-    const size_t len = DecodeRune(s, i, &r);
-    if (!IsSpace(r)) {
-      if (begin == s.size()) begin = i;
-      end = i + len;
-    }
-    i += len;
+    const size_t len = DecodeRune(s, begin, &r);
+    if (!IsSpace(r)) break;
+    begin += len;
   }
-  return begin < end ? s.substr(begin, end - begin) : std::string_view();
+  // From the end, rune by rune: a rune starts at the last byte that is not a continuation
+  // byte, and is the last rune when it ends exactly at `end` (otherwise the bytes after it are
+  // stray continuation bytes, each an invalid rune of its own, which is not space).
+  size_t end = s.size();
+  while (end > begin) {
+    size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t r;
+    if (start + DecodeRune(s, start, &r) != end || !IsSpace(r)) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
 }
 
 }  // namespace trovik::text

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "api/collections.h"
+#include "api/families.h"
 #include "api/maps.h"
 #include "api/quizzes.h"
 #include "json/json.h"
@@ -103,6 +104,33 @@ TEST_F(FamilyTest, WrongNumberOfIDsIsAProgrammingErrorAndSendsNothing) {
   EXPECT_THROW(kAnswers.get(client, one), std::logic_error);
   EXPECT_THROW(kAnswers.list(client, one, {}), std::logic_error);
   EXPECT_TRUE(fake.Requests().empty());
+}
+
+// The sub-item kind picks the path segment and is not one of the IDs; the list is the one
+// unpaged reply, keyed "items".
+TEST_F(FamilyTest, SectionSubItemOpsPutTheKindInThePath) {
+  const api::FamilyOps& prices = api::SectionSubItemOps("price_items");
+  const std::vector<std::string> parents = {"4", "5"};
+  const std::vector<std::string> item = {"4", "5", "6"};
+  EXPECT_EQ(prices.list(client, parents, {{"page", "2"}}).key, "items");
+  prices.get(client, item);
+  prices.remove(client, item, "fr");
+  prices.reorder(client, parents, {"6"});
+  const std::string base = "/api/public/screens/4/story_sections/5/price_items";
+  EXPECT_EQ(Targets(), (std::vector<std::string>{"GET " + base, "GET " + base + "/6",
+                                                 "DELETE " + base + "/6",
+                                                 "POST " + base + "/update_positions"}));
+  EXPECT_FALSE(prices.delete_takes_language);
+  EXPECT_THROW(api::SectionSubItemOps("pricing"), std::logic_error);
+}
+
+TEST_F(FamilyTest, ProjectDeleteFilesItsLanguage) {
+  const std::vector<std::string> id = {"8"};
+  api::ProjectOps().remove(client, id, "fr");
+  ASSERT_EQ(Targets().size(), 1u);
+  EXPECT_EQ(Targets()[0].rfind("DELETE /api/public/projects/8", 0), 0u) << Targets()[0];
+  EXPECT_NE(Targets()[0].find("fr"), std::string::npos) << Targets()[0];
+  EXPECT_TRUE(api::ProjectOps().delete_takes_language);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "api/endpoint.h"
 #include "api/family.h"
 #include "cli/commands.h"
+#include "cli/flag_table.h"
 #include "cli/root.h"
 #include "config/env.h"
 #include "support/fake_platform.h"
@@ -54,6 +55,11 @@ void DeleteNote(const api::Client& c, std::string_view shelf, std::string_view b
                 std::string_view note) {
   api::DeleteItem(c, {"/api/public/shelves/%s/books/%s/notes/%s", {shelf, book, note}});
 }
+json::Value UpdateNote(const api::Client& c, std::string_view shelf, std::string_view book,
+                       std::string_view note, const json::Value& body) {
+  return api::UpdateItem(c, {"/api/public/shelves/%s/books/%s/notes/%s", {shelf, book, note}},
+                         body, "note");
+}
 void ReorderNotes(const api::Client& c, std::string_view shelf, std::string_view book,
                   const std::vector<std::string>& ids) {
   api::Reorder(c, {"/api/public/shelves/%s/books/%s/notes", {shelf, book}}, ids, "note", 1);
@@ -79,6 +85,7 @@ void DeleteLooseNote(const api::Client& c, std::string_view note) {
 const api::FamilyOps kNoteOps = {
     .list = api::BindIDs(ListNotes),
     .get = api::BindIDs(GetNote),
+    .update = api::BindIDs(UpdateNote),
     .remove = api::BindDelete(DeleteNote),
     .reorder = api::BindIDs(ReorderNotes),
     .appears_in = api::BindIDs(NoteAppearsIn),
@@ -142,6 +149,47 @@ CommandFamily LooseNotes() {
   };
 }
 
+// The flags of a note's update: a plain text, a translated text and a checked integer. Every
+// table joins the program's tables, which the real-tree test expects the real commands to
+// declare: these rows are named after flags the real groups have.
+constexpr FlagRow kNoteRows[] = {
+    {.flag = "name", .help = "Note name"},
+    {.flag = "title", .help = "Note title", .form = BodyForm::kTranslated},
+    {.flag = "item-number", .help = "Item number", .form = BodyForm::kIntegerText},
+};
+const FlagTable kNoteFlags({kNoteRows});
+
+// Notes with flag parents and an update made by NewFamilyUpdateCmd: the name "!" is refused
+// before the body is built, and a body holding both a name and a number after it.
+CommandPtr EditNotes(RunState& run) {
+  const CommandFamily notes = Notes("edit-notes", ParentForm::kFlags);
+  return NewFamilyGroup(
+      run, notes,
+      {.writes = Commands(NewFamilyUpdateCmd(
+          run, notes, {.short_help = "Update a note"}, kNoteFlags,
+          {.nothing = "nothing to update",
+           .before =
+               [](const Command& c) {
+                 if (FlagValues(c).Text("name") == "!") throw Error("--name cannot be \"!\"");
+               },
+           .after =
+               [](const json::Value& body) {
+                 if (body.contains("name") && body.contains("item_number")) {
+                   throw Error("--name and --item-number exclude each other");
+                 }
+               }}))});
+}
+
+// Notes whose update always files under the content language, asked for before the body.
+CommandPtr FiledNotes(RunState& run) {
+  const CommandFamily notes = Notes("filed-notes", ParentForm::kFlags);
+  return NewFamilyGroup(
+      run, notes,
+      {.writes = Commands(NewFamilyUpdateCmd(
+          run, notes, {.short_help = "Update a note"}, kNoteFlags,
+          {.nothing = "nothing to update", .resolve_language = true}))});
+}
+
 // The real root plus the synthetic groups, on string streams, against the fake platform.
 class FamilyCLI {
  public:
@@ -154,6 +202,8 @@ class FamilyCLI {
     root_->AddCommand(NewFamilyGroup(run_, Notes("flag-notes", ParentForm::kFlags)));
     root_->AddCommand(NewFamilyGroup(run_, Notes("section-notes", ParentForm::kFlagsOnItems)));
     root_->AddCommand(NewFamilyGroup(run_, LooseNotes()));
+    root_->AddCommand(EditNotes(run_));
+    root_->AddCommand(FiledNotes(run_));
     EnforceSubcommandArgs(*root_);
   }
   int Run(const std::vector<std::string>& args) { return RunCommandLine(run_, *root_, args); }
@@ -356,6 +406,54 @@ const Case kCases[] = {
      .args = {"notes", "get", "1", "3", "9", "--json"},
      .out = "{\n  \"data\": null,\n  \"meta\": null\n}\n",
      .requests = {"GET /api/public/shelves/1/books/3/notes/9"}},
+
+    // ---- An update from a flag table ----
+    {.name = "UpdateSendsTheGivenFlags",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--name", "",
+              "--title", "T", "--lang", "fr", "--jq", ".title.fr"},
+     .out = "\"T\"\n",
+     .requests = {"PATCH /api/public/shelves/1/books/3/notes/7 {\"name\":\"\",\"title\":"
+                  "{\"fr\":\"T\"}}"}},
+    {.name = "UpdateAsksTheLanguageOnlyForTranslatedFields",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--title", "T",
+              "--jq", ".title.en"},
+     .out = "\"T\"\n",
+     .requests = {"GET /api/public/account",
+                  "PATCH /api/public/shelves/1/books/3/notes/7 {\"title\":{\"en\":\"T\"}}"}},
+    {.name = "UpdateParentsFirst",
+     .args = {"edit-notes", "update", "7", "--book-id", "3", "--name", "!"},
+     .status = 1,
+     .err = "Error: --shelf-id is required\n"},
+    {.name = "UpdateBeforeRunsBeforeTheWalk",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--item-number",
+              "x", "--name", "!"},
+     .status = 1,
+     .err = "Error: --name cannot be \"!\"\n"},
+    {.name = "UpdateWalkFailure",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3",
+              "--item-number", "x"},
+     .status = 1,
+     .err = "Error: invalid --item-number \"x\": must be an integer\n"},
+    {.name = "UpdateAfterSeesTheBody",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--item-number",
+              "2", "--name", "a"},
+     .status = 1,
+     .err = "Error: --name and --item-number exclude each other\n"},
+    {.name = "UpdateNothing",
+     .args = {"edit-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--lang", "fr"},
+     .status = 1,
+     .err = "Error: nothing to update\n"},
+    {.name = "UpdateResolvingTheLanguageAsksFirst",
+     .args = {"filed-notes", "update", "7", "--shelf-id", "1", "--book-id", "3", "--name", "n",
+              "--jq", ".name"},
+     .out = "\"n\"\n",
+     .requests = {"GET /api/public/account",
+                  "PATCH /api/public/shelves/1/books/3/notes/7 {\"name\":\"n\"}"}},
+    {.name = "UpdateResolvingTheLanguageAsksBeforeNothing",
+     .args = {"filed-notes", "update", "7", "--shelf-id", "1", "--book-id", "3"},
+     .status = 1,
+     .err = "Error: nothing to update\n",
+     .requests = {"GET /api/public/account"}},
     {.name = "NullListIsEmpty",
      .args = {"notes", "list", "1", "4"},
      .out = "ID  TEXT\n",

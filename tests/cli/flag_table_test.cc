@@ -85,7 +85,9 @@ TEST(FlagTable, DeclaresEachVerbsFlags) {
   EXPECT_TRUE(FlagValues(update).Bool("visible"));
   EXPECT_EQ(FlagValues(update).Int("attempts"), 1);
   for (const cmdline::Flag* f : update.LocalFlags()) {
-    if (f->name() != "help") EXPECT_EQ(f->tag(), kFlagFromRow) << f->name();
+    if (f->name() != "help") {
+      EXPECT_EQ(f->tag(), kFlagFromRow) << f->name();
+    }
   }
 }
 
@@ -181,7 +183,9 @@ TEST(FlagTablesOnTheRealTree, TranslatedRowsMakeTheNameWarningQuiet) {
   EXPECT_FALSE(IsTranslatableFlag("subdomain"));
   for (const FlagTable* table : FlagTable::AllTables()) {
     table->ForEachRow([](const FlagRow& row) {
-      if (row.form == BodyForm::kTranslated) EXPECT_TRUE(IsTranslatableFlag(row.flag)) << row.flag;
+      if (row.form == BodyForm::kTranslated) {
+        EXPECT_TRUE(IsTranslatableFlag(row.flag)) << row.flag;
+      }
     });
   }
 }

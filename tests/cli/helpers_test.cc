@@ -15,22 +15,14 @@
 #include "cli/flag_table.h"
 #include "cli/root.h"
 #include "config/env.h"
+#include "support/error_of.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// The message of the error fn throws, or "" when it passes.
-template <class F>
-std::string ErrorOf(F&& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
+using testing::ErrorOf;
 
 // ---- SetOptionalIntField ----
 
@@ -217,7 +209,7 @@ TEST(ValidateCoordinates, RangesApplyOnlyToGivenFlags) {
       {{"--lng", "200", "--lat", "100"}, "--lat must be between -90 and 90; got 100"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     CoordinateCommand cc(c.args);
     EXPECT_EQ(ErrorOf([&] { ValidateLatLng(cc.command, cc.lat, cc.lng); }), c.want);
   }
@@ -260,7 +252,7 @@ TEST(ValidateLatLngTogether, BothHalvesOrNeither) {
       {{"--lat", "1", "--geofence-lng", "2"}, kHalf},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     CoordinateCommand cc(c.args);
     EXPECT_EQ(ErrorOf([&] { ValidateLatLngTogether(cc.command); }), c.want);
   }
@@ -281,7 +273,7 @@ TEST(ValidateAltitudeBand, MinimumNotAboveMaximumWhenBothGiven) {
       {{"--altitude-max", "-3"}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     CoordinateCommand cc(c.args);
     EXPECT_EQ(ErrorOf([&] { ValidateAltitudeBand(cc.command, cc.altitude_min, cc.altitude_max); }),
               c.want);

@@ -308,6 +308,9 @@ TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
       {R"({"items":[{"id":"1")", ""},
       {R"({"items":[]} x)", ""},
       {"", ""},
+      // Cache files are written as valid UTF-8: a damaged byte is an error, not repaired.
+      {"{\"items\":[{\"id\":\"\xff\"}]}", ""},
+      {R"({"items":[{"name":"\ud800"}]})", ""},
       {"[]", "the cache file is not a JSON object"},
       {R"("text")", "the cache file is not a JSON object"},
       {R"({"items":{}})", "\"items\" is not a list"},

@@ -113,8 +113,8 @@ const Case kCases[] = {
     // ---- Failures before the pre-run hook: status 2, plain text ----
     {.name = "UnknownCommand", .args = {"nosuch", "--json"}, .status = 2,
      .err = Exact("Error: unknown command \"nosuch\" for \"trovik\"\n")},
-    {.name = "UnknownWordAfterGroup", .args = {"screens", "list"}, .status = 2,
-     .err = Exact("Error: unknown command \"list\" for \"trovik screens\"\n")},
+    {.name = "UnknownWordAfterGroup", .args = {"screens", "nosuch"}, .status = 2,
+     .err = Exact("Error: unknown command \"nosuch\" for \"trovik screens\"\n")},
     {.name = "UnknownFlag", .args = {"account", "--nope"}, .status = 2,
      .err = Exact("Error: unknown flag: --nope\n")},
     {.name = "FlagWithoutValue", .args = {"account", "--lang"}, .status = 2,

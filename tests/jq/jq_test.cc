@@ -99,5 +99,50 @@ TEST(Jq, ProgramsMove) {
   EXPECT_EQ(json::Compact(json::Value(a.Run(json::Parse(R"({"x":1,"y":2})")))), "[2]");
 }
 
+// The three ways into jq give a program the same list: a decoded value, elements made one at a
+// time, and element texts read straight into jq. Programs that see jq's own member order
+// (keys_unsorted, to_entries, .[] on an object), change shared strings, or compare values
+// show any difference.
+TEST(Jq, ListsReadAnyWayAreTheSame) {
+  const std::vector<std::string> elements = {
+      R"({"b":"tour","a":1,"c":{"z":null,"y":[1,2.5,-0,1e-7]},"b":"list"})",
+      R"({"name":"Caf\u00e9 \ud83d\ude00 <&>","tags":["tour","tour"],"n":18446744073709551615})",
+      R"({"é":"\ufffd","":"tour","big":12345678901234567890123,"t":true,"f":false})",
+      "{}",
+  };
+  std::string list = "[";
+  for (const std::string& e : elements) list += (list.size() > 1 ? "," : "") + e;
+  list += "]";
+  const char* programs[] = {
+      ".",
+      "map(keys_unsorted)",
+      "map(to_entries)",
+      ".[] | .[]",
+      R"(map(.b + "x"), map(.b), map(.tags // [] | map(ascii_upcase)), map(.tags))",
+      R"(map(.name // "" | explode | implode))",
+      R"(.[0].b == .[2][""])",
+      "map(tostring)",
+  };
+  for (const char* source : programs) {
+    const Program program = Program::Compile(source);
+    std::string whole, one_by_one, texts;
+    const auto collect = [](std::string& out) {
+      return [&out](json::Value v) { out += json::Write(v, {.escape_html = false}) + "\n"; };
+    };
+    program.Run(json::Parse(list), collect(whole));
+    program.RunList(
+        elements.size(),
+        [&](size_t i, json::Value& scratch) -> const json::Value& {
+          scratch = json::Parse(elements[i]);
+          return scratch;
+        },
+        collect(one_by_one));
+    program.RunListText(elements.size(), [&](size_t i) { return std::string_view(elements[i]); },
+                        collect(texts));
+    EXPECT_EQ(one_by_one, whole) << source;
+    EXPECT_EQ(texts, whole) << source;
+  }
+}
+
 }  // namespace
 }  // namespace trovik::jq

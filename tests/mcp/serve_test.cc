@@ -10,6 +10,7 @@
 
 #include "buildinfo/buildinfo.h"
 #include "mcp/sdk_harness.h"
+#include "mcp/tool_schemas.h"
 
 namespace trovik::mcp::testing {
 namespace {
@@ -28,15 +29,10 @@ TEST_F(ServeTest, IdentityAndCapabilities) {
   EXPECT_EQ(Client().Close(), "");
 }
 
-// One tool of the list: its parameters in declaration order ("name:type", a trailing "*" for
-// required ones).
-struct ToolShape {
-  std::string name;
-  std::vector<std::string> params;
-};
-
-TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
+TEST_F(ServeTest, ToolsAreListedWithTheirSchemas) {
   const std::vector<ToolShape> expected = {
+      {"configure_project", {"api_url:string", "api_key:string*"}},
+      {"connect", {"api_key:string*", "api_url:string"}},
       {"create_collection", {"fields:object*"}},
       {"create_collection_item", {"collection_id:string*", "fields:object*"}},
       {"create_linked_item", {"project_id:string*", "fields:object*"}},
@@ -48,6 +44,7 @@ TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
       {"delete_project", {"id:string*", "language:string"}},
       {"delete_project_tab", {"project_id:string*", "id:string*"}},
       {"duplicate_collection", {"id:string*"}},
+      {"get_account", {}},
       {"get_collection", {"id:string*"}},
       {"get_collection_appears_in", {"id:string*"}},
       {"get_collection_item", {"collection_id:string*", "id:string*"}},
@@ -63,6 +60,7 @@ TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
       {"list_projects", {"page:number", "per_page:number"}},
       {"reorder_collection_items", {"collection_id:string*", "item_ids:array*"}},
       {"reorder_project_tabs", {"project_id:string*", "tab_ids:array*"}},
+      {"run_doctor", {}},
       {"update_collection", {"id:string*", "fields:object*"}},
       {"update_collection_item", {"collection_id:string*", "id:string*", "fields:object*"}},
       {"update_linked_item", {"project_id:string*", "id:string*", "fields:object*"}},
@@ -70,73 +68,20 @@ TEST_F(ServeTest, ToolsAreListedSortedWithTheirSchemas) {
       {"update_project_tab", {"project_id:string*", "id:string*", "fields:object*"}},
   };
 
-  const json::Value tools = Client().Op("listTools")["tools"];
-  ASSERT_TRUE(tools.is_array());
-  std::vector<std::string> names;
-  for (const json::Value& t : tools) names.push_back(t["name"]);
-  std::vector<std::string> expected_names;
-  for (const ToolShape& s : expected) expected_names.push_back(s.name);
-  EXPECT_EQ(names, expected_names);
-
-  for (size_t i = 0; i < expected.size() && i < tools.size(); ++i) {
-    const json::Value& tool = tools[i];
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(json::Compact(tool["annotations"]),
-              R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":true,"readOnlyHint":false})");
-    EXPECT_FALSE(tool.value("description", "").empty());
-    const json::Value& schema = tool["inputSchema"];
-    EXPECT_EQ(schema["type"], "object");
-    json::Value required = json::Value::array();
-    std::set<std::string> declared;
-    for (const std::string& p : expected[i].params) {
-      const size_t colon = p.find(':');
-      const std::string name = p.substr(0, colon);
-      std::string type = p.substr(colon + 1);
-      if (type.back() == '*') {
-        type.pop_back();
-        required.push_back(name);
-      }
-      declared.insert(name);
-      const json::Value& property = schema["properties"][name];
-      json::Value want = {{"type", type}, {"description", property.value("description", "")}};
-      // Shapes every mainstream host accepts: arrays declare their items, objects are free-form
-      // without an empty property map.
-      if (type == "array") want["items"] = {{"type", "string"}};
-      if (type == "object") want["additionalProperties"] = true;
-      EXPECT_EQ(property, want) << name;
-      EXPECT_FALSE(property.value("description", "").empty()) << name;
-    }
-    EXPECT_EQ(schema["properties"].size(), declared.size());
-    EXPECT_EQ(schema["required"], required);
-  }
+  const std::map<std::string, json::Value> tools = ToolsByName(Client());
+  ExpectToolShapes(tools, expected);
 
   // Fixed texts of the shared paging parameters.
-  const json::Value& paging = tools[23]["inputSchema"]["properties"];
-  EXPECT_EQ(paging["page"]["description"], "Page number (1-based, default: 1)");
-  EXPECT_EQ(paging["per_page"]["description"], "Items per page (default: 30, max: 1000)");
-}
-
-// Position of each word in text, in order; fails when one is missing or out of order.
-void ExpectInOrder(const std::string& text, const std::vector<std::string>& words) {
-  size_t at = 0;
-  for (const std::string& w : words) {
-    const size_t found = text.find(w, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << w << "\" missing or out of order in: " << text;
-    at = found + w.size();
-  }
+  EXPECT_EQ(ParamDescription(tools, "list_projects", "page"), "Page number (1-based, default: 1)");
+  EXPECT_EQ(ParamDescription(tools, "list_projects", "per_page"),
+            "Items per page (default: 30, max: 1000)");
 }
 
 TEST_F(ServeTest, ComposedDescriptionsAndFieldGuides) {
-  std::map<std::string, json::Value> tools;
-  const json::Value listed = Client().Op("listTools");
-  for (const json::Value& t : listed["tools"]) {
-    tools[t["name"].get<std::string>()] = t;
-  }
-  const auto description = [&](const std::string& tool) {
-    return tools[tool].value("description", "");
-  };
+  const std::map<std::string, json::Value> tools = ToolsByName(Client());
+  const auto description = [&](const std::string& tool) { return Description(tools, tool); };
   const auto fields = [&](const std::string& tool) {
-    return tools[tool]["inputSchema"]["properties"]["fields"].value("description", "");
+    return ParamDescription(tools, tool, "fields");
   };
 
   // Texts built from the value lists.

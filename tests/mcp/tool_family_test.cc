@@ -239,6 +239,8 @@ TEST_F(ToolFamilyTest, ReordersNumberFromTheFamilysBase) {
        .text = "note_ids is required and must be a non-empty array", .is_error = true},
       {.tool = "reorder_books", .args = R"({"shelf_id":"1","book_ids":[1,false]})",
        .text = "book_ids entries must be strings or numbers, got bool", .is_error = true},
+      {.tool = "reorder_notes", .args = R"({"shelf_id":"1","book_id":"3","note_ids":[1,{}]})",
+       .text = "array entries must be strings or numbers, got object", .is_error = true},
       // The endpoint's refusals arrive after the prefix; nothing is sent.
       {.tool = "reorder_books", .args = R"({"shelf_id":"1","book_ids":["x"]})",
        .text = R"(reordering books: invalid book id "x": must be an integer)", .is_error = true},
@@ -398,6 +400,9 @@ TEST(ToolFamilyRowTest, ContradictionsAreRefusedAtRegistration) {
        "reorder_things: the description does not state the base 0"},
       {"an array on a get",
        [](ToolFamily& f) { f.get = {.description = "G.", .ids = {"x_ids", "A"}}; },
+       "get_thing: an ID array it cannot use"},
+      {"an entries word on a get",
+       [](ToolFamily& f) { f.get = {.description = "G.", .entries = "array"}; },
        "get_thing: an ID array it cannot use"},
       {"describes a stranger",
        [](ToolFamily& f) { f.get = {.description = "G.", .describe = {{"thing_id", "T"}}}; },

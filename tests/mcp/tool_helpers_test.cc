@@ -53,6 +53,13 @@ TEST(IdArrayParamTest, ConvertsEntriesOrRefusesTheFirstBadOne) {
       EXPECT_EQ(ErrorText([&] { IdArrayParam(args, "tab_ids"); }), c.error);
     }
   }
+  // A tool may call its array something else in the refusal of an entry, never in the other.
+  const json::Value bad = json::Parse(R"({"tab_ids":[1,{}]})");
+  EXPECT_EQ(ErrorText([&] { IdArrayParam(Arguments(bad), "tab_ids", "array"); }),
+            "array entries must be strings or numbers, got object");
+  const json::Value none = json::Parse(R"({"tab_ids":[]})");
+  EXPECT_EQ(ErrorText([&] { IdArrayParam(Arguments(none), "tab_ids", "array"); }),
+            "tab_ids is required and must be a non-empty array");
 }
 
 TEST(ArgumentChecksTest, IDsAndFields) {
@@ -94,6 +101,18 @@ TEST(RequireIDsTest, OneByOneOrTogether) {
   EXPECT_EQ(ErrorText([&] { RequireIDs(Arguments(gaps), {three[2]}, IDCheck::kTogether); }),
             "id is required");
   EXPECT_EQ(RequireIDs(Arguments(gaps), {}, IDCheck::kTogether), std::vector<std::string>{});
+
+  // Serial: a comma before the "and" only where three or more names are listed.
+  EXPECT_EQ(ErrorText([&] { RequireIDs(Arguments(gaps), three, IDCheck::kTogetherSerial); }),
+            "badge_group_id, badge_id, and id are required");
+  EXPECT_EQ(ErrorText([&] {
+              RequireIDs(Arguments(gaps), {three[1], three[2]}, IDCheck::kTogetherSerial);
+            }),
+            "badge_id and id are required");
+  EXPECT_EQ(ErrorText([&] { RequireIDs(Arguments(gaps), {three[2]}, IDCheck::kTogetherSerial); }),
+            "id is required");
+  EXPECT_EQ(RequireIDs(Arguments(full), three, IDCheck::kTogetherSerial),
+            (std::vector<std::string>{"1", " ", "x"}));
 }
 
 TEST(PaginationQueryTest, OnlyPositiveNumbers) {

@@ -5,7 +5,6 @@
 #include "support/run_trovik.h"
 
 namespace trovik::testing {
-namespace {
 
 void ExpectText(const char* what, const ExpectedText& want, const std::string& got) {
   switch (want.kind) {
@@ -24,8 +23,6 @@ void ExpectText(const char* what, const ExpectedText& want, const std::string& g
       break;
   }
 }
-
-}  // namespace
 
 void RunCommandCase(const CommandCase& c) {
   FakePlatform fake;

@@ -57,6 +57,9 @@ struct CaseName {
   }
 };
 
+// Checks got against want (a gtest EXPECT failure naming `what` otherwise).
+void ExpectText(const char* what, const ExpectedText& want, const std::string& got);
+
 // Runs the case and checks everything it expects (gtest EXPECT_* failures).
 void RunCommandCase(const CommandCase& c);
 

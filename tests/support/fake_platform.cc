@@ -430,6 +430,10 @@ struct FakePlatform::Impl {
   std::set<int> open_fds;
 
   std::string URLOf(const Listener& l) const { return "http://127.0.0.1:" + std::to_string(l.port); }
+  // "{{api}}" and "{{storage}}" replaced by the listeners' base URLs.
+  std::string Expand(std::string text) const {
+    return ReplaceAll(ReplaceAll(std::move(text), "{{api}}", URLOf(api)), "{{storage}}", URLOf(storage));
+  }
 
   void Start(Listener& l, std::string_view name, int port) {
     l.name = std::string(name);
@@ -591,12 +595,18 @@ struct FakePlatform::Impl {
       }
       if (reply.drop) break;
       std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
-      for (const auto& [k, v] : reply.headers) {
-        out += k + ": " + ReplaceAll(ReplaceAll(v, "{{api}}", URLOf(api)), "{{storage}}", URLOf(storage)) + "\r\n";
+      for (const auto& [k, v] : reply.headers) out += k + ": " + Expand(v) + "\r\n";
+      // A long body (the bench's 3 MB list page) is sent as it is, without copies.
+      const bool templated = reply.body.find("{{") != std::string::npos;
+      const std::string expanded = templated ? Expand(reply.body) : std::string();
+      const std::string& body = templated ? expanded : reply.body;
+      out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+      if (body.size() < 65536) {
+        out += body;  // one write: a short body after the head would wait for an ACK (Nagle)
+        if (!WriteAll(fd, out)) break;
+      } else if (!WriteAll(fd, out) || !WriteAll(fd, body)) {
+        break;
       }
-      std::string body = ReplaceAll(ReplaceAll(reply.body, "{{api}}", URLOf(api)), "{{storage}}", URLOf(storage));
-      out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-      if (!WriteAll(fd, out)) break;
     }
     std::lock_guard lock(conn_mu);
     open_fds.erase(fd);

@@ -8,8 +8,8 @@
 //     filter, declared by an `adjust` hook), the item described apart on update;
 //   notes of a book    /api/public/shelves/{shelf_id}/books/{book_id}/notes[/{id}]
 //     IDs checked one by one, not paged, {"notes"} alone, delete without a language, reorder
-//     from 0, nouns of its own in the failure texts ("book_note", "book_notes"), a failure
-//     prefix of its own on appears-in.
+//     from 0 (a bad entry refused as "array entries ..."), nouns of its own in the failure
+//     texts ("book_note", "book_notes"), a failure prefix of its own on appears-in.
 //
 // The account comes from the environment (TROVIK_API_KEY, TROVIK_API_URL) as for
 // `trovik mcp serve`. Ends with status 0 at end of input, 1 otherwise.
@@ -149,7 +149,8 @@ void Register(mcp::Server& server, const mcp::SessionPtr& session) {
       .remove = {.description = "Delete a note."},
       .reorder = {.description = "Reorder notes; positions are 0-based.",
                   .ids = {"note_ids", "Note IDs in order"},
-                  .base = 0},
+                  .base = 0,
+                  .entries = "array"},
       .appears_in = {.description = "Where a note is used.", .failure = "tracing note"},
   });
 }

@@ -46,4 +46,10 @@ class TempDir {
   std::string path_;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// text with every occurrence of each key of vars replaced by its value ("{API}" -> a URL).
+std::string Substitute(std::string text, const std::map<std::string, std::string>& vars);
+
 }  // namespace trovik::testing

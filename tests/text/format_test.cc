@@ -75,6 +75,12 @@ TEST(TextHelpers, CountPadTrimRepair) {
   EXPECT_EQ(TrimSpace("\u00a0x\u3000\u2003"), "x");
   EXPECT_EQ(TrimSpace(" \n "), "");
   EXPECT_EQ(TrimSpace("\xff "), "\xff");
+  // Trailing runes are found from the end: stray continuation bytes are not space, even
+  // after a lead byte of a space character.
+  EXPECT_EQ(TrimSpace("a\xe2\x80\xa8"), "a");             // U+2028
+  EXPECT_EQ(TrimSpace("a\xe2\x80\xa8\x80 "), "a\xe2\x80\xa8\x80");
+  EXPECT_EQ(TrimSpace("a\x80\x80\x80\x80\xe3\x80\x80"), "a\x80\x80\x80\x80");  // then U+3000
+  EXPECT_EQ(TrimSpace("\x80"), "\x80");
 
   EXPECT_EQ(ToValidUTF8("a\xff\xfe" "b"), "a\uFFFD\uFFFDb");
   EXPECT_EQ(ToValidUTF8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");

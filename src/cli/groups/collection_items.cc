@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "api/families.h"
 #include "api/collections.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -214,11 +215,7 @@ CommandPtr NewCollectionsItemsCmd(RunState& run) {
       .noun = "collection item",
       .parents = {{.name = "collection-id"}},
       .item = "item-id",
-      .ops = {.list = api::BindIDs(api::ListCollectionItems),
-              .get = api::BindIDs(api::GetCollectionItem),
-              .remove = api::BindDelete(api::DeleteCollectionItem),
-              .reorder = api::BindIDs(api::ReorderCollectionItems),
-              .appears_in = api::BindIDs(api::CollectionItemAppearsIn)},
+      .ops = api::CollectionItemOps(),
       .complete = CompleteCollectionIDs,
       .group = {.use = "items",
                 .short_help = "Manage collection items",

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/families.h"
 #include "api/collections.h"
 #include "api/languages.h"
 #include "api/values.h"
@@ -12,6 +13,7 @@
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
+#include "cli/groups/screens.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
@@ -371,11 +373,7 @@ CommandFamily CollectionsFamily() {
   return {
       .noun = "collection",
       .group_word = "collections",
-      .ops = {.list = api::BindIDs(api::ListCollections),
-              .get = api::BindIDs(api::GetCollection),
-              .remove = api::BindDelete(api::DeleteCollection),
-              .appears_in = api::BindIDs(api::CollectionAppearsIn),
-              .delete_takes_language = true},
+      .ops = api::CollectionOps(),
       .complete = CompleteCollectionIDs,
       .group = {.use = "collections",
                 .short_help = "Manage collections",

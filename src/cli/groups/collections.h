@@ -26,9 +26,6 @@ inline constexpr std::array<std::string_view, 3> kSortByValues = {"list_order", 
 inline constexpr std::array<std::string_view, 3> kTourModes = {"self_guided", "guided",
                                                                "auto_play"};
 inline constexpr std::array<std::string_view, 3> kAudioModes = {"replace", "skip", "queue"};
-// Header layouts of collections; the screens commands offer the same list.
-inline constexpr std::array<std::string_view, 5> kHeaderLayouts = {
-    "none", "image", "image_and_title", "short", "tall"};
 
 // What a collection item may point to.
 inline constexpr std::array<std::string_view, 3> kCollectionItemTypes = {"Collection", "Screen",

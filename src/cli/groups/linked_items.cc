@@ -2,6 +2,7 @@
 // at a Screen, Collection or MediaItem, optionally with a gps or beacon geofence.
 #include <string>
 
+#include "api/families.h"
 #include "api/projects.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -138,9 +139,7 @@ CommandPtr NewProjectsLinkedItemsCmd(RunState& run) {
       .noun = "linked item",
       .parents = {{.name = "project-id"}},
       .item = "linked-item-id",
-      .ops = {.list = api::BindIDs(api::ListLinkedItems),
-              .get = api::BindIDs(api::GetLinkedItem),
-              .remove = api::BindDelete(api::DeleteLinkedItem)},
+      .ops = api::LinkedItemOps(),
       .complete = CompleteProjectIDs,
       .group = {.use = "linked-items",
                 .short_help = "Manage a project's keypad/numbered shortcuts (linked items)",

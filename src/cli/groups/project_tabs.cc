@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "api/families.h"
 #include "api/projects.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -159,10 +160,7 @@ CommandPtr NewProjectsTabsCmd(RunState& run) {
       .noun = "tab",
       .parents = {{.name = "project-id"}},
       .item = "tab-id",
-      .ops = {.list = api::BindIDs(api::ListProjectTabs),
-              .get = api::BindIDs(api::GetProjectTab),
-              .remove = api::BindDelete(api::DeleteProjectTab),
-              .reorder = api::BindIDs(api::ReorderProjectTabs)},
+      .ops = api::ProjectTabOps(),
       .complete = CompleteProjectIDs,
       .group = {.use = "tabs",
                 .short_help = "Manage a project's bottom-nav tabs",

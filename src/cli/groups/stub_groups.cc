@@ -32,8 +32,6 @@ CommandPtr EmptyGroup(RunState& run, std::string name, std::string short_help,
 
 }  // namespace
 
-CommandPtr NewScreensCmd(RunState& run) { return EmptyGroup(run, "screens", "Manage screens"); }
-
 CommandPtr NewQuizzesCmd(RunState& run) { return EmptyGroup(run, "quizzes", "Manage quizzes"); }
 
 CommandPtr NewBadgeGroupsCmd(RunState& run) {
@@ -49,20 +47,6 @@ CommandPtr NewUploadedFilesCmd(RunState& run) {
 
 CommandPtr NewCodesCmd(RunState& run) {
   return EmptyGroup(run, "codes", "Manage redemption codes");
-}
-
-CommandPtr NewMapsCmd(RunState& run) {
-  return EmptyGroup(run, "maps", "Manage maps and their layers, POIs, paths, and features");
-}
-
-CommandPtr NewMapRoutesCmd(RunState& run) {
-  return EmptyGroup(run, "map-routes",
-                    "Manage GeoJSON map routes attached to collections or story sections");
-}
-
-CommandPtr NewMapItemsCmd(RunState& run) {
-  return EmptyGroup(run, "map-items",
-                    "Manage map items (single-pin attachments to a collection or story section)");
 }
 
 }  // namespace trovik::cli

@@ -1,0 +1,119 @@
+# Shared pieces of the bench scripts (sourced, not run):
+#   bench_init [BUILD [PROG]] checks the tools; sets $build (default: build), $trovik (default:
+#                             $build/trovik), $fake and $scratch (removed on exit)
+#   bench_hello               builds $hello: a dynamically linked C hello-world (gcc -O2) that
+#                             prints one line, the floor of any program that loads libc.so
+#   bench_fake [SCRIPT]       starts the fake platform on 127.0.0.1 (optionally with a script);
+#                             sets $api_url and exports the account variables for trovik
+#   bench_compare NAME CMD... alternating hyperfine rounds of the commands (the first is the
+#                             reference); prints each command's median over every run of every
+#                             round and its ratio to the reference; appends to $scratch/table.
+#                             With GOAL=x, the second command's ratio is checked against x.
+#   bench_peak_rss NAME CMD   median peak resident set size (/usr/bin/time -v, 5 runs) of a shell
+#                             command; with GOAL_MB=x, checked against x megabytes
+#
+# Environment: ROUNDS (alternating rounds, default 5), RUNS (runs per command per round,
+# default 40), WARMUP (default 5), SHELL_MODE=1 to run commands through a shell (needed for
+# pipes; hyperfine subtracts the shell's own start-up).
+
+bench_init() {
+  build=$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)
+  trovik="$build/trovik"
+  [[ -n ${2:-} ]] && trovik=$(realpath "$2")
+  fake="$build/tests/fake_platform"
+  for tool in hyperfine curl gcc python3; do
+    command -v "$tool" >/dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }
+  done
+  [[ -x $trovik ]] || { echo "bench: $trovik not built" >&2; exit 1; }
+  scratch=$(mktemp -d)
+  fake_pid=
+  trap bench_cleanup EXIT
+  : >"$scratch/table"
+  echo "== $(uptime)"
+}
+
+bench_cleanup() {
+  [[ -n ${fake_pid:-} ]] && kill "$fake_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+
+bench_hello() {
+  printf '#include <stdio.h>\nint main(void) { puts("hello"); return 0; }\n' >"$scratch/hello.c"
+  gcc -O2 -o "$scratch/hello" "$scratch/hello.c"
+  hello="$scratch/hello"
+}
+
+bench_fake() {
+  [[ -x $fake ]] || { echo "bench: $fake not built" >&2; exit 1; }
+  local args=()
+  [[ -n ${1:-} ]] && args=(--script "$1")
+  mkfifo "$scratch/keepalive"
+  "$fake" "${args[@]}" <"$scratch/keepalive" >"$scratch/fake.out" 2>"$scratch/fake.err" &
+  fake_pid=$!
+  exec 3>"$scratch/keepalive"  # the fake serves until this closes
+  for _ in $(seq 200); do
+    [[ -s $scratch/fake.out ]] && break
+    sleep 0.05
+  done
+  api_url=$(sed -E 's/.*"api_url":"([^"]+)".*/\1/' "$scratch/fake.out")
+  [[ $api_url == http://127.0.0.1:* ]] || { echo "bench: fake platform did not start" >&2; exit 1; }
+  export TROVIK_API_KEY=bench-key TROVIK_API_URL="$api_url"
+  unset TROVIK_CONFIG
+}
+
+bench_compare() {
+  local name=$1
+  shift
+  local rounds=${ROUNDS:-5} round i
+  local shell_flag=(-N)
+  [[ ${SHELL_MODE:-0} == 1 ]] && shell_flag=()
+  for ((round = 0; round < rounds; round++)); do
+    # Alternate the order so that a slow spell of the machine falls on both sides.
+    local cmds=("$@")
+    if ((round % 2 == 1)); then
+      cmds=()
+      for ((i = $#; i >= 1; i--)); do cmds+=("${!i}"); done
+    fi
+    hyperfine "${shell_flag[@]}" --style none --warmup "${WARMUP:-5}" --runs "${RUNS:-40}" \
+      --export-json "$scratch/$name.$round.json" "${cmds[@]}" >/dev/null
+  done
+  python3 - "$name" "$scratch/table" "$@" "$scratch/$name".*.json <<'EOF'
+import json, os, statistics, sys
+name, table = sys.argv[1], sys.argv[2]
+rest = sys.argv[3:]
+files = [a for a in rest if a.endswith(".json") and "/" in a and a.rsplit(".", 2)[-2].isdigit()]
+cmds = [a for a in rest if a not in files]
+times = {c: [] for c in cmds}
+for f in files:
+    for r in json.load(open(f))["results"]:
+        times[r["command"]].extend(r["times"])
+base = statistics.median(times[cmds[0]])
+goal = os.environ.get("GOAL")
+lines = []
+for i, c in enumerate(cmds):
+    m = statistics.median(times[c])
+    verdict = ""
+    if goal and i == 1:
+        verdict = f"  [goal <= {goal}: {'met' if m / base <= float(goal) else 'MISSED'}]"
+    lines.append(f"{name:>10}  median {m * 1000:8.2f} ms  min {min(times[c]) * 1000:8.2f} ms  "
+                 f"x{m / base:5.2f}{verdict}  ({len(times[c])} runs)  {c}")
+print("\n".join(lines))
+open(table, "a").write("\n".join(lines) + "\n")
+EOF
+}
+
+bench_peak_rss() {
+  local name=$1 cmd=$2 i kb=()
+  for i in 1 2 3 4 5; do
+    /usr/bin/time -v -o "$scratch/time.txt" sh -c "$cmd" >/dev/null 2>&1
+    kb+=("$(sed -nE 's/.*Maximum resident set size \(kbytes\): ([0-9]+).*/\1/p' "$scratch/time.txt")")
+  done
+  local median
+  median=$(printf '%s\n' "${kb[@]}" | sort -n | sed -n 3p)
+  local line
+  line=$(awk -v kb="$median" -v n="$name" -v c="$cmd" -v goal="${GOAL_MB:-}" 'BEGIN {
+    verdict = goal == "" ? "" : sprintf("  [goal <= %s MB: %s]", goal, kb / 1024 <= goal ? "met" : "MISSED")
+    printf "%10s  peak RSS %7.1f MB%s  %s", n, kb / 1024, verdict, c }')
+  echo "$line"
+  echo "$line" >>"$scratch/table"
+}

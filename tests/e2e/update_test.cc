@@ -1,0 +1,304 @@
+// `trovik update` end to end: a copy of the built trovik updates itself from a fake release
+// server on 127.0.0.1 (named with the hidden --base-url), and every refusal leaves the copy
+// byte for byte as it was with no temporary file beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "selfupdate/selfupdate.h"
+#include "support/release_server.h"
+#include "support/run_trovik.h"
+
+namespace trovik::testing {
+namespace {
+
+const std::string kArchiveName =
+    selfupdate::ArchiveName(selfupdate::RunningOS(), selfupdate::RunningArch());
+const std::string kNewBinary = "#!/bin/sh\necho 'trovik 0.10.51'\n";
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { original_ = ReadFileBytes(TROVIK_BINARY); }
+
+  // A copy of trovik at relative (under the scratch directory), mode 0755.
+  std::string Install(const std::string& relative = "bin/trovik") {
+    const std::string path = dir_.WriteFile(relative, original_);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+    return path;
+  }
+
+  RunResult Run(const std::string& binary, std::vector<std::string> args) {
+    return RunTrovik({.args = std::move(args),
+                      .env = {{"HOME", dir_.path()}, {"PATH", "/usr/bin:/bin"}},
+                      .cwd = dir_.path(),
+                      .binary = binary});
+  }
+
+  // The executable is the one installed, and nothing else was left in its folder.
+  void ExpectUntouched(const std::string& path) {
+    EXPECT_TRUE(ReadFileBytes(path) == original_) << "the executable changed";
+    ExpectNoLeftovers(path);
+  }
+  static void ExpectNoLeftovers(const std::string& path) {
+    for (const auto& e : std::filesystem::directory_iterator(
+             std::filesystem::path(path).parent_path())) {
+      EXPECT_FALSE(e.path().filename().string().starts_with(".trovik-update-")) << e.path();
+    }
+  }
+
+  ReleaseServer releases_;
+  TempDir dir_;
+  std::string original_;
+};
+
+TEST_F(UpdateTest, LatestReleaseReplacesTheExecutable) {
+  releases_.SetLatest("v0.10.51\n");
+  releases_.AddRelease("0.10.51", kArchiveName,
+                       BuildTarGz({{.path = "dist", .kind = ArchiveEntry::kDir},
+                                   {.path = "dist/trovik", .content = kNewBinary, .mode = 0600}}));
+  const std::string exe = Install();
+  // Run through a symbolic link: the file it points at is the one replaced.
+  const std::string link = dir_.path() + "/trovik-link";
+  std::filesystem::create_symlink(exe, link);
+
+  const RunResult r = Run(link, {"update", "--base-url", releases_.base_url()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\nUpdated trovik 0.10.50 → 0.10.51\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFileBytes(exe), kNewBinary);
+  struct stat st;
+  ASSERT_EQ(lstat(exe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ExpectNoLeftovers(exe);
+  EXPECT_EQ(releases_.Targets(),
+            (std::vector<std::string>{"GET /releases/latest.txt",
+                                      "GET /releases/v0.10.51/checksums.txt",
+                                      "GET /releases/v0.10.51/" + kArchiveName}));
+
+  // The new executable runs.
+  const RunResult again = Run(exe, {});
+  EXPECT_EQ(again.out, "trovik 0.10.51\n");
+}
+
+TEST_F(UpdateTest, ExplicitOlderVersionIsADowngrade) {
+  const std::string checksums = "ffff  other.tar.gz\n" +
+                                ChecksumLine(BuildTarGz({{.path = "trovik", .content = "old"}}),
+                                             "*" + kArchiveName);
+  releases_.AddRelease("0.10.44", kArchiveName, BuildTarGz({{.path = "trovik", .content = "old"}}),
+                       &checksums);
+  const std::string exe = Install();
+  const RunResult r = Run(exe, {"update", "v0.10.44", "--base-url", releases_.base_url()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Downloading trovik 0.10.44...\nUpdated trovik 0.10.50 → 0.10.44\n");
+  EXPECT_EQ(ReadFileBytes(exe), "old");
+}
+
+// Refusals: the error, what was asked of the server, and an untouched executable.
+struct Refusal {
+  const char* name;
+  std::string latest;  // "" = no latest.txt
+  std::string archive;
+  std::string checksums;  // "" = the archive's own line
+  size_t filler = 0;      // > 0: the archive is that many bytes of filler
+  std::vector<std::string> args;
+  std::string err;
+  std::vector<std::string> targets;
+  std::string out = "Downloading trovik 0.10.51...\n";
+  std::string install_at = "bin/trovik";
+};
+
+class UpdateRefusal : public UpdateTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(UpdateRefusal, LeavesTheExecutableAlone) {
+  const Refusal& c = GetParam();
+  if (!c.latest.empty()) releases_.SetLatest(c.latest);
+  const std::string archive = c.filler > 0 ? std::string(c.filler, 'z') : c.archive;
+  if (!archive.empty()) {
+    releases_.AddRelease("0.10.51", kArchiveName, archive,
+                         c.checksums.empty() ? nullptr : &c.checksums);
+  }
+  const std::string exe = Install(c.install_at);
+  std::vector<std::string> args = c.args;
+  for (std::string& a : args) {
+    if (a == "BASE") a = releases_.base_url();
+  }
+  const RunResult r = Run(exe, args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, c.out);
+  std::string err = c.err;
+  if (const size_t at = err.find("BASE"); at != std::string::npos) {
+    err.replace(at, 4, releases_.base_url());
+  }
+  EXPECT_EQ(r.err, err);
+  std::vector<std::string> targets = c.targets;
+  for (std::string& t : targets) {
+    if (t == "ARCHIVE") t = "GET /releases/v0.10.51/" + kArchiveName;
+  }
+  EXPECT_EQ(releases_.Targets(), targets);
+  ExpectUntouched(exe);
+}
+
+const std::string kGoodArchive = BuildTarGz({{.path = "trovik", .content = kNewBinary}});
+const std::vector<std::string> kExplicit = {"update", "0.10.51", "--base-url", "BASE"};
+const std::vector<std::string> kFetched = {"GET /releases/v0.10.51/checksums.txt", "ARCHIVE"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateRefusal,
+    ::testing::Values(
+        Refusal{.name = "ChecksumMismatch",
+                .archive = kGoodArchive,
+                .checksums = std::string(64, 'a') + "  " + kArchiveName + "\n",
+                .args = kExplicit,
+                .err = "Error: checksum mismatch for " + kArchiveName + ": expected " +
+                       std::string(64, 'a') + ", got " + ChecksumLine(kGoodArchive, "").substr(0, 64) +
+                       "\n",
+                .targets = kFetched},
+        Refusal{.name = "NoChecksumLine",
+                .archive = kGoodArchive,
+                .checksums = ChecksumLine(kGoodArchive, "trovik-cli_other_amd64.tar.gz"),
+                .args = kExplicit,
+                .err = "Error: no checksum for " + kArchiveName + " in checksums.txt\n",
+                .targets = kFetched},
+        Refusal{.name = "OversizeArchive",
+                .checksums = std::string(64, 'a') + "  " + kArchiveName + "\n",
+                .filler = (size_t(64) << 20) + 1,
+                .args = kExplicit,
+                .err = "Error: download failed: " + kArchiveName +
+                       " is larger than the 64 MiB limit\n",
+                .targets = kFetched},
+        Refusal{.name = "NoRegularTrovikEntry",
+                .archive = BuildTarGz({{.path = "trovik", .kind = ArchiveEntry::kDir},
+                                       {.path = "bin/trovik", .content = "/bin/sh",
+                                        .kind = ArchiveEntry::kSymlink},
+                                       {.path = "README", .content = "hello"}}),
+                .args = kExplicit,
+                .err = "Error: binary \"trovik\" not found in the release archive\n",
+                .targets = kFetched},
+        Refusal{.name = "NotAReleaseFolder",
+                .args = kExplicit,
+                .err = "Error: could not download checksums.txt (is v0.10.51 a real release?): "
+                       "HTTP 404 from BASE/releases/v0.10.51/checksums.txt\n",
+                .targets = {"GET /releases/v0.10.51/checksums.txt"}},
+        Refusal{.name = "PackageManaged",
+                .latest = "0.10.51",
+                .archive = kGoodArchive,
+                .args = {"update", "--base-url", "BASE"},
+                .err = "Error: this trovik was installed with Homebrew — run: brew upgrade "
+                       "trovik-cli\n",
+                .targets = {"GET /releases/latest.txt"},
+                .out = "",
+                .install_at = "Cellar/trovik-cli/0.10.50/bin/trovik"},
+        Refusal{.name = "PlainHTTPElsewhere",
+                .args = {"update", "--base-url", "http://releases.example.com"},
+                .err = "Error: release base URL must use https (got "
+                       "\"http://releases.example.com\")\n",
+                .out = ""},
+        Refusal{.name = "NotAReleaseArgument",
+                .args = {"update", "1.2", "--base-url", "BASE"},
+                .err = "Error: \"1.2\" does not look like a release version (expected e.g. "
+                       "v0.10.44)\n",
+                .out = ""},
+        Refusal{.name = "LatestNotAVersion",
+                .latest = "<html>",
+                .args = {"update", "--base-url", "BASE"},
+                .err = "Error: could not determine the latest version: response from "
+                       "BASE/releases/latest.txt does not look like a version: \"<html>\"\n",
+                .targets = {"GET /releases/latest.txt"},
+                .out = ""}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST_F(UpdateTest, DevelopmentBuildSendsNothing) {
+  const std::string dev = dir_.path() + "/dev/trovik";
+  std::filesystem::create_directories(dir_.path() + "/dev");
+  std::filesystem::copy_file(TROVIK_BUILD_DIR "/tests/trovik_seams_dev", dev);
+  const std::string before = ReadFileBytes(dev);
+  releases_.SetLatest("0.10.51");
+
+  RunResult r = Run(dev, {"update", "--base-url", releases_.base_url()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error: this is a development build (0.10.50-dev); rebuild from source or install a "
+            "release first (see README → Installation)\n");
+  EXPECT_TRUE(releases_.Targets().empty());
+  EXPECT_TRUE(ReadFileBytes(dev) == before);
+
+  r = Run(dev, {"update", "--check", "--base-url", releases_.base_url()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Running a development build (0.10.50-dev); latest release is 0.10.51\n");
+  r = Run(dev, {"update", "--check", "v0.10.44", "--base-url", releases_.base_url()});
+  EXPECT_EQ(r.out, "Running a development build (0.10.50-dev); requested release is 0.10.44\n");
+}
+
+// Reports of --check, and the runs that find nothing to do; the executable never changes.
+struct Report {
+  const char* name;
+  std::string latest;
+  std::vector<std::string> args;
+  std::string out;
+  bool asks_latest = true;
+};
+
+class UpdateReport : public UpdateTest, public ::testing::WithParamInterface<Report> {};
+
+TEST_P(UpdateReport, ChangesNothing) {
+  const Report& c = GetParam();
+  releases_.SetLatest(c.latest);
+  releases_.AddRelease("0.10.51", kArchiveName, kGoodArchive);
+  releases_.AddRelease("0.10.51-rc1", kArchiveName, kGoodArchive);
+  const std::string exe = Install();
+  std::vector<std::string> args = c.args;
+  args.push_back("--base-url");
+  args.push_back(releases_.base_url());
+  const RunResult r = Run(exe, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(releases_.Targets(), c.asks_latest ? std::vector<std::string>{"GET /releases/latest.txt"}
+                                               : std::vector<std::string>{});
+  ExpectUntouched(exe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateReport,
+    ::testing::Values(
+        Report{"CheckUpToDate", "0.10.50", {"update", "--check"}, "trovik is up to date (0.10.50)\n"},
+        Report{"CheckNewerThanLatest", "v0.10.49", {"update", "--check"},
+               "trovik 0.10.50 is newer than 0.10.49\n"},
+        Report{"CheckNewerThanRequested", "", {"update", "--check", "v0.10.44"},
+               "trovik 0.10.50 is newer than 0.10.44\nRun: trovik update v0.10.44 to downgrade\n",
+               false},
+        Report{"CheckUpdateAvailable", "0.10.51\n", {"update", "--check"},
+               "Update available: 0.10.50 → 0.10.51\nRun: trovik update\n"},
+        Report{"CheckRequestedAvailable", "", {"update", "--check", "0.11.0"},
+               "Update available: 0.10.50 → 0.11.0\nRun: trovik update v0.11.0\n", false},
+        Report{"CheckRequestedSame", "", {"update", "--check", "v0.10.50"},
+               "trovik is up to date (0.10.50)\n", false},
+        Report{"AlreadyUpToDate", "v0.10.50", {"update"},
+               "trovik is already up to date (0.10.50)\n"},
+        Report{"NewerThanLatest", "0.10.49", {"update"},
+               "trovik 0.10.50 is newer than the latest release (0.10.49); nothing to update\n"},
+        // A latest version with a suffix cannot be compared: never installed without asking.
+        Report{"LatestWithSuffix", "0.10.51-rc1", {"update"},
+               "trovik 0.10.50 cannot be compared with the latest release (0.10.51-rc1); nothing "
+               "to update\n"},
+        Report{"CheckLatestWithSuffix", "0.10.51-rc1", {"update", "--check"},
+               "trovik 0.10.50 cannot be compared with the latest release (0.10.51-rc1); nothing "
+               "to update\n"}),
+    [](const ::testing::TestParamInfo<Report>& info) { return info.param.name; });
+
+TEST_F(UpdateTest, AtMostOneVersion) {
+  const RunResult r = Run(Install(), {"update", "1.0.0", "1.0.1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Error: accepts at most 1 arg(s), received 2\n");
+}
+
+}  // namespace
+}  // namespace trovik::testing

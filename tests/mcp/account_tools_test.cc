@@ -1,0 +1,267 @@
+// connect, configure_project, get_account and run_doctor through the SDK client. The server is
+// trovik_seams, so region detection probes the fake API (one path prefix per region) and the
+// doctor's version check asks a fake release server; nothing leaves 127.0.0.1.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "json/json.h"
+#include "mcp/sdk_harness.h"
+#include "support/release_server.h"
+
+namespace trovik::mcp::testing {
+namespace {
+
+using trovik::testing::ClosedPort;
+using trovik::testing::FakePlatform;
+using trovik::testing::RecordedRequest;
+using trovik::testing::ReleaseServer;
+using trovik::testing::Reply;
+using trovik::testing::TempDir;
+
+const std::string kSeams = TROVIK_BUILD_DIR "/tests/trovik_seams";
+const char* kKey64 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+std::string Host(const std::string& url) { return url.substr(std::string("http://").size()); }
+
+class AccountToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat st;
+    ASSERT_EQ(stat((kBridgeDir + "/node_modules/@modelcontextprotocol/sdk").c_str(), &st), 0)
+        << "the MCP SDK is not installed: run scripts/setup (npm ci in tests/mcp)";
+    releases_.SetLatest("0.10.50\n");
+    session_api_.SetAccount({{"id", 12}, {"name", "Museum"}, {"plan", "gold"},
+                             {"settings", {{"default_content_language", "fr"}, {"x", 1}}}});
+  }
+
+  // Regions: "eu" (us and ca answer 401, eu accepts), "rejected" (all 401), "closed" (no
+  // answer at all).
+  void SetRegions(const std::string& how) {
+    std::string list;
+    for (const char* region : {"us", "ca", "eu", "sg", "au"}) {
+      const int status = how == "eu" && std::string(region) == "eu" ? 200 : 401;
+      regions_api_.On("GET", std::string("/") + region + "/api/public/collections",
+                      {Reply::JSON(status, {{"collections", json::Value::array()}})});
+      if (!list.empty()) list += ",";
+      list += std::string(region) + "=" +
+              (how == "closed" ? "http://127.0.0.1:" + std::to_string(ClosedPort())
+                               : regions_api_.api_url() + "/" + region);
+    }
+    regions_ = list;
+  }
+
+  SdkClient& Client() {
+    if (!client_) {
+      client_ = std::make_unique<SdkClient>(SdkClient::Options{
+          .server = {kSeams, "mcp", "serve"},
+          .cwd = work_.path(),
+          .env = {{"HOME", home_.path()},
+                  {"TROVIK_TEST_REGIONS", regions_},
+                  {"TROVIK_TEST_RELEASE_BASE_URL", releases_.base_url()}}});
+    }
+    return *client_;
+  }
+
+  ToolAnswer Call(const std::string& tool, const std::string& args = "{}") {
+    return Client().Call(tool, json::Parse(args));
+  }
+
+  // "GET target [X-Api-Token]" of each request the fake received, then forgets them.
+  static std::vector<std::string> Take(FakePlatform& fake) {
+    std::vector<std::string> out;
+    for (const RecordedRequest& r : fake.Requests()) {
+      out.push_back(r.method + " " + r.target + " " + r.Header("X-Api-Token").value_or("-"));
+    }
+    fake.ClearRequests();
+    return out;
+  }
+
+  FakePlatform file_api_;     // named by trovik.yaml
+  FakePlatform session_api_;  // named by connect
+  FakePlatform regions_api_;  // the regional APIs, one path prefix each
+  ReleaseServer releases_;
+  TempDir home_;
+  TempDir work_;
+  std::string regions_;
+  std::unique_ptr<SdkClient> client_;
+};
+
+TEST_F(AccountToolsTest, SessionBeatsTheFileAndFailedConnectsKeepIt) {
+  work_.WriteFile("trovik.yaml", "api_key: file-key\napi_url: " + file_api_.api_url() + "\n");
+  file_api_.SetAccount({{"id", 1}, {"name", "From file"}, {"settings", json::Value::object()}});
+
+  ToolAnswer a = Call("get_account");
+  EXPECT_EQ(a.text, R"({"id":1,"name":"From file","settings":{"default_content_language":""}})");
+  EXPECT_EQ(Take(file_api_), std::vector<std::string>{"GET /api/public/account file-key"});
+
+  a = Call("connect", R"({"api_key":"  session-key ","api_url":")" + session_api_.api_url() + R"(/ "})");
+  EXPECT_FALSE(a.is_error) << a.text;
+  EXPECT_EQ(a.text, R"({"api_key_recognized":false,"message":"connected to )" +
+                        Host(session_api_.api_url()) + R"(","ok":true})");
+
+  // Only the reply's three members are passed on.
+  a = Call("get_account");
+  EXPECT_EQ(a.text, R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
+  EXPECT_EQ(Take(session_api_), std::vector<std::string>{"GET /api/public/account session-key"});
+  EXPECT_TRUE(Take(file_api_).empty());
+
+  // Refused connections leave the session as it was.
+  a = Call("connect", R"({"api_key":"other","api_url":"ftp://files.example.com"})");
+  EXPECT_TRUE(a.is_error);
+  EXPECT_EQ(a.text,
+            "api_url must be a valid http or https URL (e.g. https://api-us.trovik.app), got "
+            "\"ftp://files.example.com\"");
+  a = Call("connect", R"({"api_key":"   ","api_url":"http://127.0.0.1:1"})");
+  EXPECT_TRUE(a.is_error);
+  EXPECT_EQ(a.text, "api_key is required");
+  a = Call("configure_project", R"({"api_key":42})");
+  EXPECT_EQ(a.text, "api_key is required");
+
+  a = Call("get_account");
+  EXPECT_EQ(a.text, R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
+  EXPECT_EQ(Take(session_api_), std::vector<std::string>{"GET /api/public/account session-key"});
+  EXPECT_EQ(trovik::testing::ReadFileBytes(work_.path() + "/trovik.yaml"),
+            "api_key: file-key\napi_url: " + file_api_.api_url() + "\n");
+}
+
+TEST_F(AccountToolsTest, ConnectDetectsTheRegion) {
+  SetRegions("eu");
+  const ToolAnswer a = Call("connect", std::string(R"({"api_key":")") + kKey64 + R"(","api_url":" "})");
+  EXPECT_FALSE(a.is_error) << a.text;
+  const std::string host = Host(regions_api_.api_url());
+  EXPECT_EQ(a.text,
+            R"({"api_key_recognized":true,"detected_region":"eu","message":"connected to )" + host +
+                R"(","ok":true,"region_defaulted":true,"region_message":"No region was given; detected the eu region by trying the API key against each TROVIK region, and connected to )" +
+                host +
+                R"(.","save_message":"No trovik.yaml found in the current directory. To save inline credentials locally, call configure_project(api_url, api_key).","save_suggested":true})");
+  EXPECT_EQ(Take(regions_api_),
+            (std::vector<std::string>{
+                "GET /us/api/public/collections?per_page=1 " + std::string(kKey64),
+                "GET /ca/api/public/collections?per_page=1 " + std::string(kKey64),
+                "GET /eu/api/public/collections?per_page=1 " + std::string(kKey64)}));
+
+  // The session now points at the region found.
+  regions_api_.On("GET", "/eu/api/public/account", {Reply::JSON(200, {{"id", 5}, {"name", "EU"}})});
+  EXPECT_EQ(Call("get_account").text,
+            R"({"id":5,"name":"EU","settings":{"default_content_language":""}})");
+  EXPECT_EQ(Take(regions_api_),
+            std::vector<std::string>{"GET /eu/api/public/account " + std::string(kKey64)});
+}
+
+TEST_F(AccountToolsTest, ConnectWithoutAnyRegion) {
+  SetRegions("closed");
+  work_.WriteFile("trovik.yml", "");  // any configuration file silences the save suggestion
+  ToolAnswer a = Call("connect", R"({"api_key":"k"})");
+  EXPECT_EQ(a.text,
+            R"({"api_key_recognized":false,"message":"connected to api-us.trovik.app","ok":true,"region_defaulted":true,"region_message":"No region was given and no TROVIK region was reachable to detect one, so the US default (https://api-us.trovik.app) was assumed. Check connectivity and reconnect — or pass api_url explicitly if you know the region."})");
+}
+
+TEST_F(AccountToolsTest, ConnectWithTheKeyRejectedEverywhere) {
+  SetRegions("rejected");
+  ToolAnswer a = Call("connect", R"({"api_key":"k"})");
+  EXPECT_EQ(a.text,
+            R"({"api_key_recognized":false,"message":"connected to api-us.trovik.app","ok":true,"region_defaulted":true,"region_message":"No region was given and the API key was not accepted by any TROVIK region (us, ca, eu, sg, au), so the US default was assumed. Double-check the key with the user, then reconnect with the correct api_url.","save_message":"No trovik.yaml found in the current directory. To save inline credentials locally, call configure_project(api_url, api_key).","save_suggested":true})");
+  EXPECT_EQ(Take(regions_api_).size(), 5u);
+}
+
+TEST_F(AccountToolsTest, ConfigureProjectWritesTheFile) {
+  SetRegions("eu");
+  work_.WriteFile("trovik.yml", "api_key: old\n");
+  ToolAnswer a = Call("configure_project", R"({"api_key":" k-new "})");
+  EXPECT_FALSE(a.is_error) << a.text;
+  EXPECT_EQ(a.text, R"({"message":"trovik.yaml written successfully for )" +
+                        Host(regions_api_.api_url()) +
+                        R"j( (detected the eu region from the API key)","ok":true})j");
+  const std::string path = work_.path() + "/trovik.yaml";
+  EXPECT_EQ(trovik::testing::ReadFileBytes(path), "api_key: k-new\napi_url: " + regions_api_.api_url() + "/eu\n");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(trovik::testing::ReadFileBytes(work_.path() + "/trovik.yml"), "api_key: old\n");
+
+  a = Call("configure_project",
+           R"({"api_url":")" + session_api_.api_url() + R"(","api_key":"k2"})");
+  EXPECT_EQ(a.text, R"({"message":"trovik.yaml written successfully for )" +
+                        Host(session_api_.api_url()) + R"(","ok":true})");
+  EXPECT_EQ(trovik::testing::ReadFileBytes(path), "api_key: k2\napi_url: " + session_api_.api_url() + "\n");
+}
+
+TEST_F(AccountToolsTest, ConfigureProjectThatCannotWriteStillConnects) {
+  // A directory in the file's place: the rename over it fails.
+  std::filesystem::create_directories(work_.path() + "/trovik.yaml/inside");
+  const ToolAnswer a =
+      Call("configure_project", R"({"api_url":")" + session_api_.api_url() + R"(","api_key":"k"})");
+  EXPECT_FALSE(a.is_error) << a.text;
+  const json::Value result = json::Parse(a.text);
+  EXPECT_EQ(result["ok"], false);
+  EXPECT_TRUE(result["message"].get<std::string>().starts_with(
+      "connected to " + Host(session_api_.api_url()) + " but could not write trovik.yaml: "))
+      << a.text;
+  EXPECT_EQ(Call("get_account").text,
+            R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
+  for (const auto& e : std::filesystem::directory_iterator(work_.path())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(AccountToolsTest, GetAccountWithoutAnAccount) {
+  const ToolAnswer a = Call("get_account");
+  EXPECT_TRUE(a.is_error);
+  EXPECT_EQ(a.text,
+            "resolving client: no TROVIK account configured. Read trovik.yaml from your project "
+            "and call connect(api_key, api_url), or call configure_project(api_key, api_url) to "
+            "write one: no TROVIK account configured. Run `trovik config init --api-key <key> "
+            "--region <region>` in this directory");
+}
+
+TEST_F(AccountToolsTest, RunDoctorIgnoresTheSession) {
+  ASSERT_FALSE(
+      Call("connect", R"({"api_key":"k","api_url":")" + session_api_.api_url() + R"("})").is_error);
+  const ToolAnswer a = Call("run_doctor");
+  EXPECT_FALSE(a.is_error) << a.text;
+  // The record order of the checks, with the durations left out of the comparison.
+  json::Value result = json::Parse(a.text);
+  std::string text = a.text;
+  for (size_t at = text.find("\"duration_ms\":"); at != std::string::npos;
+       at = text.find("\"duration_ms\":", at + 1)) {
+    const size_t end = text.find('}', at);
+    text.replace(at, end - at, "\"duration_ms\":0");
+  }
+  EXPECT_EQ(text,
+            R"j({"any_failed":true,"checks":[)j"
+            R"j({"group":"Config","name":"Directory config found","status":"info","message":"not present (optional)","detail":"Looked up from: )j" +
+                work_.path() +
+                R"j(","duration_ms":0},)j"
+                R"j({"group":"Config","name":"Account resolved","status":"fail","message":"Account could not be resolved","detail":"no TROVIK account configured. Run `trovik config init --api-key \u003ckey\u003e --region \u003cregion\u003e` in this directory","duration_ms":0},)j"
+                R"j({"group":"API","name":"API reachable","status":"skip","message":"No account resolved","duration_ms":0},)j"
+                R"j({"group":"API","name":"API key valid","status":"skip","message":"No account resolved","duration_ms":0},)j"
+                R"j({"group":"API","name":"Region","status":"skip","message":"No account resolved","duration_ms":0},)j"
+                R"j({"group":"Version","name":"CLI version","status":"pass","message":"CLI is up to date (0.10.50)","detail":"Current: 0.10.50 = Latest: 0.10.50","duration_ms":0}]})j");
+  EXPECT_TRUE(Take(session_api_).empty());
+  EXPECT_EQ(releases_.Targets(), std::vector<std::string>{"GET /releases/latest.txt"});
+}
+
+TEST_F(AccountToolsTest, Descriptions) {
+  std::map<std::string, json::Value> tools;
+  const json::Value listed = Client().Op("listTools");
+  for (const json::Value& t : listed["tools"]) tools[t["name"].get<std::string>()] = t;
+  const std::string api_url =
+      "The TROVIK API URL, e.g. https://api-us.trovik.app or https://api-ca.trovik.app. Optional "
+      "— if omitted, the region is auto-detected by trying the API key against each TROVIK "
+      "region (US first) and using the one that accepts it, falling back to US "
+      "(https://api-us.trovik.app) if none does.";
+  EXPECT_EQ(tools["connect"]["inputSchema"]["properties"]["api_url"]["description"], api_url);
+  EXPECT_EQ(tools["configure_project"]["inputSchema"]["properties"]["api_url"]["description"],
+            api_url);
+  const std::string connect = tools["connect"]["description"];
+  EXPECT_TRUE(connect.starts_with("Store TROVIK account credentials in this session."));
+  EXPECT_NE(connect.find("directory, pass the api_key and api_url from it here.\n\nRecognizing"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace trovik::mcp::testing

@@ -1,0 +1,114 @@
+// The complete tool list of `trovik mcp serve`: every tool the product has, by name, so that a
+// tool missing from its family, an extra one or a misspelt name shows here.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mcp/sdk_harness.h"
+
+namespace trovik::mcp::testing {
+namespace {
+
+// Every tool of the finished product, sorted by name (byte order), as the server lists them.
+const std::vector<std::string> kAllTools = {
+    "add_map_route_elevation",
+    "configure_project",
+    "connect",
+    "create_badge", "create_badge_group", "create_badge_item", "create_code", "create_collection",
+    "create_collection_item", "create_link_item", "create_linked_item", "create_map",
+    "create_map_feature", "create_map_item", "create_map_layer", "create_map_path",
+    "create_map_path_node", "create_map_poi", "create_map_route", "create_media",
+    "create_opening_time", "create_price_item", "create_project", "create_project_tab",
+    "create_quiz", "create_quiz_answer", "create_quiz_question", "create_screen", "create_section",
+    "create_section_media", "create_social_item", "create_trigger", "create_uploaded_file",
+    "delete_badge", "delete_badge_group", "delete_badge_item", "delete_code", "delete_collection",
+    "delete_collection_item", "delete_link_item", "delete_linked_item", "delete_map",
+    "delete_map_feature", "delete_map_item", "delete_map_layer", "delete_map_path",
+    "delete_map_path_node", "delete_map_poi", "delete_map_route", "delete_media",
+    "delete_opening_time", "delete_price_item", "delete_project", "delete_project_tab",
+    "delete_quiz", "delete_quiz_answer", "delete_quiz_question", "delete_screen", "delete_section",
+    "delete_section_media", "delete_social_item", "delete_trigger", "delete_uploaded_file",
+    "duplicate_collection",
+    "find_map_path",
+    "get_account", "get_badge", "get_badge_appears_in", "get_badge_group",
+    "get_badge_group_appears_in", "get_badge_item", "get_code", "get_collection",
+    "get_collection_appears_in", "get_collection_item", "get_collection_item_appears_in",
+    "get_link_item", "get_linked_item", "get_map", "get_map_appears_in", "get_map_feature",
+    "get_map_item", "get_map_layer", "get_map_path", "get_map_path_node", "get_map_poi",
+    "get_map_route", "get_media", "get_media_appears_in", "get_opening_time", "get_price_item",
+    "get_project", "get_project_tab", "get_project_urls", "get_quiz", "get_quiz_answer",
+    "get_quiz_answer_appears_in", "get_quiz_appears_in", "get_quiz_question",
+    "get_quiz_question_appears_in", "get_screen", "get_screen_appears_in", "get_section",
+    "get_section_media", "get_social_item", "get_trigger", "get_uploaded_file",
+    "list_badge_groups", "list_badge_items", "list_badges", "list_codes", "list_collection_items",
+    "list_collections", "list_link_items", "list_linked_items", "list_map_features",
+    "list_map_items", "list_map_layers", "list_map_path_nodes", "list_map_paths", "list_map_pois",
+    "list_map_routes", "list_maps", "list_media", "list_opening_times", "list_price_items",
+    "list_project_tabs", "list_projects", "list_quiz_answers", "list_quiz_questions",
+    "list_quizzes", "list_screens", "list_section_media", "list_sections", "list_social_items",
+    "list_triggers", "list_uploaded_files",
+    "reorder_badge_items", "reorder_badges", "reorder_collection_items", "reorder_link_items",
+    "reorder_map_layers", "reorder_opening_times", "reorder_price_items", "reorder_project_tabs",
+    "reorder_quiz_answers", "reorder_quiz_questions", "reorder_section_media", "reorder_sections",
+    "reorder_social_items",
+    "run_doctor",
+    "split_map_path",
+    "update_badge", "update_badge_group", "update_badge_item", "update_code", "update_collection",
+    "update_collection_item", "update_link_item", "update_linked_item", "update_map",
+    "update_map_feature", "update_map_item", "update_map_layer", "update_map_path",
+    "update_map_path_node", "update_map_poi", "update_map_route", "update_media",
+    "update_opening_time", "update_price_item", "update_project", "update_project_tab",
+    "update_quiz", "update_quiz_answer", "update_quiz_question", "update_screen", "update_section",
+    "update_section_media", "update_social_item", "update_trigger", "update_uploaded_file",
+};
+
+// ======== NOT BUILT YET ========
+// Tools of the families still being written: expected missing from the list for now. Whoever
+// lands a family deletes its block here; when every family has landed this list is empty.
+const std::vector<std::string> kNotBuiltYet = {
+    // screens, story sections and section sub-items
+    "list_screens", "get_screen", "create_screen", "update_screen", "delete_screen",
+    "get_screen_appears_in", "list_sections", "get_section", "create_section", "update_section",
+    "delete_section", "reorder_sections", "list_badge_items", "get_badge_item",
+    "create_badge_item", "update_badge_item", "delete_badge_item", "reorder_badge_items",
+    "list_link_items", "get_link_item", "create_link_item", "update_link_item", "delete_link_item",
+    "reorder_link_items", "list_section_media", "get_section_media", "create_section_media",
+    "update_section_media", "delete_section_media", "reorder_section_media", "list_price_items",
+    "get_price_item", "create_price_item", "update_price_item", "delete_price_item",
+    "reorder_price_items", "list_social_items", "get_social_item", "create_social_item",
+    "update_social_item", "delete_social_item", "reorder_social_items", "list_opening_times",
+    "get_opening_time", "create_opening_time", "update_opening_time", "delete_opening_time",
+    "reorder_opening_times",
+    // media items
+    "create_media", "list_media", "get_media", "update_media", "delete_media",
+    "get_media_appears_in",
+    // uploaded files
+    "list_uploaded_files", "get_uploaded_file", "create_uploaded_file", "update_uploaded_file",
+    "delete_uploaded_file",
+};
+
+class ToolListTest : public McpToolsTest {};
+
+TEST_F(ToolListTest, TheServerListsEveryToolOfTheProductSortedByName) {
+  // The product has 182 tools: a family that lands takes its names off kNotBuiltYet, never
+  // off this list.
+  ASSERT_EQ(kAllTools.size(), 182u);
+  ASSERT_TRUE(std::is_sorted(kAllTools.begin(), kAllTools.end()));
+  ASSERT_EQ(std::adjacent_find(kAllTools.begin(), kAllTools.end()), kAllTools.end());
+  const std::set<std::string> pending(kNotBuiltYet.begin(), kNotBuiltYet.end());
+  std::vector<std::string> expected;
+  for (const std::string& name : kAllTools) {
+    if (!pending.contains(name)) expected.push_back(name);
+  }
+  // A pending name that is no tool of the product would hide nothing and only mislead.
+  EXPECT_EQ(kAllTools.size() - expected.size(), kNotBuiltYet.size());
+
+  const json::Value listed = Client().Op("listTools");
+  std::vector<std::string> names;
+  for (const json::Value& tool : listed["tools"]) names.push_back(tool["name"].get<std::string>());
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
+}  // namespace trovik::mcp::testing
