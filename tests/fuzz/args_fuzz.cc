@@ -8,13 +8,12 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "check.h"
 #include "cli/args.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using trovik::fuzz::Check;
 
 trovik::cli::Args Words(std::string_view text) {
   trovik::cli::Args words;

@@ -8,13 +8,12 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "check.h"
 #include "cli/csv.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using trovik::fuzz::Check;
 
 std::string Quoted(const std::vector<trovik::cli::csv::Record>& records) {
   std::string out;

@@ -8,17 +8,16 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "check.h"
 #include "json/json.h"
 
 namespace {
 
+using trovik::fuzz::Check;
+
 // A parse error quotes at most an excerpt of the input, so its text stays this short whatever
 // the input's size.
 constexpr size_t kMaxErrorBytes = 512;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 }  // namespace
 

@@ -10,17 +10,16 @@
 #include <string>
 
 #include "base/error.h"
+#include "check.h"
 #include "json/json.h"
 #include "mcp/protocol/jsonrpc.h"
 #include "mcp/protocol/line_io.h"
 
 namespace {
 
-constexpr size_t kMaxLine = 256;
+using trovik::fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+constexpr size_t kMaxLine = 256;
 
 void HandleLine(const std::string& line) {
   using namespace trovik;

@@ -8,15 +8,14 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "check.h"
 #include "selfupdate/archive.h"
 
 namespace {
 
-constexpr size_t kMaxBytes = 1 << 16;
+using trovik::fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+constexpr size_t kMaxBytes = 1 << 16;
 
 }  // namespace
 

@@ -8,19 +8,18 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "check.h"
 #include "selfupdate/selfupdate.h"
 
 namespace {
+
+using trovik::fuzz::Check;
 
 constexpr std::string_view kName = "trovik-cli_linux_amd64.tar.gz";
 constexpr std::string_view kArchive = "archive bytes";
 // The SHA-256 of kArchive.
 constexpr std::string_view kDigest =
     "cc9c340301ad4ba5e54aa24b442ff938d1ed84f7f32c4c5a73773c58af37bd1b";
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 }  // namespace
 
