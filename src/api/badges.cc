@@ -137,7 +137,8 @@ std::string AppearsInScreenKey(const json::Value& screen) {
   return std::string(1, '\0') + json::Compact(screen);
 }
 
-json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view groupID) {
+json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view groupID,
+                                          const AppearsInSkipReport& skipped) {
   json::Value group = BadgeGroupAppearsIn(c, groupID);
   if (group.is_null()) group = json::Value::object();
   if (!group.is_object()) return group;
@@ -145,8 +146,15 @@ json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view grou
   json::Array badges;
   try {
     badges = ListAllBadges(c, groupID);
-  } catch (const Error&) {
-    return group;  // the group's own answer still holds; only the merge is lost
+  } catch (const Error& e) {
+    // The group's own answer still holds; only the merge is lost.
+    if (skipped) {
+      skipped(text::Sprintf(
+          "listing the badges of badge group %s failed, so only the group's own references are "
+          "shown: %s",
+          groupID, e.what()));
+    }
+    return group;
   }
 
   json::Array screens;
@@ -167,8 +175,13 @@ json::Value BadgeGroupAppearsInAggregated(const Client& c, std::string_view grou
     json::Value reply;
     try {
       reply = BadgeAppearsIn(c, groupID, badgeID);
-    } catch (const Error&) {
-      continue;  // one badge's failure must not hide what the others report
+    } catch (const Error& e) {
+      // One badge's failure must not hide what the others report.
+      if (skipped) {
+        skipped(text::Sprintf("skipped badge %s, whose references could not be read: %s",
+                              badgeID, e.what()));
+      }
+      continue;
     }
     std::optional<json::Array> badgeScreens = ObjectsUnderKey(reply, "screens");
     if (!badgeScreens) continue;

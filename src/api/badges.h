@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,25 @@ json::Value UpdateBadgeGroup(const Client& client, std::string_view groupID,
 void DeleteBadgeGroup(const Client& client, std::string_view groupID, const Query& query);
 json::Value BadgeGroupAppearsIn(const Client& client, std::string_view groupID);
 
+// Told of each lookup the aggregated where-used skipped, with one sentence naming what was
+// skipped and why (the failure's text last), such as
+//   skipped badge 7, whose references could not be read: API error 404: gone
+using AppearsInSkipReport = std::function<void(const std::string& what)>;
+
 // The group's where-used reply with its "screens" extended by the screens of every badge of
 // the group (deduplicated by AppearsInScreenKey; the group's own entries first, then the
 // badges' new ones in badge order). Only the group's own call can fail it: when the badge
 // listing fails the group's reply is returned unmerged, and a badge whose call fails (or whose
 // "id" is missing, null or empty) is skipped. When neither the group nor any badge gave a
 // screen list, "screens" is null.
-json::Value BadgeGroupAppearsInAggregated(const Client& client, std::string_view groupID);
+//
+// A failed listing and each failed badge lookup are told to `skipped` when one is given, so a
+// caller that can show warnings does not present a partial answer as the whole one:
+//   listing the badges of badge group 42 failed, so only the group's own references are
+//   shown: API error 500: down
+//   skipped badge 7, whose references could not be read: API error 404: gone
+json::Value BadgeGroupAppearsInAggregated(const Client& client, std::string_view groupID,
+                                          const AppearsInSkipReport& skipped = nullptr);
 
 // ---- badges ("badge", "badges") -------------------------------------------------------------
 

@@ -163,9 +163,14 @@ TROVIK_FAMILY_WITH(QuizAnswerOps,
                    DeleteQuizAnswer)
 
 // A group's badges are shown on screens through badge sections that link the badges, not the
-// group: its where-used folds those screens in.
-TROVIK_FAMILY_WITH(BadgeGroupOps, o.appears_in = BindIDs(BadgeGroupAppearsInAggregated), ListBadgeGroups,
-                   GetBadgeGroup, CreateBadgeGroup, UpdateBadgeGroup, DeleteBadgeGroup)
+// group: its where-used folds those screens in. Its skipped lookups are told to no one here
+// (a tool answers with its result alone); the command line binds its own report, which warns.
+TROVIK_FAMILY_WITH(BadgeGroupOps,
+                   o.appears_in = BindIDs(+[](const Client& c, std::string_view group) {
+                     return BadgeGroupAppearsInAggregated(c, group);
+                   }),
+                   ListBadgeGroups, GetBadgeGroup, CreateBadgeGroup, UpdateBadgeGroup,
+                   DeleteBadgeGroup)
 TROVIK_FAMILY_WITH(BadgeOps,
                    (o.reorder = BindIDs(ReorderBadges), o.appears_in = BindIDs(BadgeAppearsIn)),
                    ListBadges, GetBadge, CreateBadge, UpdateBadge, DeleteBadge)

@@ -146,6 +146,8 @@ void ValidateCodeValidityFields(const json::Value& body) {
   }
 }
 
+bool IsCalendarDate(std::string_view text) { return ParseDate(text).has_value(); }
+
 void ValidateMaxAttemptsFields(const json::Value& body) {
   const auto v = NumericField(body, "max_attempts");
   if (v && !(*v >= 1)) {

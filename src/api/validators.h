@@ -30,6 +30,11 @@ void ValidateTourLengthFields(const json::Value& body);
 // "valid_from" and "valid_to" are YYYY-MM-DD dates when non-empty texts, in order.
 void ValidateCodeValidityFields(const json::Value& body);
 
+// Whether the text is exactly a calendar date written YYYY-MM-DD (four digits of year, two of
+// month 01..12, two of a day the month has in that year; nothing before or after). Two such
+// texts compare as their dates do.
+bool IsCalendarDate(std::string_view text);
+
 // "max_attempts" at least 1.
 void ValidateMaxAttemptsFields(const json::Value& body);
 

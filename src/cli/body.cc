@@ -114,6 +114,17 @@ json::Value Translated(std::string_view language, std::string_view text) {
   return value;
 }
 
+void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names) {
+  const std::string_view name = names.name.empty() ? names.title : names.name;
+  const std::string_view title = names.title.empty() ? names.name : names.title;
+  const std::string_view short_title = names.short_title.empty() ? title : names.short_title;
+  body["name"] = std::string(name);
+  body["title"] = Translated(language, title);
+  body["short_title"] = Translated(language, short_title);
+  body["primary_language"] =
+      std::string(names.primary_language.empty() ? language : names.primary_language);
+}
+
 void SetBodyKey(json::Value& body, std::string_view key, json::Value value) {
   const size_t dot = key.find('.');
   if (dot == std::string_view::npos) {

@@ -87,6 +87,17 @@ std::string BodyKey(const BodyField& field);
 // {language: text}: a translated string with one entry.
 json::Value Translated(std::string_view language, std::string_view text);
 
+// The names of a new titled resource (collection, screen, quiz, badge group) as typed; each
+// falls back on another, so that a create given either a name or a title sends all four keys:
+//   "name"              name, else title
+//   "title"             {language: title, else name}
+//   "short_title"       {language: short_title, else title, else name}
+//   "primary_language"  primary_language, else language
+struct CreateNames {
+  std::string_view name, title, short_title, primary_language;
+};
+void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names);
+
 // Puts value under key; "a.b" puts b into the object under a (made when missing).
 void SetBodyKey(json::Value& body, std::string_view key, json::Value value);
 

@@ -33,12 +33,6 @@ constexpr std::string_view kUntabledTranslatableFlags[] = {
     "correct-text",
     "incorrect-text",
     "answer-text",
-    "unearned-title",
-    "unearned-body",
-    "unearned-link-label",
-    "earned-title",
-    "earned-body",
-    "earned-link-label",
 };
 
 // Top-level commands whose trees never talk to the content API.

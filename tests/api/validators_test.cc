@@ -170,6 +170,18 @@ TEST(ValidateMediaTypeTest, ExactValuesOnly) {
   }
 }
 
+TEST(IsCalendarDateTest, ExactlyYearMonthDayOfARealDay) {
+  for (const char* ok : {"2026-01-31", "2028-02-29", "2000-02-29", "0000-01-01", "9999-12-31"}) {
+    EXPECT_TRUE(IsCalendarDate(ok)) << ok;
+  }
+  for (const char* bad : {"", "2026-02-29", "1900-02-29", "2026-04-31", "2026-00-10",
+                          "2026-13-01", "2026-01-00", "2026-1-5", "26-01-05", "20260105",
+                          " 2026-01-05", "2026-01-05 ", "2026-01-05T00:00:00Z", "+026-01-05",
+                          "2026-0a-05", "2026/01/05"}) {
+    EXPECT_FALSE(IsCalendarDate(bad)) << bad;
+  }
+}
+
 TEST(LooksLikeAPIKeyTest, Table) {
   const std::string hex32 = "0123456789abcdefABCDEF0123456789";
   EXPECT_TRUE(LooksLikeAPIKey(hex32));

@@ -38,6 +38,7 @@ struct Scenario {
   std::vector<std::string> requests;  // "METHOD target", in order
   std::string want;                   // compact JSON of the result
   int want_status = 0;                // when not 0: the APIError status expected instead
+  std::vector<std::string> want_skips = {};  // what the skip report is told, in order
 };
 
 std::vector<Scenario> Scenarios() {
@@ -71,7 +72,10 @@ std::vector<Scenario> Scenarios() {
            {"errors":[{"code":500,"message":"down"}]}}}
        ])",
        {"GET @/appears_in", "GET @/badges?page=1", "GET @/badges?page=2"},
-       R"({"screens":[{"id":1}]})"},
+       R"({"screens":[{"id":1}]})",
+       0,
+       {"listing the badges of badge group g/1 failed, so only the group's own references are "
+        "shown: API error 500: down"}},
 
       {"a failed badge is skipped and the others still merge; no meta means one page",
        R"([
@@ -85,7 +89,9 @@ std::vector<Scenario> Scenarios() {
        ])",
        {"GET @/appears_in", "GET @/badges?page=1", "GET @/badges/1/appears_in",
         "GET @/badges/2/appears_in", "GET @/badges/3/appears_in"},
-       R"({"screens":[{"id":11},{"id":33}]})"},
+       R"({"screens":[{"id":11},{"id":33}]})",
+       0,
+       {"skipped badge 2, whose references could not be read: API error 404: gone"}},
 
       {"badge ids as number, text and null; pages 0 ends the listing",
        R"([
@@ -186,8 +192,10 @@ TEST(BadgeGroupAppearsInAggregated, Scenarios) {
         {{"store", false}, {"routes", json::Parse(Expand(s.routes))}}));
     const api::Client client = api::NewClient(fake.api_url(), "key");
 
+    std::vector<std::string> skips;
     try {
-      const json::Value got = api::BadgeGroupAppearsInAggregated(client, kGroupID);
+      const json::Value got = api::BadgeGroupAppearsInAggregated(
+          client, kGroupID, [&skips](const std::string& what) { skips.push_back(what); });
       EXPECT_EQ(s.want_status, 0) << "no error";
       EXPECT_EQ(json::Compact(got), Expand(s.want));
     } catch (const Error& e) {
@@ -195,6 +203,7 @@ TEST(BadgeGroupAppearsInAggregated, Scenarios) {
       ASSERT_NE(apiError, nullptr) << e.what();
       EXPECT_EQ(apiError->StatusCode, s.want_status);
     }
+    EXPECT_EQ(skips, s.want_skips);
 
     std::vector<std::string> seen;
     for (const auto& r : fake.Requests()) seen.push_back(r.method + " " + r.target);

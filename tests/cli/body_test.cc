@@ -170,6 +170,31 @@ TEST(SetBodyKey, MakesMissingBlocksAndReplacesNonObjects) {
             R"({"a":null,"beacon_settings":{"uuid":"U"},"gps_settings":{"radius":3}})");
 }
 
+TEST(AddCreateNames, EachNameFallsBackOnAnother) {
+  struct Case {
+    CreateNames names;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{"", "T", "", ""},
+       R"({"name":"T","primary_language":"fr","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
+      {{"N", "", "", ""},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"N"},"title":{"fr":"N"}})"},
+      {{"N", "T", "", "de"},  // the short title takes the title, not the name
+       R"({"name":"N","primary_language":"de","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
+      {{"N", "", "S", ""},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"S"},"title":{"fr":"N"}})"},
+      {{"   ", "", "", ""},  // blanks are a name like any other
+       R"({"name":"   ","primary_language":"fr","short_title":{"fr":"   "},)"
+       R"("title":{"fr":"   "}})"},
+  };
+  for (const Case& c : cases) {
+    json::Value body = json::Value::object();
+    AddCreateNames(body, "fr", c.names);
+    EXPECT_EQ(json::Compact(body), c.want);
+  }
+}
+
 TEST(RequireFields, EmptyBodyFailsWithTheMessage) {
   EXPECT_EQ(NoFieldsToUpdate("--name"),
             "no fields to update; pass at least one flag (e.g. --name)");

@@ -284,18 +284,11 @@ void ValidateCollectionEnums(const FlagValues& f) {
 // then every other given flag.
 json::Value CreateBody(const Command& command, std::string_view language) {
   const FlagValues f(command);
-  const std::string& primary = f.Text("primary-language");
-  // The three names fall back on each other, so a collection never lacks one.
-  const std::string& name = f.Text("name").empty() ? f.Text("title") : f.Text("name");
-  const std::string& title = f.Text("title").empty() ? f.Text("name") : f.Text("title");
-  const std::string& short_title = f.Text("short-title").empty() ? title : f.Text("short-title");
-
   json::Value body = json::Value::object();
-  body["name"] = name;
+  AddCreateNames(body, language,
+                 {f.Text("name"), f.Text("title"), f.Text("short-title"),
+                  f.Text("primary-language")});
   body["type"] = f.Text("type");
-  body["primary_language"] = primary.empty() ? std::string(language) : primary;
-  body["title"] = Translated(language, title);
-  body["short_title"] = Translated(language, short_title);
   if (!f.Text("description").empty()) {
     body["description"] = Translated(language, f.Text("description"));
   }

@@ -34,19 +34,11 @@ CommandPtr EmptyGroup(RunState& run, std::string name, std::string short_help,
 
 CommandPtr NewQuizzesCmd(RunState& run) { return EmptyGroup(run, "quizzes", "Manage quizzes"); }
 
-CommandPtr NewBadgeGroupsCmd(RunState& run) {
-  return EmptyGroup(run, "badge-groups", "Manage badge groups");
-}
-
 CommandPtr NewMediaCmd(RunState& run) { return EmptyGroup(run, "media", "Manage media assets"); }
 
 CommandPtr NewUploadedFilesCmd(RunState& run) {
   return EmptyGroup(run, "uploaded-files",
                     "Inspect uploaded file metadata (filename, size, hash, dimensions)", {"files"});
-}
-
-CommandPtr NewCodesCmd(RunState& run) {
-  return EmptyGroup(run, "codes", "Manage redemption codes");
 }
 
 }  // namespace trovik::cli

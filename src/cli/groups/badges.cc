@@ -1,0 +1,219 @@
+// trovik badge-groups badges: the badges of one badge group, each with an unearned and an
+// earned state (their own texts and optional link), with the badge's triggers below it.
+#include <string>
+
+#include "api/badges.h"
+#include "api/families.h"
+#include "api/values.h"
+#include "cli/body.h"
+#include "cli/completers.h"
+#include "cli/family.h"
+#include "cli/flag_table.h"
+#include "cli/groups/badge_groups.h"
+#include "cli/helpers.h"
+#include "cli/list_flags.h"
+#include "cli/root.h"
+#include "text/format.h"
+
+namespace trovik::cli {
+namespace {
+
+using cmdline::Command;
+
+// The flags of add and update. --name is read by hand on both (add requires it); add also
+// writes the title and the list visibility itself, since it always sends them.
+constexpr FlagRow kBadgeRows[] = {
+    {.flag = "name",
+     .help = "Badge name (internal label; required on add)",
+     .use = RowUse::kByHand,
+     .required = true},
+    {.flag = "title",
+     .help = "Badge title (TranslatedString; defaults to --name on add)",
+     .form = BodyForm::kTranslated,
+     .use = RowUse::kByHandOnCreate},
+    {.flag = "short-title",
+     .help = "Badge short title (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "subtitle",
+     .help = "Badge subtitle (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "position",
+     .kind = RowKind::kInt,
+     .help = "Position within the group (0-based; omit to append to the end). Use 'badges "
+             "reorder' to bulk-reorder."},
+    {.flag = "visible-on-badge-list",
+     .kind = RowKind::kBool,
+     .def = "true",
+     .help = "Whether the badge is shown in the badge list before it is earned (server default: "
+             "true)",
+     .use = RowUse::kByHandOnCreate},
+    {.flag = "badge-media-item-id",
+     .kind = RowKind::kInt,
+     .help = "Badge image media item (must be an image media item; on update, pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "unearned-link-type",
+     .help = "Link target type for the unearned state (one of: %s; on update, pass empty to "
+             "clear)",
+     .form = BodyForm::kTextOrNull,
+     .values = api::BadgeLinkTypes},
+    {.flag = "unearned-link-id",
+     .kind = RowKind::kInt,
+     .help = "Link target id for the unearned state (Collection / Screen / CollectionItem id "
+             "matching --unearned-link-type; on update, pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "unearned-link-label",
+     .help = "Link label for the unearned state (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "unearned-title",
+     .help = "Title shown for the unearned state (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "unearned-body",
+     .help = "Body text shown for the unearned state (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "earned-link-type",
+     .help = "Link target type for the earned state (one of: %s; on update, pass empty to clear)",
+     .form = BodyForm::kTextOrNull,
+     .values = api::BadgeLinkTypes},
+    {.flag = "earned-link-id",
+     .kind = RowKind::kInt,
+     .help = "Link target id for the earned state (Collection / Screen / CollectionItem id "
+             "matching --earned-link-type; on update, pass 0 to clear)",
+     .form = BodyForm::kReference},
+    {.flag = "earned-link-label",
+     .help = "Link label for the earned state (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "earned-title",
+     .help = "Title shown for the earned state (TranslatedString)",
+     .form = BodyForm::kTranslated},
+    {.flag = "earned-body",
+     .help = "Body text shown for the earned state (TranslatedString)",
+     .form = BodyForm::kTranslated},
+};
+const FlagTable kBadgeFlags({kBadgeRows});
+
+// The link type of each state, unearned first; the type and the id of a link are independent
+// keys, so nothing ties one to the other.
+void ValidateBadgeLinkTypes(const FlagValues& f) {
+  ValidateEnum("link type", f.Text("unearned-link-type"), api::BadgeLinkTypes);
+  ValidateEnum("link type", f.Text("earned-link-type"), api::BadgeLinkTypes);
+}
+
+// --name when given: refused when blank, sent untrimmed.
+void RequireNonBlankName(const FlagValues& f) {
+  if (text::TrimSpace(f.Text("name")).empty()) throw Error("--name must not be empty");
+}
+
+CommandPtr NewBadgesAddCmd(RunState& run, const CommandFamily& badges) {
+  return NewFamilyCmd(
+      badges, Scope::kParents,
+      {.use = "add",
+       .short_help = "Add a badge to a badge group",
+       .long_help =
+           "Add a badge to a badge group.\n\n"
+           "--name is required (checked on the client side). The translated fields (--title, "
+           "--short-title, --subtitle and the unearned and earned --*-link-label, --*-title and "
+           "--*-body) are sent as locale maps under the resolved content language (--lang, "
+           "else the account's default content language).\n\n"
+           "A badge has two states, unearned and earned, each with its own optional link to a "
+           "Collection, Screen or CollectionItem, given as a type and id pair: for instance "
+           "--earned-link-type Screen --earned-link-id 99.",
+       .example = "  # Add a badge\n"
+                  "  trovik badge-groups badges add 42 --name \"First Steps\"\n\n"
+                  "  # With an image and an earned link to a screen\n"
+                  "  trovik badge-groups badges add 42 --name \"Old Town\" "
+                  "--badge-media-item-id 123 \\\n"
+                  "    --earned-link-type Screen --earned-link-id 99\n\n"
+                  "  # First in the group, hidden until earned\n"
+                  "  trovik badge-groups badges add 42 --name \"Secret\" --position 0 "
+                  "--visible-on-badge-list=false",
+       .build = [](Command& self) { kBadgeFlags.Declare(self, WriteVerb::kCreate); }},
+      [&run](Command& command, api::IDs ids, const Args&) {
+        const FlagValues f(command);
+        RequireNonBlankName(f);
+        ValidateBadgeLinkTypes(f);
+        const std::string language = ResolveContentLanguage(run);
+        const std::string& name = f.Text("name");
+        json::Value body = json::Value::object();
+        body["name"] = name;
+        body["title"] = Translated(language, f.Text("title").empty() ? name : f.Text("title"));
+        body["visible_on_badge_list"] = f.Bool("visible-on-badge-list");
+        kBadgeFlags.AddGiven(command, WriteVerb::kCreate, language, body);
+        run.Printer().PrintOne(api::CreateBadge(run.Client(), ids[0], body));
+      });
+}
+
+CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
+  return NewFamilyCmd(
+      badges, Scope::kItem,
+      {.use = "update",
+       .short_help = "Update a badge",
+       .example = "  # Rename a badge and give it a new title\n"
+                  "  trovik badge-groups badges update 42 7 --name \"Old Town\" --title "
+                  "\"Old Town Explorer\"\n\n"
+                  "  # Point the earned link at another screen\n"
+                  "  trovik badge-groups badges update 42 7 --earned-link-type Screen "
+                  "--earned-link-id 100\n\n"
+                  "  # Set the French earned body\n"
+                  "  trovik badge-groups badges update 42 7 --lang fr --earned-body \"Bravo !\"",
+       .build = [](Command& self) { kBadgeFlags.Declare(self, WriteVerb::kUpdate); }},
+      [&run](Command& command, api::IDs ids, const Args&) {
+        const FlagValues f(command);
+        ValidateBadgeLinkTypes(f);
+        const std::string language = ResolveContentLanguage(run);
+        json::Value body = json::Value::object();
+        if (f.Given("name")) {
+          RequireNonBlankName(f);
+          body["name"] = f.Text("name");
+        }
+        kBadgeFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
+        RequireFields(body, NoFieldsToUpdate("--name"));
+        run.Printer().PrintOne(api::UpdateBadge(run.Client(), ids[0], ids[1], body));
+      });
+}
+
+}  // namespace
+
+CommandPtr NewBadgesCmd(RunState& run) {
+  const CommandFamily badges = {
+      .noun = "badge",
+      .parents = {{.name = "badge-group-id"}},
+      .item = "badge-id",
+      .ops = api::BadgeOps(),
+      .complete = CompleteBadgeGroupIDs,
+      .group = {.use = "badges",
+                .short_help = "Manage the badges inside a badge group",
+                .example = "  # List the badges of a group\n"
+                           "  trovik badge-groups badges list 42\n\n"
+                           "  # Add a badge whose earned state links to a screen\n"
+                           "  trovik badge-groups badges add 42 --name \"Old Town\" "
+                           "--earned-link-type Screen --earned-link-id 99"},
+      .list = {.spec = {.short_help = "List badges in a badge group",
+                        .example = "  # Search by name\n"
+                                   "  trovik badge-groups badges list 42 --q \"town\""},
+               .query = ListQuery().Paging().Search("Search query (matches name)"),
+               .columns = {"id", "position", "name", "visible_on_badge_list"}},
+      .get = {.short_help = "Get a single badge",
+              .example = "  # Just its English title\n"
+                         "  trovik badge-groups badges get 42 7 --jq '.title.en'"},
+      .remove = {.spec = {.use = "remove",
+                          .short_help = "Remove a badge (or just one of its translation locales)",
+                          .example = "  # Remove a badge\n"
+                                     "  trovik badge-groups badges remove 42 7\n\n"
+                                     "  # Remove only its French translations\n"
+                                     "  trovik badge-groups badges remove 42 7 --lang fr"}},
+      .reorder = {.spec = {.short_help = "Reorder badges within a badge group",
+                           .example = "  # The first ID becomes position 0\n"
+                                      "  trovik badge-groups badges reorder 42 9 7 8"}},
+      .appears_in = {.short_help = "Show every place a badge is referenced",
+                     .example = "  # Every place that references the badge\n"
+                                "  trovik badge-groups badges appears-in 42 7\n\n"
+                                "  # Just the screens\n"
+                                "  trovik badge-groups badges appears-in 42 7 --jq '.screens'"},
+  };
+  return NewFamilyGroup(
+      run, badges,
+      {.writes = Commands(NewBadgesAddCmd(run, badges), NewBadgesUpdateCmd(run, badges)),
+       .groups = Commands(NewTriggersCmd(run))});
+}
+
+}  // namespace trovik::cli
