@@ -162,6 +162,17 @@ TEST_F(CompletionE2ETest, RefreshReportsAFailingResourceAndGoesOn) {
   EXPECT_TRUE(std::filesystem::exists(CacheFile("badge_groups")));
 }
 
+TEST_F(CompletionE2ETest, RefreshShowsAServerErrorWithItsControlCharactersEscaped) {
+  fake_.On("GET", "/api/public/screens",
+           {testing::Reply::JSON(422, {{"errors", {{{"message", "bad\x1b[2J\rname"}}}}})});
+
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bad\\x1b[2J\\rname"), std::string::npos) << r.out;
+}
+
 TEST_F(CompletionE2ETest, RefreshFailsWhenNothingCouldBeCached) {
   fake_.On("GET", "/api/public/**", {testing::Reply::JSON(500, {{"errors", {"down"}}})});
 

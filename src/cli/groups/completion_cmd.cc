@@ -22,6 +22,7 @@
 #include "config/directory_config.h"
 #include "config/url.h"
 #include "json/json.h"
+#include "output/human.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -314,7 +315,10 @@ void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
                                       {"per_page", std::string(kRefreshPageSize)}});
       });
     } catch (const Error& e) {
-      out << text::Sprintf("  %-15s error: %v\n", resource.name, e);
+      // The cause may quote the server.
+      std::string why;
+      output::AppendDisplayText(why, e.message());
+      out << text::Sprintf("  %-15s error: %s\n", resource.name, why);
       continue;
     }
     try {
