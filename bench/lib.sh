@@ -3,8 +3,9 @@
 #                             $build/trovik), $fake and $scratch (removed on exit)
 #   bench_hello               builds $hello: a dynamically linked C hello-world (gcc -O2) that
 #                             prints one line, the floor of any program that loads libc.so
-#   bench_fake [SCRIPT]       starts the fake platform on 127.0.0.1 (optionally with a script);
-#                             sets $api_url and exports the account variables for trovik
+#   bench_fake [SCRIPT [ARG...]] starts the fake platform on 127.0.0.1 (optionally with a script
+#                             and more fake_platform arguments); sets $api_url and exports the
+#                             account variables for trovik
 #   bench_compare NAME CMD... alternating hyperfine rounds of the commands (the first is the
 #                             reference); prints each command's median over every run of every
 #                             round and its ratio to the reference; appends to $scratch/table.
@@ -47,6 +48,7 @@ bench_fake() {
   [[ -x $fake ]] || { echo "bench: $fake not built" >&2; exit 1; }
   local args=()
   [[ -n ${1:-} ]] && args=(--script "$1")
+  (($# > 1)) && args+=("${@:2}")
   mkfifo "$scratch/keepalive"
   "$fake" "${args[@]}" <"$scratch/keepalive" >"$scratch/fake.out" 2>"$scratch/fake.err" &
   fake_pid=$!

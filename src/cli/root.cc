@@ -24,11 +24,8 @@ using cmdline::Command;
 // The per-language text flags of the groups whose write commands do not declare their flags
 // through flag tables yet; each group's rows take over its names from this list.
 constexpr std::string_view kUntabledTranslatableFlags[] = {
-    "attribution",
     "text",
-    "transcription",
     "timecoded-transcription",
-    "polly-text",
     "question",
     "correct-text",
     "incorrect-text",

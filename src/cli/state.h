@@ -18,6 +18,7 @@
 #include <string>
 
 #include "api/client.h"
+#include "api/upload.h"
 #include "base/error.h"
 #include "config/env.h"
 #include "output/printer.h"
@@ -55,6 +56,9 @@ class RunState {
   // Reads the source of an "@" flag value: standard input for "-", else the named file.
   // Replaceable for tests.
   std::function<std::string(const std::string& path)> read_at_path;
+  // The clock of an upload's status polling: the real one unless a test replaces it, so that
+  // a run can wait out the polling limits without waiting.
+  api::UploadClock upload_clock;
 
   // Set first thing by the root's pre-run hook: from here on a failure ends the run with
   // status 1 instead of 2.

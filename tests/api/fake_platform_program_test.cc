@@ -10,6 +10,8 @@
 
 #include "api/client.h"
 #include "api/collections.h"
+#include "api/upload.h"
+#include "support/fake_platform.h"
 #include "support/run_trovik.h"
 
 namespace trovik::api {
@@ -68,6 +70,20 @@ TEST(FakePlatformProgram, ServesAScriptAndRecordsRequests) {
   EXPECT_EQ(targets, (std::vector<std::string>{"/api/public/account", "/api/public/collections",
                                                "/api/public/collections/1/appears_in",
                                                "/api/public/collections/1/appears_in"}));
+}
+
+TEST(FakePlatformProgram, CanDropStorageBodies) {
+  // What the upload memory benchmark relies on: the upload still completes, and the fake keeps
+  // nothing of the body.
+  testing::FakePlatform fake({.discard_storage_bodies = true});
+  testing::TempDir dir;
+  const std::string file = dir.WriteFile("big.bin", std::string(300000, 'x'));
+  json::Value uploaded = UploadFile(NewClient(fake.api_url(), "k"), file);
+  EXPECT_TRUE(UploadedFileID(uploaded).has_value());
+  const std::vector<testing::RecordedRequest> stored = fake.Requests(testing::kStorage);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].body, "");
+  EXPECT_GT(std::stoll(stored[0].Header("Content-Length").value_or("0")), 300000);
 }
 
 }  // namespace

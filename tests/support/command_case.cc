@@ -24,6 +24,32 @@ void ExpectText(const char* what, const ExpectedText& want, const std::string& g
   }
 }
 
+namespace {
+
+// The body of a storage request with its multipart boundary written as BOUNDARY, after the
+// checks every storage request must pass: no API token, no Accept header, an announced length.
+std::string StorageBody(const RecordedRequest& req) {
+  EXPECT_FALSE(req.HasHeader("X-Api-Token")) << "the API token went to storage";
+  EXPECT_FALSE(req.HasHeader("Accept")) << "storage request with an Accept header";
+  EXPECT_FALSE(req.HasHeader("Transfer-Encoding")) << "storage body sent without a length";
+  EXPECT_EQ(req.Header("Content-Length"), std::to_string(req.body.size()));
+  const std::string type = req.Header("Content-Type").value_or("");
+  const std::string prefix = "multipart/form-data; boundary=";
+  if (!type.starts_with(prefix) || type.size() == prefix.size()) {
+    ADD_FAILURE() << "storage request of type " << type;
+    return req.body;
+  }
+  const std::string boundary = type.substr(prefix.size());
+  std::string body = req.body;
+  for (size_t at = 0; (at = body.find(boundary, at)) != std::string::npos;) {
+    body.replace(at, boundary.size(), "BOUNDARY");
+    at += 8;
+  }
+  return body;
+}
+
+}  // namespace
+
 void RunCommandCase(const CommandCase& c) {
   FakePlatform fake;
   if (c.script != nullptr) fake.LoadScript(json::Parse(c.script));
@@ -31,6 +57,7 @@ void RunCommandCase(const CommandCase& c) {
   TempDir dir;
   dir.WriteFile("home/.keep", "");
   dir.WriteFile("work/.keep", "");
+  for (const auto& [path, content] : c.files) dir.WriteFile("work/" + path, content);
   RunOptions run{.args = c.args,
                  .env = {{"HOME", dir.path() + "/home"},
                          {"PATH", "/usr/bin:/bin"},
@@ -46,10 +73,13 @@ void RunCommandCase(const CommandCase& c) {
 
   std::vector<std::string> requests;
   for (const RecordedRequest& req : fake.Requests()) {
+    if (req.listener == kStorage) {
+      requests.push_back("storage " + req.method + " " + req.target + " " + StorageBody(req));
+      continue;
+    }
     std::string line = req.method + " " + req.target;
     if (!req.body.empty()) line += " " + req.body;
     requests.push_back(line);
-    EXPECT_EQ(req.listener, "api");
     EXPECT_EQ(req.Header("X-Api-Token"), "secret-key");
   }
   EXPECT_EQ(requests, c.requests);

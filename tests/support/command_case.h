@@ -16,11 +16,15 @@
 //   INSTANTIATE_TEST_SUITE_P(Cases, Collections, ::testing::ValuesIn(kCases), CaseName);
 //
 // A request is written "METHOD target", followed by one space and the body when it has one.
-// An empty `requests` list asserts that nothing was sent.
+// An empty `requests` list asserts that nothing was sent. A request to the storage listener (the
+// form post of an upload) is written "storage METHOD target body" with its multipart boundary
+// written as BOUNDARY; it must carry neither the API token nor an Accept header, and its length
+// must be announced (no chunked body). Every other request must carry the API token.
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +50,8 @@ struct CommandCase {
   ExpectedText err;
   std::vector<std::string> requests;  // "METHOD target[ body]", in order
   std::string stdin_data;
+  // Files written below the working directory before the run: relative path, content.
+  std::vector<std::pair<std::string, std::string>> files;
 };
 
 inline void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }

@@ -418,6 +418,7 @@ struct FakePlatform::Impl {
   std::vector<RecordedRequest> records;
   std::ofstream record_file;
   bool store_enabled = true;
+  bool discard_storage_bodies = false;
   Store store;
 
   Listener api, storage;
@@ -495,7 +496,10 @@ struct FakePlatform::Impl {
   }
 
   // Reads one request from the connection; false at end of connection.
-  static bool ReadRequest(int fd, std::string& buffer, RecordedRequest& req, bool& close_after) {
+  // discard_body: a body of announced length is read and dropped (recorded as empty), so that
+  // huge uploads cost no memory here.
+  static bool ReadRequest(int fd, std::string& buffer, RecordedRequest& req, bool& close_after,
+                          bool discard_body) {
     auto fill = [&]() {
       char chunk[65536];
       ssize_t n;
@@ -553,6 +557,20 @@ struct FakePlatform::Impl {
         buffer.erase(0, size + 2);
         if (size == 0) break;
       }
+    } else if (auto cl = req.Header("Content-Length"); cl && discard_body) {
+      size_t left = std::stoul(*cl);
+      const size_t buffered = std::min(left, buffer.size());
+      buffer.erase(0, buffered);
+      left -= buffered;
+      char chunk[65536];
+      while (left > 0) {
+        ssize_t n;
+        do {
+          n = ::recv(fd, chunk, std::min(left, sizeof chunk), 0);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return false;
+        left -= size_t(n);
+      }
     } else if (auto cl = req.Header("Content-Length")) {
       size_t length = std::stoul(*cl);
       while (buffer.size() < length) {
@@ -587,7 +605,9 @@ struct FakePlatform::Impl {
     while (!stopping && !close_after) {
       RecordedRequest req;
       req.listener = listener;
-      if (!ReadRequest(fd, buffer, req, close_after)) break;
+      if (!ReadRequest(fd, buffer, req, close_after, discard_storage_bodies && listener == kStorage)) {
+        break;
+      }
       Reply reply = Choose(req);
       if (reply.delay_ms > 0) {
         std::unique_lock lock(stop_mu);
@@ -618,6 +638,7 @@ FakePlatform::FakePlatform() : FakePlatform(Options{}) {}
 
 FakePlatform::FakePlatform(const Options& options) : impl_(std::make_unique<Impl>()) {
   impl_->store_enabled = options.store;
+  impl_->discard_storage_bodies = options.discard_storage_bodies;
   if (::pipe2(impl_->wake, O_CLOEXEC) != 0) throw std::runtime_error("fake platform: pipe failed");
   impl_->Start(impl_->api, kAPI, options.api_port);
   impl_->Start(impl_->storage, kStorage, options.storage_port);

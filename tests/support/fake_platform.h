@@ -82,6 +82,9 @@ class FakePlatform {
     int api_port = 0;      // 0 = a free port
     int storage_port = 0;  // 0 = a free port
     bool store = true;     // the generic store answers unscripted /api/public/ requests
+    // Storage request bodies are read and dropped (recorded empty): for uploads of files too
+    // large to hold, such as a memory benchmark's.
+    bool discard_storage_bodies = false;
   };
   FakePlatform();
   explicit FakePlatform(const Options& options);

@@ -1,9 +1,11 @@
 // The fake platform as a program, for end-to-end runs that cannot host it in-process.
 //
 //   fake_platform [--script FILE] [--requests FILE] [--api-port N] [--storage-port N] [--no-store]
+//                 [--discard-storage-bodies]
 //
 // --script     a JSON file loaded with FakePlatform::LoadScript (routes, seed items, account)
 // --requests   every request is appended to FILE as one JSON line as it arrives
+// --discard-storage-bodies  storage request bodies are read and dropped, never held in memory
 // Prints one line {"api_url":"http://127.0.0.1:P","storage_url":"http://127.0.0.1:Q"} on
 // standard output once both listeners accept connections, then serves until standard input
 // reaches its end or the process gets SIGINT or SIGTERM.
@@ -24,7 +26,8 @@ namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "fake_platform: " << why
-            << "\nusage: fake_platform [--script FILE] [--requests FILE] [--api-port N] [--storage-port N] [--no-store]\n";
+            << "\nusage: fake_platform [--script FILE] [--requests FILE] [--api-port N] [--storage-port N] "
+               "[--no-store] [--discard-storage-bodies]\n";
   return 2;
 }
 
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
       else if (arg == "--api-port") options.api_port = std::stoi(value());
       else if (arg == "--storage-port") options.storage_port = std::stoi(value());
       else if (arg == "--no-store") options.store = false;
+      else if (arg == "--discard-storage-bodies") options.discard_storage_bodies = true;
       else return Usage("unknown argument " + arg);
     } catch (const std::exception& e) {
       return Usage(e.what());

@@ -34,11 +34,4 @@ CommandPtr EmptyGroup(RunState& run, std::string name, std::string short_help,
 
 CommandPtr NewQuizzesCmd(RunState& run) { return EmptyGroup(run, "quizzes", "Manage quizzes"); }
 
-CommandPtr NewMediaCmd(RunState& run) { return EmptyGroup(run, "media", "Manage media assets"); }
-
-CommandPtr NewUploadedFilesCmd(RunState& run) {
-  return EmptyGroup(run, "uploaded-files",
-                    "Inspect uploaded file metadata (filename, size, hash, dimensions)", {"files"});
-}
-
 }  // namespace trovik::cli
