@@ -37,6 +37,16 @@ bool IsToken(std::string_view s) {
   return true;
 }
 
+// A key is sent as a header value; a line break in it would add headers of the key's choosing
+// to every request. Refused before anything is sent.
+void CheckAPIKey(const Client& client) {
+  if (const std::optional<char> c = ForbiddenHeaderByte(client.APIKey)) {
+    throw Error("creating request",
+                Error(text::Sprintf("invalid API key: it holds the control character %q",
+                                    std::string(1, *c))));
+  }
+}
+
 Response Exchange(const Client& client, Request request) {
   try {
     return client.HTTP.Do(std::move(request));
@@ -46,6 +56,12 @@ Response Exchange(const Client& client, Request request) {
 }
 
 std::string BuildURL(const Client& client, std::string_view path, const Query& query) {
+  // The path goes after the base URL: behind a query or fragment it would never reach the
+  // server as a path, and every request would silently go to the base URL itself.
+  if (client.BaseURL.find_first_of("?#") != std::string::npos) {
+    throw Error("parsing URL",
+                Error(text::Sprintf("the API base URL %q has a query or fragment", client.BaseURL)));
+  }
   std::string url = client.BaseURL + std::string(path);
   try {
     ParseURL(url);
@@ -135,6 +151,7 @@ std::string Client::DoRequestText(std::string_view method, std::string_view path
     }
   }
   if (!IsToken(method)) throw Error("creating request", Error(text::Sprintf("invalid method %q", method)));
+  CheckAPIKey(*this);
   request.method = std::string(method);
   request.headers = {{"X-Api-Token", APIKey},
                      {"Content-Type", "application/json"},
@@ -156,6 +173,7 @@ json::Value ParseReply(std::string_view body) {
 std::string Client::GetRaw(std::string_view path, const Query& query) const {
   Request request;
   request.url = BuildURL(*this, path, query);
+  CheckAPIKey(*this);
   request.headers = {{"X-Api-Token", APIKey}, {"Accept", "*/*"}};
   Response response = Exchange(*this, std::move(request));
   if (response.status >= 400) throw APIError::FromReply(response.status, response.body);

@@ -4,8 +4,11 @@
 // sends one JSON exchange with the headers "X-Api-Token", "Content-Type: application/json" and
 // "Accept: application/json" and turns a status of 400 or more into an APIError. Failures are
 // thrown as trovik::Error:
-//   "parsing URL: ..."        the base URL plus path is not a URL
+//   "parsing URL: ..."        the base URL plus path is not a URL, or the base URL has a query
+//                             or fragment
 //   "marshaling body: ..."    the body cannot be written as JSON (NaN, infinity)
+//   "creating request: ..."   an invalid method, or an API key holding a control character
+//                             (other than tab), which would end its header line
 //   "request failed: ..."     transport failure, refused redirect, the 30-second limit
 //   "parsing response: ..."   a reply that is not JSON (or not an object where one is expected)
 //   APIError                  status 400 or more, unwrapped

@@ -16,6 +16,7 @@
 
 #include "api/http.h"
 #include "base/error.h"
+#include "text/format.h"
 
 namespace trovik::api {
 
@@ -32,6 +33,11 @@ struct CurlAPI {
   decltype(&::curl_easy_strerror) easy_strerror = nullptr;
   decltype(&::curl_slist_append) slist_append = nullptr;
   decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&::curl_url_set) url_set = nullptr;
+  decltype(&::curl_url_get) url_get = nullptr;
+  decltype(&::curl_free) free = nullptr;
 };
 
 template <class F>
@@ -64,6 +70,11 @@ const CurlAPI& Curl() {
     Bind(lib, "curl_easy_strerror", loaded.easy_strerror);
     Bind(lib, "curl_slist_append", loaded.slist_append);
     Bind(lib, "curl_slist_free_all", loaded.slist_free_all);
+    Bind(lib, "curl_url", loaded.url);
+    Bind(lib, "curl_url_cleanup", loaded.url_cleanup);
+    Bind(lib, "curl_url_set", loaded.url_set);
+    Bind(lib, "curl_url_get", loaded.url_get);
+    Bind(lib, "curl_free", loaded.free);
     if (loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       throw Error("loading libcurl: global initialisation failed");
     }
@@ -268,6 +279,10 @@ class CurlTransport : public Transport {
     set(CURLOPT_PATH_AS_IS, 1L);  // each escaped ID is one segment; never fold "/../"
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_FOLLOWLOCATION, 0L);  // HTTPClient follows redirects under our own rules
+    // When a kept-alive connection turns out closed, libcurl sends the request again on a new
+    // one; the server may well have acted on the first copy. A write therefore always gets a
+    // connection of its own, where a failure is reported instead of repeated.
+    if (request.method != "GET" && request.method != "HEAD") set(CURLOPT_FRESH_CONNECT, 1L);
     if (api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_UNKNOWN_OPTION) {
       set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));  // libcurl before 7.85
     }
@@ -279,6 +294,11 @@ class CurlTransport : public Transport {
     Slist headers(api);
     bool has_accept = false, has_content_type = false;
     for (const Header& hdr : request.headers) {
+      // Never let a value end its header line and start another.
+      if (ForbiddenHeaderByte(hdr.name) || ForbiddenHeaderByte(hdr.value) ||
+          hdr.name.find(':') != std::string::npos) {
+        throw Error(text::Sprintf("invalid header %q: control character or colon in it", hdr.name));
+      }
       // "Name;" is libcurl's way to send a header with an empty value (an empty API key).
       headers.Append(hdr.value.empty() ? hdr.name + ";" : hdr.name + ": " + hdr.value);
       std::string lower = hdr.name;
@@ -342,7 +362,53 @@ class CurlTransport : public Transport {
   }
 };
 
+// A URL handle of libcurl's URL API, freed on every path.
+class CurlURL {
+ public:
+  explicit CurlURL(const CurlAPI& api) : api_(api), handle_(api.url()) {
+    if (handle_ == nullptr) throw Error("out of memory parsing a URL");
+  }
+  ~CurlURL() { api_.url_cleanup(handle_); }
+  CurlURL(const CurlURL&) = delete;
+  CurlURL& operator=(const CurlURL&) = delete;
+
+  // Sets the whole URL; a relative one is resolved against the URL already set.
+  bool Set(const std::string& url, unsigned flags) {
+    return api_.url_set(handle_, CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
+  }
+  std::string Get() const {
+    char* text = nullptr;
+    if (api_.url_get(handle_, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
+      throw Error("invalid URL");
+    }
+    std::string out(text);
+    api_.free(text);
+    return out;
+  }
+
+ private:
+  const CurlAPI& api_;
+  CURLU* handle_;
+};
+
 }  // namespace
+
+URL ResolveReference(const URL& base, std::string_view reference) {
+  reference = reference.substr(0, reference.find('#'));
+  if (reference.empty()) return base;
+  for (unsigned char c : reference) {
+    if (c <= 0x20 || c == 0x7f) throw Error(text::Sprintf("parse %q: invalid character in URL", reference));
+  }
+  CurlURL url(Curl());
+  // The base is taken as it was sent; the merged path then has its dot segments removed.
+  if (!url.Set(base.String(), CURLU_PATH_AS_IS)) {
+    throw Error(text::Sprintf("parse %q: invalid URL", base.String()));
+  }
+  if (!url.Set(std::string(reference), 0)) {
+    throw Error(text::Sprintf("parse %q: invalid URL", reference));
+  }
+  return ParseURL(url.Get());
+}
 
 std::shared_ptr<Transport> DefaultTransport() {
   static const std::shared_ptr<Transport> transport = std::make_shared<CurlTransport>();

@@ -74,6 +74,14 @@ void DelHeader(Headers& headers, std::string_view name) {
   std::erase_if(headers, [&](const Header& h) { return EqualFold(h.name, name); });
 }
 
+std::optional<char> ForbiddenHeaderByte(std::string_view value) {
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) return c;
+  }
+  return std::nullopt;
+}
+
 // ---- files and bodies ---------------------------------------------------------------------
 
 std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path) {
@@ -212,33 +220,6 @@ URL ParseURL(std::string_view text) {
   return url;
 }
 
-URL ResolveReference(const URL& base, std::string_view ref) {
-  ref = ref.substr(0, ref.find('#'));
-  // An absolute reference carries its own scheme.
-  size_t colon = ref.find(':');
-  size_t delim = ref.find_first_of("/?");
-  if (colon != std::string_view::npos && colon > 0 && (delim == std::string_view::npos || colon < delim)) {
-    return ParseURL(ref);
-  }
-  if (ref.substr(0, 2) == "//") return ParseURL(base.scheme + ":" + std::string(ref));
-  URL url = base;
-  if (ref.empty()) return url;
-  std::string_view base_path = std::string_view(base.target).substr(0, base.target.find('?'));
-  if (ref[0] == '/') {
-    url.target = std::string(ref);
-  } else if (ref[0] == '?') {
-    url.target = std::string(base_path) + std::string(ref);
-  } else {
-    size_t slash = base_path.rfind('/');
-    std::string dir = slash == std::string_view::npos ? "/" : std::string(base_path.substr(0, slash + 1));
-    url.target = dir + std::string(ref);
-  }
-  for (unsigned char c : url.target) {
-    if (c <= 0x20 || c == 0x7f) throw Error(text::Sprintf("parse %q: invalid character in URL", ref));
-  }
-  return url;
-}
-
 // ---- the client ---------------------------------------------------------------------------
 
 Response HTTPClient::Do(Request request) const {
@@ -283,12 +264,14 @@ Response HTTPClient::Do(Request request) const {
       token_dropped = true;
       DelHeader(request.headers, "X-Api-Token");
     }
+    // These three would be followed as a GET. For a write that turns "the server redirected
+    // it" into a success reply from some other page, so the write fails instead (307 and 308
+    // repeat the method and body, and are followed).
     if ((response.status == 301 || response.status == 302 || response.status == 303) &&
         request.method != "GET" && request.method != "HEAD") {
-      request.method = "GET";
-      request.body.reset();
-      request.stream.reset();
-      DelHeader(request.headers, "Content-Length");
+      throw Error(text::Sprintf("%s was redirected with status %d to %q; a redirected write is "
+                                "not followed",
+                                request.method, response.status, *location));
     }
     current = next;
     request.url = current.String();

@@ -6,7 +6,9 @@
 //   HTTPClient    a transport plus an overall time limit; Do() follows redirects itself, so the
 //                 redirect rules are ours and not the library's: at most 10 hops, only http and
 //                 https, never from https down to http, and the "X-Api-Token" header only while
-//                 the scheme, host and port equal those of the first request.
+//                 the scheme, host and port equal those of the first request. A write (any
+//                 method but GET and HEAD) answered with 301, 302 or 303 fails rather than
+//                 turning into a GET; 307 and 308 are followed with the same method and body.
 //
 // libcurl is loaded with dlopen on the first exchange (never at start-up), so commands that make
 // no request never pay for it.
@@ -42,6 +44,10 @@ std::optional<std::string> GetHeader(const Headers& headers, std::string_view na
 void SetHeader(Headers& headers, std::string_view name, std::string value);
 // Removes every line of that name.
 void DelHeader(Headers& headers, std::string_view name);
+
+// The first byte of a header value that cannot be sent: a control character other than tab,
+// or DEL (a line break would end the header and start another). nullopt when there is none.
+std::optional<char> ForbiddenHeaderByte(std::string_view value);
 
 // ---- streamed bodies ----------------------------------------------------------------------
 
@@ -165,7 +171,10 @@ struct URL {
 // Parses an absolute URL; throws trovik::Error on anything else (no scheme, no host, a bad
 // port, white space or control characters).
 URL ParseURL(std::string_view text);
-// Resolves a Location header value against the URL it came from.
+// Resolves a Location header value against the URL it came from, as browsers do: relative
+// paths merged and their "." and ".." segments removed ("../../x"), the fragment dropped.
+// Done by libcurl's URL API (loaded on first use). Throws trovik::Error for a value that is not
+// a URL reference.
 URL ResolveReference(const URL& base, std::string_view reference);
 
 // ---- the client ---------------------------------------------------------------------------

@@ -68,8 +68,8 @@ bool IsAtPathFlag(std::string_view name) {
 }
 
 std::string ReadAtPathSource(const std::string& path) {
-  if (path == "-") return config::ReadStdin();
-  return config::ReadFile(path);
+  if (path == "-") return config::ReadStdin(kMaxAtPathBytes);
+  return config::ReadFile(path, kMaxAtPathBytes);
 }
 
 Args ExpandAtPathArgs(const Args& args,

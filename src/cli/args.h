@@ -1,6 +1,7 @@
 // Rewrites of the raw argument list that run before the command line is parsed.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,13 @@ std::string EmptyIntIDWarning(std::string_view name);
 // The long-text flags whose values may come from a file or standard input.
 bool IsAtPathFlag(std::string_view name);
 
-// Reads the value source of an "@" argument: standard input for "-", else the named file.
-// Throws trovik::Error with the operating system's reason.
+// The most an "@" argument reads. Far above any text the API takes, and it keeps "@/dev/zero"
+// (or a huge file by mistake) from filling memory before any command runs.
+inline constexpr size_t kMaxAtPathBytes = size_t{10} << 20;
+
+// Reads the value source of an "@" argument: standard input for "-", else the named file (a
+// pipe such as "@<(command)" included). Throws trovik::Error with the operating system's
+// reason, or "read <path>: larger than the limit of 10 MiB".
 using AtPathReader = std::function<std::string(const std::string& path)>;
 std::string ReadAtPathSource(const std::string& path);
 

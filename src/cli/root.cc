@@ -317,11 +317,13 @@ int RunCLI(RunState& run, const std::vector<std::string>& args) {
 }
 
 void Execute(int argc, char** argv) {
-  RunState run;
+  // The run and the command tree live until the process ends: taking them apart would only
+  // cost time at exit. Static pointers keep them reachable, so a leak checker does not take
+  // them (the client, the compiled jq program) for leaks.
+  static RunState* const run = new RunState;
+  static Command* const root = NewRootCmd(*run).release();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // The tree lives until the process ends: taking it apart would only cost time at exit.
-  Command& root = *NewRootCmd(run).release();
-  const int status = RunCommandLine(run, root, std::move(args));
+  const int status = RunCommandLine(*run, *root, std::move(args));
   std::cout.flush();
   std::cerr.flush();
   std::exit(status);

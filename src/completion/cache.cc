@@ -318,7 +318,7 @@ LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view 
     if (errno == ENOENT) return {};
     throw config::FileError("stat", path, errno);
   }
-  std::string data = config::ReadFile(path);
+  std::string data = config::ReadRegularFile(path);  // a FIFO or device here must not hang TAB
   Decoded decoded;
   try {
     decoded = Decode(data);

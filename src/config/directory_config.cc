@@ -112,7 +112,11 @@ DirectoryConfig ParseAt(std::string_view text, const std::string& path) {
   }
 }
 
-std::string ReadConfigFile(const std::string& path) { return ReadFile(path, kMaxConfigBytes); }
+// Only a regular file: a FIFO named trovik.yaml in some parent folder must not hang every
+// command (nor an MCP worker for good).
+std::string ReadConfigFile(const std::string& path) {
+  return ReadRegularFile(path, kMaxConfigBytes);
+}
 
 // --- writing ---
 

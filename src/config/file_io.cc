@@ -20,6 +20,13 @@ std::string Reason(int code) {
   return text;
 }
 
+// "10 MiB", "64 KiB", "1000 bytes".
+std::string SizeText(size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::string ReadAll(int fd, std::string_view path, size_t max_bytes) {
   std::string data;
   char buffer[65536];
@@ -31,8 +38,7 @@ std::string ReadAll(int fd, std::string_view path, size_t max_bytes) {
     }
     if (n == 0) return data;
     if (static_cast<size_t>(n) > max_bytes - data.size()) {
-      throw Error("read " + std::string(path) + ": file is larger than " +
-                  std::to_string(max_bytes) + " bytes");
+      throw Error("read " + std::string(path) + ": larger than the limit of " + SizeText(max_bytes));
     }
     data.append(buffer, static_cast<size_t>(n));
   }
@@ -45,13 +51,27 @@ FileError::FileError(std::string_view op, std::string_view path, int code)
 
 bool FileError::NotFound() const noexcept { return code_ == ENOENT; }
 
-std::string ReadFile(const std::string& path, size_t max_bytes) {
+namespace {
+
+// Refuses anything but a regular file, then makes reads wait again.
+void CheckRegular(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileError("stat", path, errno);
+  if (S_ISDIR(st.st_mode)) throw FileError("read", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw Error("read " + path + ": not a regular file");
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+std::string ReadPath(const std::string& path, size_t max_bytes, bool regular_only) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw FileError("open", path, errno);
   try {
+    if (regular_only) CheckRegular(fd, path);
     std::string data = ReadAll(fd, path, max_bytes);
     ::close(fd);
     return data;
@@ -61,9 +81,17 @@ std::string ReadFile(const std::string& path, size_t max_bytes) {
   }
 }
 
-std::string ReadStdin() {
-  return ReadAll(STDIN_FILENO, "/dev/stdin", std::numeric_limits<size_t>::max());
+}  // namespace
+
+std::string ReadFile(const std::string& path, size_t max_bytes) {
+  return ReadPath(path, max_bytes, false);
 }
+
+std::string ReadRegularFile(const std::string& path, size_t max_bytes) {
+  return ReadPath(path, max_bytes, true);
+}
+
+std::string ReadStdin(size_t max_bytes) { return ReadAll(STDIN_FILENO, "/dev/stdin", max_bytes); }
 
 void WriteFile(const std::string& path, std::string_view data, mode_t mode) {
   int fd;

@@ -30,8 +30,15 @@ class FileError : public Error {
 std::string ReadFile(const std::string& path,
                      size_t max_bytes = std::numeric_limits<size_t>::max());
 
-// Standard input read to its end.
-std::string ReadStdin();
+// ReadFile of a regular file only, so that a FIFO, a device or a directory at the path fails
+// at once ("read <path>: not a regular file") instead of blocking or never ending. The file is
+// opened without waiting for a writer. For files the program finds on its own (configuration,
+// caches), where nobody meant to hand it a pipe.
+std::string ReadRegularFile(const std::string& path,
+                            size_t max_bytes = std::numeric_limits<size_t>::max());
+
+// Standard input read to its end; more than max_bytes fails as ReadFile does.
+std::string ReadStdin(size_t max_bytes = std::numeric_limits<size_t>::max());
 
 // Writes data to path: the file is created with mode (less the umask) or truncated, keeping
 // the mode it has. Fails with "open <path>: ...", "write <path>: ..." or "close <path>: ...";

@@ -36,7 +36,12 @@ std::string RegionFromAPIURL(std::string_view url) {
 void ValidateAPIURL(std::string_view url) {
   std::optional<URLParts> parts = ParseURL(url);
   if (parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty()) {
-    return;
+    // Request paths are appended to the base URL; behind a query or fragment they would not
+    // be paths at all.
+    if (url.find_first_of("?#") == std::string_view::npos) return;
+    throw Error(text::Sprintf(
+        "api_url must be a base URL without a query or fragment (e.g. %s), got %q",
+        settings::kExampleAPIURL, url));
   }
   throw Error(text::Sprintf("api_url must be a valid http or https URL (e.g. %s), got %q",
                             settings::kExampleAPIURL, url));

@@ -26,7 +26,9 @@ const std::string& DefaultAPIURL();
 std::string RegionFromAPIURL(std::string_view url);
 
 // Throws trovik::Error unless url parses with the scheme http or https (any letter case) and a
-// non-empty host: "api_url must be a valid http or https URL (e.g. <example>), got \"<url>\"".
+// non-empty host: "api_url must be a valid http or https URL (e.g. <example>), got \"<url>\"";
+// and unless it is a base URL without a query or fragment: "api_url must be a base URL without a
+// query or fragment (e.g. <example>), got \"<url>\"".
 void ValidateAPIURL(std::string_view url);
 
 // The no-login preview link of a project: "https://<id>.demo-<region>.<preview domain>?demo=true".

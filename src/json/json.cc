@@ -294,6 +294,45 @@ Value MakeRecord(std::initializer_list<std::pair<std::string, Value>> members) {
   return record;
 }
 
+namespace {
+
+// The reader's message quotes the whole token it stopped in ("last read: '...'"), which for an
+// unterminated string is the rest of the reply: megabytes in one error line. Keep its start.
+constexpr size_t kMaxExcerptBytes = 40;
+constexpr std::string_view kLastRead = "last read: '";
+
+std::string ShortenExcerpt(std::string_view message) {
+  const size_t start = message.find(kLastRead);
+  if (start == std::string_view::npos) return std::string(message);
+  const size_t from = start + kLastRead.size();
+  // After the token may come "; expected <what>", a short text of the reader's own. The token
+  // itself may hold the same characters, so only a short tail counts as that suffix.
+  constexpr std::string_view kExpected = "'; expected ";
+  constexpr size_t kMaxSuffixBytes = 80;
+  size_t end = message.size();
+  if (const size_t at = message.rfind(kExpected);
+      at != std::string_view::npos && at >= from && message.size() - at <= kMaxSuffixBytes) {
+    end = at;
+  } else if (message.back() == '\'') {
+    end = message.size() - 1;
+  }
+  if (end - from <= kMaxExcerptBytes) return std::string(message);
+  size_t cut = from + kMaxExcerptBytes;
+  // Never split a UTF-8 sequence or the library's "<U+001F>" form of a control character.
+  while (cut > from && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+  if (const size_t open = message.rfind('<', cut); open != std::string_view::npos && open >= from &&
+                                                   cut - open < 8 &&
+                                                   message.substr(open, 3) == "<U+") {
+    cut = open;
+  }
+  std::string out(message.substr(0, cut));
+  out += "\xE2\x80\xA6";  // "…"
+  out += message.substr(end);
+  return out;
+}
+
+}  // namespace
+
 Value Parse(std::string_view text) {
   {
     Value value;
@@ -317,7 +356,7 @@ Value internal::ParseWithLibrary(std::string_view text) {
       const size_t end = message.find("] ");
       if (end != std::string_view::npos) message.remove_prefix(end + 2);
     }
-    throw Error(std::string(message));
+    throw Error(ShortenExcerpt(message));
   }
 }
 

@@ -36,12 +36,49 @@ std::string ToUpperASCII(std::string_view s) {
   return out;
 }
 
+// A member name from a reply, escaped as AppendDisplayText does.
+std::string DisplayKey(std::string_view key) {
+  std::string out;
+  AppendDisplayText(out, key);
+  return out;
+}
+
 void AppendLine(std::string& out, std::string_view a, std::string_view b, std::string_view c = {},
                 std::string_view d = {}) {
   out.append(a).append(b).append(c).append(d).push_back('\n');
 }
 
 }  // namespace
+
+void AppendDisplayText(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  size_t flushed = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool c0 = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7f;
+    // U+0080..U+009F, written C2 80..C2 9F: some terminals take U+009B as the start of a
+    // control sequence.
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (!c0 && !c1) continue;
+    out.append(text, flushed, i - flushed);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c0) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      const auto code = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    }
+    flushed = i + 1;
+  }
+  out.append(text, flushed, std::string_view::npos);
+}
 
 bool IsScalar(const json::Value& value, bool own_integer) {
   switch (value.type()) {
@@ -79,7 +116,9 @@ void AppendTranslatedString(std::string& out, const json::Value& object) {
   for (const auto& [key, v] : object.items()) {
     if (v.is_null()) continue;
     if (out.size() > start) out += ' ';
-    out.append("[").append(key).append("] ");
+    out += '[';
+    AppendDisplayText(out, key);
+    out += "] ";
     AppendValue(out, v);
   }
   if (out.size() == start) out += '-';
@@ -93,7 +132,7 @@ void AppendValue(std::string& out, const json::Value& value) {
       out += value.get<bool>() ? "true" : "false";
       return;
     case json::Value::value_t::string:
-      out += value.get_ref<const std::string&>();
+      AppendDisplayText(out, value.get_ref<const std::string&>());
       return;
     case json::Value::value_t::number_integer:
       out += std::to_string(value.get<int64_t>());
@@ -162,7 +201,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
   cells.reserve(64 + rows.size() * columns.size() * 12);
   for (size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) cells += '\t';
-    cells += ToUpperASCII(columns[c]);
+    AppendDisplayText(cells, ToUpperASCII(columns[c]));
   }
   cells += '\n';
   static const json::Value kNull;
@@ -191,14 +230,14 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
 std::string KeyValue(const json::Value& object, const OwnIntegers& own) {
   std::string scalars;
   for (const auto& [key, v] : object.items()) {
-    if (MemberIsScalar(key, v, own)) AppendLine(scalars, key, ":\t", FormatValue(v));
+    if (MemberIsScalar(key, v, own)) AppendLine(scalars, DisplayKey(key), ":\t", FormatValue(v));
   }
   text::TabWriter aligner;
   aligner.Write(scalars);
   std::string out = aligner.Flush();
   for (const auto& [key, v] : object.items()) {
     if (MemberIsScalar(key, v, own)) continue;
-    AppendLine(out, key, ":");
+    AppendLine(out, DisplayKey(key), ":");
     AppendComplexValue(out, v, "  ");
   }
   return out;
@@ -209,9 +248,9 @@ void AppendComplexValue(std::string& out, const json::Value& value, std::string_
   if (value.is_object()) {
     for (const auto& [key, v] : value.items()) {
       if (IsScalar(v)) {
-        AppendLine(out, indent, key, ": ", FormatValue(v));
+        AppendLine(out, indent, DisplayKey(key), ": ", FormatValue(v));
       } else {
-        AppendLine(out, indent, key, ":");
+        AppendLine(out, indent, DisplayKey(key), ":");
         AppendComplexValue(out, v, deeper);
       }
     }
@@ -231,9 +270,9 @@ void AppendComplexValue(std::string& out, const json::Value& value, std::string_
         const std::string& prefix = first ? item_first : item_rest;
         first = false;
         if (IsScalar(v)) {
-          AppendLine(out, prefix, key, ": ", FormatValue(v));
+          AppendLine(out, prefix, DisplayKey(key), ": ", FormatValue(v));
         } else {
-          AppendLine(out, prefix, key, ":");
+          AppendLine(out, prefix, DisplayKey(key), ":");
           AppendComplexValue(out, v, item_nested);
         }
       }

@@ -25,6 +25,12 @@ bool IsScalar(const json::Value& value, bool own_integer = false);
 // A non-empty object whose every value is a text or null.
 bool IsTranslatableStringMap(const json::Value& value);
 
+// Appends server text for a terminal: control characters other than tab and line feed (an
+// escape sequence, a carriage return that would overwrite the line, a backspace), DEL and the
+// C1 controls are written escaped ("\x1b", "\r", "\x7f", "\u009b"), so text from a reply
+// can never drive the terminal. Everything else is appended unchanged.
+void AppendDisplayText(std::string& out, std::string_view text);
+
 // The text of one value in a table cell or after a key: "-" for null and empty lists, whole
 // numbers without a decimal point, other numbers in their shortest decimal form (never an
 // exponent), objects as translated strings, lists joined by ", ".

@@ -287,7 +287,10 @@ void Printer::PrintError(const std::exception& error) const noexcept {
   try {
     const std::string message = error.what();
     if (!MachineMode()) {
-      WriteQuietly(*err, "Error: " + message + "\n");
+      // The text may quote the server (an API error's messages, a raw body).
+      std::string line = "Error: ";
+      AppendDisplayText(line, message);
+      WriteQuietly(*err, line + "\n");
       return;
     }
     json::Value line(json::Value::value_t::object);

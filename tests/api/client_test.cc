@@ -161,6 +161,41 @@ TEST_F(ClientTest, TransportAndURLFailures) {
   EXPECT_EQ(fake_.Requests().size(), 1u);  // only the drop
 }
 
+// The key is a header value: a control character (but tab) or DEL in it would end the header
+// line and let the rest become headers of its own. Every way of sending it refuses it first.
+TEST_F(ClientTest, KeysThatWouldInjectHeadersAreRefusedBeforeSending) {
+  struct Case {
+    std::string key;
+    std::string shown;
+  };
+  const Case cases[] = {{"k\r\nX-Evil: 1", R"("\r")"}, {"k\nX-Evil: 1", R"("\n")"},
+                        {std::string("k\0x", 3), R"("\x00")"}, {"k\x7f", R"("\x7f")"},
+                        {"k\x1b[0m", R"("\x1b")"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Client client = NewClient(fake_.api_url(), c.key);
+    const std::string want = "creating request: invalid API key: it holds the control character " + c.shown;
+    EXPECT_EQ(ErrorText([&] { client.Get("/x"); }), want);
+    EXPECT_EQ(ErrorText([&] { client.GetRaw("/x"); }), want);
+    EXPECT_EQ(ErrorText([&] { client.Delete("/x"); }), want);
+  }
+  EXPECT_TRUE(fake_.Requests().empty());
+  // Tab is a legal header character.
+  fake_.On("GET", "/x", {Reply::JSON(200, json::Value::object())});
+  NewClient(fake_.api_url(), "a\tb").Get("/x");
+  ASSERT_EQ(fake_.Requests().size(), 1u);
+  EXPECT_EQ(fake_.Requests()[0].Header("X-Api-Token"), "a\tb");
+}
+
+// A path appended to a base URL with a query or fragment would not be a path at all.
+TEST_F(ClientTest, BaseURLsWithAQueryOrFragmentAreRefused) {
+  for (const std::string base : {fake_.api_url() + "/v1?x=1", fake_.api_url() + "#f"}) {
+    EXPECT_EQ(ErrorText([&] { NewClient(base, "k").Get("/x"); }),
+              "parsing URL: the API base URL \"" + base + "\" has a query or fragment");
+  }
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
 TEST_F(ClientTest, GetAccountDecoding) {
   fake_.On("GET", "/api/public/account", {Reply::JSON(200, {{"id", 9}, {"name", "Org"}, {"extra", true},
                                                             {"settings", {{"default_content_language", "de"}}}})});
@@ -326,18 +361,47 @@ TEST_F(ClientTest, RedirectToAnotherOriginDropsTheToken) {
 }
 
 TEST_F(ClientTest, RedirectMethodsAndBodies) {
-  fake_.On("POST", "/p302", {Reply::Redirect(302, "/dest")});
-  fake_.On("POST", "/p307", {Reply::Redirect(307, "dest")});  // relative to /p307
+  fake_.On("*", "/s301", {Reply::Redirect(301, "/dest")});
+  fake_.On("*", "/s302", {Reply::Redirect(302, "/dest")});
+  fake_.On("*", "/s303", {Reply::Redirect(303, "dest")});
+  fake_.On("*", "/s307", {Reply::Redirect(307, "dest")});  // relative to /s307
+  fake_.On("*", "/s308", {Reply::Redirect(308, "/dest")});
   fake_.On("*", "/dest", {Reply::JSON(200, {{"ok", 1}})});
   json::Value body = {{"a", 1}};
-  client_.Post("/p302", &body);
-  client_.Post("/p307", &body);
-  auto seen = fake_.Requests();
-  ASSERT_EQ(seen.size(), 4u);
-  EXPECT_EQ(seen[1].method, "GET");
-  EXPECT_EQ(seen[1].body, "");
-  EXPECT_EQ(seen[3].method, "POST");
-  EXPECT_EQ(seen[3].body, R"({"a":1})");
+  struct Case {
+    std::string method;
+    std::string path;
+    std::string error;  // empty: followed with the same method and body
+  };
+  const Case cases[] = {
+      // A write redirected by 301/302/303 would become a GET of another page answering 200:
+      // reported as done although nothing says the write happened.
+      {"POST", "/s301", R"(request failed: POST was redirected with status 301 to "/dest"; a redirected write is not followed)"},
+      {"PATCH", "/s302", R"(request failed: PATCH was redirected with status 302 to "/dest"; a redirected write is not followed)"},
+      {"DELETE", "/s303", R"(request failed: DELETE was redirected with status 303 to "dest"; a redirected write is not followed)"},
+      {"POST", "/s307", ""},
+      {"DELETE", "/s308", ""},
+      {"GET", "/s301", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    fake_.ClearRequests();
+    const json::Value* sent = c.method == "POST" || c.method == "PATCH" ? &body : nullptr;
+    std::string error;
+    try {
+      client_.DoRequest(c.method, c.path, {}, sent);
+    } catch (const Error& e) {
+      error = e.message();
+    }
+    EXPECT_EQ(error, c.error);
+    auto seen = fake_.Requests();
+    ASSERT_EQ(seen.size(), c.error.empty() ? 2u : 1u);
+    if (c.error.empty()) {
+      EXPECT_EQ(seen[1].method, c.method);
+      EXPECT_EQ(seen[1].target, "/dest");
+      EXPECT_EQ(seen[1].body, sent != nullptr ? R"({"a":1})" : "");
+    }
+  }
 }
 
 TEST_F(ClientTest, AtMostTenRedirects) {
@@ -433,6 +497,17 @@ TEST(URLs, ParseAndResolve) {
   EXPECT_EQ(ResolveReference(base, "?z").String(), "https://h/a/b?z");
   EXPECT_EQ(ResolveReference(base, "//o:1/p").String(), "https://o:1/p");
   EXPECT_EQ(ResolveReference(base, "http://o/p#f").String(), "http://o/p");
+  EXPECT_EQ(ResolveReference(base, "").String(), "https://h/a/b?q=1");
+  // Dot segments are removed from the merged path, never sent as they are.
+  const URL deep = ParseURL("http://h:8/a/b/c/d");
+  EXPECT_EQ(ResolveReference(deep, "../../x").String(), "http://h:8/a/x");
+  EXPECT_EQ(ResolveReference(deep, "./e/../f?g=..").String(), "http://h:8/a/b/c/f?g=..");
+  EXPECT_EQ(ResolveReference(deep, "../../../../../x").String(), "http://h:8/x");
+  EXPECT_EQ(ResolveReference(deep, "/p/./q/../r").String(), "http://h:8/p/r");
+  for (std::string bad : {"http://h/a b", "a\r\nb", "http://[::1/"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ResolveReference(deep, bad), Error);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // `completion refresh` and `completion status` end to end: the program runs as a process with
 // its own environment, working directory and cache directory, against the fake platform.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -160,6 +162,17 @@ TEST_F(CompletionE2ETest, RefreshReportsAFailingResourceAndGoesOn) {
   EXPECT_TRUE(std::filesystem::exists(CacheFile("badge_groups")));
 }
 
+TEST_F(CompletionE2ETest, RefreshShowsAServerErrorWithItsControlCharactersEscaped) {
+  fake_.On("GET", "/api/public/screens",
+           {testing::Reply::JSON(422, {{"errors", {{{"message", "bad\x1b[2J\rname"}}}}})});
+
+  testing::RunResult r = Run({"completion", "refresh"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bad\\x1b[2J\\rname"), std::string::npos) << r.out;
+}
+
 TEST_F(CompletionE2ETest, RefreshFailsWhenNothingCouldBeCached) {
   fake_.On("GET", "/api/public/**", {testing::Reply::JSON(500, {{"errors", {"down"}}})});
 
@@ -236,6 +249,36 @@ TEST_F(CompletionE2ETest, StatusShowsEachResource) {
                    "badge_groups    -        -            error: parsing " +
                        CacheFile("badge_groups") + ": \"items\" is not a list\n");
   EXPECT_TRUE(fake_.Requests().empty());
+}
+
+// TAB reads only local files; one that is a FIFO or a device must not hang the shell, and text
+// in a file cannot break the one-line-per-candidate protocol.
+TEST_F(CompletionE2ETest, HostileCacheFilesNeverHangOrBreakLines) {
+  WriteCache("collections", {}, seconds(0));  // makes the account's cache folder
+  const std::string file = CacheFile("collections");
+  for (const char* kind : {"fifo", "device"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove(file);
+    if (kind == std::string("fifo")) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", file);
+    }
+    const testing::RunResult r = testing::RunTrovik(
+        {.args = {"__complete", "collections", "get", ""}, .env = env_, .cwd = cwd_,
+         .timeout_seconds = 10});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, ":4\n");
+  }
+
+  std::filesystem::remove(file);
+  WriteCache("collections",
+             {{"1", "tab\there"}, {"2\t3", "bad ID"}, {"4\n5", "bad ID"}, {"6", "two\nlines\r"},
+              {"7", "esc\x1b[2J"}},
+             seconds(0));
+  const testing::RunResult r = Run({"__complete", "collections", "get", ""});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\ttab here\n6\ttwo lines\n7\tesc [2J\n:4\n");
 }
 
 TEST_F(CompletionE2ETest, StatusNeedsAnAccount) {

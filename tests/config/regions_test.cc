@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "cli/settings.h"
 #include "config/url.h"
+#include "text/format.h"
 
 namespace trovik::config {
 namespace {
@@ -51,9 +52,24 @@ TEST(Regions, RegionFromAPIURL) {
 
 TEST(Regions, ValidateAPIURLAccepts) {
   for (const char* url : {"http://localhost:8080", "http://127.0.0.1:18080/base", "HTTPS://x.test",
-                          "https://api-us.trovik.app/", "http://[::1]:8080", "http://u:p@host.test",
-                          "https://host.test/path?q=1#frag"}) {
+                          "https://api-us.trovik.app/", "http://[::1]:8080", "http://u:p@host.test"}) {
     EXPECT_NO_THROW(ValidateAPIURL(url)) << url;
+  }
+}
+
+// Every request path is appended to the base URL: after a query or fragment it would not be a
+// path at all, and every request would go to the base URL itself.
+TEST(Regions, ValidateAPIURLRefusesQueryAndFragment) {
+  for (const char* url : {"https://host.test/path?q=1#frag", "https://host.test?", "http://h.test/#",
+                          "http://h.test/v1?key=x"}) {
+    try {
+      ValidateAPIURL(url);
+      ADD_FAILURE() << "accepted " << url;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), "api_url must be a base URL without a query or fragment (e.g. " +
+                                 std::string(settings::kExampleAPIURL) + "), got " +
+                                 text::Quote(url));
+    }
   }
 }
 

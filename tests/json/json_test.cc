@@ -159,6 +159,43 @@ TEST(JsonParse, SyntaxErrorsAreClear) {
   }
 }
 
+// A syntax error quotes only the start of the token it stopped in: an unterminated string of
+// megabytes must not become an error line of megabytes.
+TEST(JsonParse, SyntaxErrorQuotesAShortExcerpt) {
+  const std::string big(10 << 20, 'a');
+  struct Case {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"\"" + big,
+       "parse error at line 1, column 10485762: syntax error while parsing value - invalid "
+       "string: missing closing quote; last read: '\"" + std::string(39, 'a') + "\u2026'"},
+      {"[1, " + std::string(100, '7') + "x]",
+       "parse error at line 1, column 105: syntax error while parsing array - invalid literal; "
+       "last read: '" + std::string(40, '7') + "\u2026'; expected ']'"},
+      // Control characters shown as "<U+0001>" are never cut in half; nor is a UTF-8 sequence.
+      {"\"" + std::string(36, 'b') + std::string(10, '\x01'), "'\"" + std::string(36, 'b') + "\u2026'"},
+      {"\"" + std::string(38, 'c') + std::string(10, '\xC3') + "\xA9", "'\"" + std::string(38, 'c') + "\u2026'"},
+      // The token may hold what follows it in the message.
+      {"\"q'; expected " + std::string(100, 'x'), "'\"q'; expected " + std::string(26, 'x') + "\u2026'"},
+      // A short token is quoted whole.
+      {"[\"abc", "last read: '\"abc'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Parse(c.text);
+      ADD_FAILURE() << c.want;
+    } catch (const Error& e) {
+      if (c.want.starts_with("parse error")) {
+        EXPECT_EQ(e.message(), c.want);
+      } else {
+        EXPECT_TRUE(e.message().ends_with(c.want)) << e.message();
+      }
+      EXPECT_LT(e.message().size(), 200u);
+    }
+  }
+}
+
 TEST(JsonParse, RefusesHostileNesting) {
   EXPECT_NO_THROW(Parse(std::string(5000, '[') + std::string(5000, ']')));
   EXPECT_THROW(Parse(std::string(20000, '[') + std::string(20000, ']')), Error);

@@ -43,8 +43,9 @@ class SdkClient {
   struct Options {
     std::vector<std::string> server = {TROVIK_BINARY, "mcp", "serve"};
     std::string cwd;
-    std::map<std::string, std::string> env;  // the server's whole environment
-    std::string protocol_version = "";       // asked for instead of the client's newest
+    // The server's whole environment (plus the sanitizer settings of the test process).
+    std::map<std::string, std::string> env;
+    std::string protocol_version = "";  // asked for instead of the client's newest
     // The roots the client offers ([{"uri": "file:///..."}]); null: it offers none.
     json::Value roots = nullptr;
   };
@@ -57,6 +58,7 @@ class SdkClient {
     for (size_t i = 1; i < options.server.size(); ++i) start["args"].push_back(options.server[i]);
     start["cwd"] = options.cwd;
     start["env"] = json::Value::object();
+    for (const auto& [k, v] : trovik::testing::SanitizerEnv()) start["env"][k] = v;
     for (const auto& [k, v] : options.env) start["env"][k] = v;
     if (!options.protocol_version.empty()) start["protocolVersion"] = options.protocol_version;
     if (!options.roots.is_null()) start["roots"] = options.roots;

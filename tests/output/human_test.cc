@@ -99,5 +99,47 @@ TEST(TableTest, RowsWithoutColumnsGiveEmptyLines) {
   EXPECT_EQ(Table(std::nullopt, rows.get_ref<const json::Array&>(), std::nullopt), "\n\n\n");
 }
 
+TEST(AppendDisplayTextTest, ControlCharactersFromRepliesAreEscaped) {
+  struct Case {
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"plain \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", "plain \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
+      // Tab and line feed keep the printer's own rules.
+      {"a\tb\nc", "a\tb\nc"},
+      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+      {"safe\rEVIL", "safe\\rEVIL"},
+      {std::string("nul\0bs\b del\x7f", 12), "nul\\x00bs\\x08 del\\x7f"},
+      // C1 controls (U+009B is a one-byte control sequence introducer); U+00A0 is not one.
+      {"\xC2\x9B" "31m \xC2\x85 \xC2\xA0", "\\u009b31m \\u0085 \xC2\xA0"},
+      // A lone 0xC2 at the end is left as it is.
+      {"x\xC2", "x\xC2"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "> ";
+    AppendDisplayText(out, c.text);
+    EXPECT_EQ(out, "> " + c.want);
+  }
+}
+
+// Texts, translated texts and member names from a reply reach the terminal escaped, in tables
+// and in key/value listings.
+TEST(HumanFormsTest, ServerTextCannotDriveTheTerminal) {
+  const json::Value rows = json::Parse(
+      R"([{"id": 1, "name": "A\u001b[31mred", "title": {"e\rn": "x\u009by"}}])");
+  EXPECT_EQ(Table(std::nullopt, rows.get_ref<const json::Array&>(), std::nullopt),
+            "ID  NAME          TITLE\n"
+            "1   A\\x1b[31mred  [e\\rn] x\\u009by\n");
+  const json::Value object = json::Parse(
+      R"({"k\u0007": "v\r", "nested": {"n\u001b": ["\u001b"]}, "list": [{"a\u0008": 1}]})");
+  EXPECT_EQ(KeyValue(object),
+            "k\\x07:  v\\r\n"
+            "list:\n"
+            "  - a\\x08: 1\n"
+            "nested:\n"
+            "  n\\x1b: \\x1b\n");
+}
+
 }  // namespace
 }  // namespace trovik::output

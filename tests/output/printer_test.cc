@@ -445,10 +445,14 @@ TEST(PrintErrorTest, HumanAndMachineLines) {
     const char* err;
   };
   const std::runtime_error plain("disk <full>");
+  const std::runtime_error from_server("API error 422: bad\x1b[2J\r\nname");
   const DetailedError overriding("outer", json::Parse(R"({"error": "from details", "z": 1})"));
   const Case cases[] = {
       {Mode::kHuman, &wrapped, "Error: getting collection: API error 404: not <found>\n"},
       {Mode::kHuman, &plain, "Error: disk <full>\n"},
+      // Server text in the message cannot drive the terminal.
+      {Mode::kHuman, &from_server, "Error: API error 422: bad\\x1b[2J\\r\nname\n"},
+      {Mode::kJSON, &from_server, "{\"error\":\"API error 422: bad\\u001b[2J\\r\\nname\"}\n"},
       {Mode::kJSON, &wrapped,
        R"({"error":"getting collection: API error 404: not \u003cfound\u003e",)"
        R"("errors":[{"code":404,"message":"not found"}],"raw_body":"","status_code":404})"

@@ -22,6 +22,14 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 }  // namespace
 
+std::map<std::string, std::string> SanitizerEnv() {
+  std::map<std::string, std::string> env;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
+  return env;
+}
+
 RunResult RunTrovik(const RunOptions& options) {
   const std::string binary = options.binary.empty() ? std::string(TROVIK_BINARY) : options.binary;
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -31,6 +39,9 @@ RunResult RunTrovik(const RunOptions& options) {
   }
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
+  for (const auto& [k, v] : SanitizerEnv()) {
+    if (!options.env.contains(k)) env_strings.push_back(k + "=" + v);
+  }
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);

@@ -1,6 +1,6 @@
 // Runs the built `trovik` binary as a child process for end-to-end tests: a given argv,
-// environment (nothing inherited unless asked), working directory and standard input; returns
-// what it wrote and its exit status.
+// environment (nothing inherited unless asked, sanitizer settings aside), working directory
+// and standard input; returns what it wrote and its exit status.
 #pragma once
 
 #include <map>
@@ -24,7 +24,12 @@ struct RunResult {
   int status = -1;  // exit status; 128+N when killed by signal N
 };
 
+// The child gets `env` and, unless `env` sets them, the sanitizer settings of the test process
+// (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS), so a sanitizer build checks the child alike.
 RunResult RunTrovik(const RunOptions& options);
+
+// Those sanitizer settings of the test process that are set.
+std::map<std::string, std::string> SanitizerEnv();
 
 // A scratch directory removed when the object is destroyed.
 class TempDir {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "config/directory_config.h"
 #include "config/url.h"
 #include "json/json.h"
+#include "output/human.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -248,6 +250,14 @@ std::vector<CacheEntry> FetchAllEntries(const PageFetcher& fetch) {
   return entries;
 }
 
+namespace {
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+bool HasControl(std::string_view s) { return std::any_of(s.begin(), s.end(), IsControl); }
+
+}  // namespace
+
 cmdline::Completions CompletionResults(std::string_view account_key, std::string_view resource,
                                        const config::Env& env) {
   cmdline::Completions out;
@@ -257,7 +267,16 @@ cmdline::Completions CompletionResults(std::string_view account_key, std::string
     completion::Loaded loaded = completion::Load(account_key, resource, env);
     if (loaded.entries.empty()) return out;
     out.candidates.reserve(loaded.entries.size() + 1);
-    for (const CacheEntry& e : loaded.entries) out.candidates.push_back(e.ID + "\t" + e.Name);
+    for (const CacheEntry& e : loaded.entries) {
+      // One candidate is one line, "ID<tab>name": an ID holding a control character cannot be
+      // offered as it is, and one in a name is shown as a space.
+      if (HasControl(e.ID)) continue;
+      std::string line = e.ID + "\t" + e.Name;
+      for (size_t i = e.ID.size() + 1; i < line.size(); ++i) {
+        if (IsControl(line[i])) line[i] = ' ';
+      }
+      out.candidates.push_back(std::move(line));
+    }
     if (loaded.stale) out.candidates.emplace_back(kStaleCacheHint);
   } catch (const std::exception&) {
     out.candidates.clear();  // an unreadable cache offers nothing
@@ -296,7 +315,10 @@ void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
                                       {"per_page", std::string(kRefreshPageSize)}});
       });
     } catch (const Error& e) {
-      out << text::Sprintf("  %-15s error: %v\n", resource.name, e);
+      // The cause may quote the server.
+      std::string why;
+      output::AppendDisplayText(why, e.message());
+      out << text::Sprintf("  %-15s error: %s\n", resource.name, why);
       continue;
     }
     try {

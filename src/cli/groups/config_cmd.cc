@@ -89,7 +89,8 @@ std::vector<std::string> EnsureGitignored(const std::string& dir,
   const std::string path = dir + "/.gitignore";
   std::string content;
   try {
-    content = config::ReadFile(path);
+    // Only a regular file of sensible size: a FIFO there must not hang the command.
+    content = config::ReadRegularFile(path, size_t{1} << 20);
   } catch (const config::FileError& e) {
     if (!e.NotFound()) throw;
   }
