@@ -324,6 +324,9 @@ void Execute(int argc, char** argv) {
   static Command* const root = NewRootCmd(*run).release();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = RunCommandLine(*run, *root, std::move(args));
+  // The compiled --jq program is the exception: libjq holds its evaluation stack by a pointer
+  // past its end, which no leak checker follows, so the program is torn down (a cheap step).
+  if (run->printer) run->printer->jq_code.reset();
   std::cout.flush();
   std::cerr.flush();
   std::exit(status);
