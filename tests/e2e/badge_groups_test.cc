@@ -88,28 +88,6 @@ const CommandCase kListGetDelete[] = {
      .err = Exact("Error: accepts 1 arg(s), received 0\n")},
 
     // ---- delete ----
-    {.name = "DeleteHuman",
-     .args = {"badge-groups", "delete", "42"},
-     .script = kSeeded,
-     .out = Exact("Deleted.\n"),
-     .requests = {"DELETE /api/public/badge_groups/42"}},
-    {.name = "DeleteJSON",
-     .args = {"badge-groups", "delete", "42", "--json"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"42\"\n  },\n"
-                  "  \"meta\": null\n}\n"),
-     .requests = {"DELETE /api/public/badge_groups/42"}},
-    {.name = "DeleteOneLocaleHuman",
-     .args = {"badge-groups", "delete", "42", "--lang", "fr"},
-     .script = kSeeded,
-     .out = Exact("Deleted fr translations.\n"),
-     .requests = {"DELETE /api/public/badge_groups/42?language=fr"}},
-    {.name = "DeleteOneLocaleJSON",
-     .args = {"badge-groups", "delete", "42", "--lang", "fr", "--json"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"42\",\n"
-                  "    \"language\": \"fr\"\n  },\n  \"meta\": null\n}\n"),
-     .requests = {"DELETE /api/public/badge_groups/42?language=fr"}},
     {.name = "DeleteTwoIDs",
      .args = {"badge-groups", "delete", "42", "43"},
      .status = 2,
@@ -124,6 +102,11 @@ const CommandCase kListGetDelete[] = {
 class BadgeGroupsListGetDelete : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(BadgeGroupsListGetDelete, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, BadgeGroupsListGetDelete, ::testing::ValuesIn(kListGetDelete),
+                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Deletes, BadgeGroupsListGetDelete,
+                         ::testing::ValuesIn(LanguageDeleteCases(
+                             {"badge-groups", "delete"}, "42",
+                             "/api/public/badge_groups/42", kSeeded)),
                          CaseName());
 
 // ---- create and update ----

@@ -130,33 +130,6 @@ const CommandCase kReads[] = {
      .err = Exact("Error: accepts 1 arg(s), received 2\n")},
 
     // ---- delete ----
-    {.name = "DeleteHuman",
-     .args = {"quizzes", "delete", "42"},
-     .script = kSeeded,
-     .out = Exact("Deleted.\n"),
-     .requests = {"DELETE /api/public/quizzes/42"}},
-    {.name = "DeleteJSON",
-     .args = {"quizzes", "delete", "42", "--json"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"42\"\n  },\n"
-                  "  \"meta\": null\n}\n"),
-     .requests = {"DELETE /api/public/quizzes/42"}},
-    {.name = "DeleteOneLocaleHuman",
-     .args = {"quizzes", "delete", "42", "--lang", "fr"},
-     .script = kSeeded,
-     .out = Exact("Deleted fr translations.\n"),
-     .requests = {"DELETE /api/public/quizzes/42?language=fr"}},
-    {.name = "DeleteOneLocaleJSON",
-     .args = {"--lang", "fr", "quizzes", "delete", "42", "--json"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"42\",\n"
-                  "    \"language\": \"fr\"\n  },\n  \"meta\": null\n}\n"),
-     .requests = {"DELETE /api/public/quizzes/42?language=fr"}},
-    {.name = "DeleteEmptyLangDeletesWhole",
-     .args = {"quizzes", "delete", "42", "--lang", "", "--quiet"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"deleted\": true,\n  \"id\": \"42\"\n}\n"),
-     .requests = {"DELETE /api/public/quizzes/42"}},
     {.name = "DeleteUnsupportedLang",
      .args = {"quizzes", "delete", "42", "--lang", "xx"},
      .status = 1,
@@ -223,6 +196,11 @@ const CommandCase kReads[] = {
 class QuizzesReads : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(QuizzesReads, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizzesReads, ::testing::ValuesIn(kReads), CaseName());
+INSTANTIATE_TEST_SUITE_P(Deletes, QuizzesReads,
+                         ::testing::ValuesIn(LanguageDeleteCases(
+                             {"quizzes", "delete"}, "42",
+                             "/api/public/quizzes/42", kSeeded)),
+                         CaseName());
 
 const CommandCase kWrites[] = {
     // ---- create: bodies ----

@@ -179,33 +179,6 @@ const CommandCase kReads[] = {
      .err = Exact("Error: accepts 1 arg(s), received 0\n")},
 
     // ---- delete ----
-    {.name = "DeleteHuman",
-     .args = {"screens", "delete", "42"},
-     .script = kSeeded,
-     .out = Exact("Deleted.\n"),
-     .requests = {"DELETE /api/public/screens/42"}},
-    {.name = "DeleteJSON",
-     .args = {"screens", "delete", "42", "--json"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"42\"\n  },\n"
-                  "  \"meta\": null\n}\n"),
-     .requests = {"DELETE /api/public/screens/42"}},
-    {.name = "DeleteOneLocaleHuman",
-     .args = {"screens", "delete", "42", "--lang", "fr"},
-     .script = kSeeded,
-     .out = Exact("Deleted fr translations.\n"),
-     .requests = {"DELETE /api/public/screens/42?language=fr"}},
-    {.name = "DeleteOneLocaleJSON",
-     .args = {"--lang", "fr", "screens", "delete", "42", "--json"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"42\",\n"
-                  "    \"language\": \"fr\"\n  },\n  \"meta\": null\n}\n"),
-     .requests = {"DELETE /api/public/screens/42?language=fr"}},
-    {.name = "DeleteEmptyLangDeletesWhole",
-     .args = {"screens", "delete", "42", "--lang", "", "--quiet"},
-     .script = kSeeded,
-     .out = Exact("{\n  \"deleted\": true,\n  \"id\": \"42\"\n}\n"),
-     .requests = {"DELETE /api/public/screens/42"}},
     // The ID is printed as typed: a JSON text, not a number.
     {.name = "DeleteIDIsText",
      .args = {"screens", "delete", "42", "--jq", ".id"},
@@ -272,6 +245,11 @@ const CommandCase kReads[] = {
 class ScreensReads : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(ScreensReads, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, ScreensReads, ::testing::ValuesIn(kReads), CaseName());
+INSTANTIATE_TEST_SUITE_P(Deletes, ScreensReads,
+                         ::testing::ValuesIn(LanguageDeleteCases(
+                             {"screens", "delete"}, "42",
+                             "/api/public/screens/42", kSeeded)),
+                         CaseName());
 
 // ---- create ----
 

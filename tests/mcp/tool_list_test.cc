@@ -1,7 +1,6 @@
 // The complete tool list of `trovik mcp serve`: every tool the product has, by name, so that a
 // tool missing from its family, an extra one or a misspelt name shows here.
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -63,31 +62,17 @@ const std::vector<std::string> kAllTools = {
     "update_section_media", "update_social_item", "update_trigger", "update_uploaded_file",
 };
 
-// ======== NOT BUILT YET ========
-// Tools of the families still being written: expected missing from the list for now. Whoever
-// lands a family deletes its block here; when every family has landed this list is empty.
-const std::vector<std::string> kNotBuiltYet = {};
-
 class ToolListTest : public McpToolsTest {};
 
 TEST_F(ToolListTest, TheServerListsEveryToolOfTheProductSortedByName) {
-  // The product has 182 tools: a family that lands takes its names off kNotBuiltYet, never
-  // off this list.
   ASSERT_EQ(kAllTools.size(), 182u);
   ASSERT_TRUE(std::is_sorted(kAllTools.begin(), kAllTools.end()));
   ASSERT_EQ(std::adjacent_find(kAllTools.begin(), kAllTools.end()), kAllTools.end());
-  const std::set<std::string> pending(kNotBuiltYet.begin(), kNotBuiltYet.end());
-  std::vector<std::string> expected;
-  for (const std::string& name : kAllTools) {
-    if (!pending.contains(name)) expected.push_back(name);
-  }
-  // A pending name that is no tool of the product would hide nothing and only mislead.
-  EXPECT_EQ(kAllTools.size() - expected.size(), kNotBuiltYet.size());
 
   const json::Value listed = Client().Op("listTools");
   std::vector<std::string> names;
   for (const json::Value& tool : listed["tools"]) names.push_back(tool["name"].get<std::string>());
-  EXPECT_EQ(names, expected);
+  EXPECT_EQ(names, kAllTools);
 }
 
 }  // namespace

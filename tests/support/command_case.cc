@@ -85,4 +85,46 @@ void RunCommandCase(const CommandCase& c) {
   EXPECT_EQ(requests, c.requests);
 }
 
+std::vector<CommandCase> LanguageDeleteCases(const std::vector<std::string>& command,
+                                             const std::string& id, const std::string& path,
+                                             const char* script) {
+  const auto args = [&](std::vector<std::string> before, std::vector<std::string> after) {
+    before.insert(before.end(), command.begin(), command.end());
+    before.push_back(id);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+  };
+  const std::string whole = "DELETE " + path;
+  const std::string french = whole + "?language=fr";
+  return {
+      {.name = "DeleteHuman",
+       .args = args({}, {}),
+       .script = script,
+       .out = Exact("Deleted.\n"),
+       .requests = {whole}},
+      {.name = "DeleteJSON",
+       .args = args({}, {"--json"}),
+       .script = script,
+       .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"" + id +
+                    "\"\n  },\n  \"meta\": null\n}\n"),
+       .requests = {whole}},
+      {.name = "DeleteOneLocaleHuman",
+       .args = args({}, {"--lang", "fr"}),
+       .script = script,
+       .out = Exact("Deleted fr translations.\n"),
+       .requests = {french}},
+      {.name = "DeleteOneLocaleJSON",
+       .args = args({"--lang", "fr"}, {"--json"}),
+       .script = script,
+       .out = Exact("{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"" + id +
+                    "\",\n    \"language\": \"fr\"\n  },\n  \"meta\": null\n}\n"),
+       .requests = {french}},
+      {.name = "DeleteEmptyLangDeletesWhole",
+       .args = args({}, {"--lang", "", "--quiet"}),
+       .script = script,
+       .out = Exact("{\n  \"deleted\": true,\n  \"id\": \"" + id + "\"\n}\n"),
+       .requests = {whole}},
+  };
+}
+
 }  // namespace trovik::testing

@@ -63,6 +63,16 @@ struct CaseName {
   }
 };
 
+// The deletes of a family whose delete takes a language, all alike through the command
+// generator: whole (human, --json), one language (human, --json with the root flag first) and
+// an empty --lang that deletes the whole item. command is {"quizzes", "delete"}; path the
+// item's ("/api/public/quizzes/42"); script seeds the item.
+//   INSTANTIATE_TEST_SUITE_P(Deletes, Quizzes, ::testing::ValuesIn(LanguageDeleteCases(
+//       {"quizzes", "delete"}, "42", "/api/public/quizzes/42", kSeeded)), CaseName());
+std::vector<CommandCase> LanguageDeleteCases(const std::vector<std::string>& command,
+                                             const std::string& id, const std::string& path,
+                                             const char* script);
+
 // Checks got against want (a gtest EXPECT failure naming `what` otherwise).
 void ExpectText(const char* what, const ExpectedText& want, const std::string& got);
 
