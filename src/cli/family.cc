@@ -67,7 +67,7 @@ std::string UseLine(const CommandFamily& f, Scope scope, std::string_view use, b
   return line;
 }
 
-// The use line, argument check and completion of the spec, where it does not set them.
+// The use line, argument check and completion of the command texts, where they leave them unset.
 void FillSpec(const CommandFamily& f, Scope scope, std::string_view verb, bool variadic,
               int min_ids, Command::Spec& spec) {
   spec.use = UseLine(f, scope, spec.use.empty() ? verb : spec.use, variadic);
@@ -115,7 +115,7 @@ std::vector<std::string> RunIDs(const FamilyPath& f, Scope scope, const Command&
   return ids;
 }
 
-// Adds `extra` (the flags or query of a command) to the spec's lazy build, before the spec's
+// Adds `extra` (the flags or query of a command) to the command's lazy build, before the command's
 // own build, so a command declares its flags only when a command line reaches it.
 void BuildFirst(Command::Spec& spec, std::function<void(Command&)> extra) {
   spec.build = [extra = std::move(extra), own = std::move(spec.build)](Command& self) {
@@ -208,7 +208,7 @@ CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family, Comman
                               const FlagTable& flags, UpdateRules rules) {
   if (!family.ops.update) NoOperation(family, "update");
   if (spec.use.empty()) spec.use = "update";
-  // The spec's own build runs first, so that a row can claim a flag it declares (one whose help
+  // The command's own build runs first, so that a row can claim a flag it declares (one whose help
   // is made at run time).
   spec.build = [&flags, own = std::move(spec.build)](Command& self) {
     if (own) own(self);

@@ -34,8 +34,8 @@
 //
 // Each command's texts are a cmdline::Command::Spec. Its use is the verb alone (the generator
 // appends the positional ID placeholders: "get <quiz-id> <question-id> <answer-id>") or a whole
-// use line (it has a space); the argument check and completion are filled in unless the spec
-// sets them; the run is always the generator's. A spec's build runs when a command line first
+// use line (it has a space); the argument check and completion are filled in unless the texts
+// set them; the run is always the generator's. A command's build runs when a command line first
 // reaches the command: that is where a generated command is adjusted (SetRun, SetArgs, ...).
 // A verb is made when the family has its operation (ops), except for NewFamilyGroup's parts.
 //
@@ -176,7 +176,7 @@ CommandPtr NewFamilyDeleteCmd(RunState& run, const CommandFamily& family);
 CommandPtr NewFamilyReorderCmd(RunState& run, const CommandFamily& family);
 CommandPtr NewFamilyAppearsInCmd(RunState& run, const CommandFamily& family);
 
-// A command of the family in the given scope: the spec's use line, argument check, completion
+// A command of the family in the given scope: the texts' use line, argument check, completion
 // and parent flags as the row says; the run checks the parent flags, then calls fn with the IDs
 // (outermost first, the item last for Scope::kItem) and the arguments after them.
 using FamilyRun = std::function<void(cmdline::Command& command, api::IDs ids, const Args& rest)>;
@@ -189,9 +189,10 @@ CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope 
                               cmdline::Command::Spec spec, api::ObjectOp op);
 
 // An update of the family that sends the given flags of a flag table (update verb): declares
-// them (after the spec's own build, whose flags kDeclaredElsewhere rows may claim); the run calls rules.before, walks the given flags into the body in name order, calls
-// rules.after, refuses a body without fields with rules.nothing, then calls ops.update with the
-// IDs and prints the object it returns. The table must have static storage. Translated fields
+// them (after the command's own build, whose flags kDeclaredElsewhere rows may claim); the run
+// calls rules.before, walks the given flags into the body in name order, calls rules.after,
+// refuses a body without fields with rules.nothing, then calls ops.update with the IDs and
+// prints the object it returns. The table must have static storage. Translated fields
 // are filed under the run's content language, asked for only when one is sent (or, with
 // rules.resolve_language, on every run before the body is built).
 //
