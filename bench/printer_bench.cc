@@ -58,7 +58,8 @@ const Meta kMeta{.page = 1, .pages = 3, .per_page = 10000, .count = 25000};
 void Run(benchmark::State& state, bool json) {
   const Array rows = MakeRows(10000);
   StringSink out_sink, err_sink;
-  std::ostream out(&out_sink), err(&err_sink);
+  std::ostream out_stream(&out_sink), err_stream(&err_sink);
+  trovik::StreamOutput out(out_stream), err(err_stream);
   size_t bytes = 0;
   for (auto _ : state) {
     out_sink.text.clear();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
@@ -76,8 +75,8 @@ void GiveGroupHelp(Command& command) {
 }
 
 void PrintPlainError(const RunState& run, std::string_view message) {
-  run.err() << "Error: " << message << '\n';
-  run.err().flush();
+  run.errors().Write("Error: " + std::string(message) + "\n");
+  run.errors().Flush();
 }
 
 }  // namespace
@@ -120,8 +119,8 @@ void InitPrinter(RunState& run, const Command& command) {
   printer.json = flags.json;
   printer.quiet = flags.quiet;
   printer.raw = flags.raw;
-  printer.out = &run.out();
-  printer.err = &run.err();
+  printer.out = &run.output();
+  printer.err = &run.errors();
 
   if (!flags.lang.empty() && IsReadCommand(command.Name())) {
     printer.pluck_lang = flags.lang;
@@ -284,8 +283,8 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
 
 int RunCommandLine(RunState& run, Command& root, std::vector<std::string> args) {
   args = StripEmptyIntIDArgs(args, [&run](std::string_view name) {
-    run.err() << EmptyIntIDWarning(name);
-    run.err().flush();
+    run.errors().Write(EmptyIntIDWarning(name));
+    run.errors().Flush();
   });
   try {
     args = ExpandAtPathArgs(args, IsAtPathFlag, run.read_at_path);
@@ -295,11 +294,11 @@ int RunCommandLine(RunState& run, Command& root, std::vector<std::string> args) 
   }
 
   try {
-    root.Execute(args, run.out(), run.err());
-    run.out().flush();
+    root.Execute(args, run.output(), run.errors());
+    run.output().Flush();
     return 0;
   } catch (const std::exception& e) {
-    run.out().flush();
+    run.output().Flush();
     const Error* error = dynamic_cast<const Error*>(&e);
     if (error != nullptr && error->As<ReportedFailure>() != nullptr) return 1;
     if (run.printer) {
@@ -327,8 +326,8 @@ void Execute(int argc, char** argv) {
   // The compiled --jq program is the exception: libjq holds its evaluation stack by a pointer
   // past its end, which no leak checker follows, so the program is torn down (a cheap step).
   if (run->printer) run->printer->jq_code.reset();
-  std::cout.flush();
-  std::cerr.flush();
+  StdOut().Flush();
+  StdErr().Flush();
   std::exit(status);
 }
 

@@ -1,16 +1,24 @@
 #include "cli/state.h"
 
-#include <iostream>
 #include <utility>
 
 #include "cli/args.h"
 
 namespace trovik::cli {
 
-RunState::RunState() : RunState(std::cout, std::cerr, config::ProcessEnv()) {}
+RunState::RunState()
+    : read_at_path(ReadAtPathSource),
+      out_(&StdOut()),
+      err_(&StdErr()),
+      env_(config::ProcessEnv()) {}
 
 RunState::RunState(std::ostream& out, std::ostream& err, config::Env env)
-    : read_at_path(ReadAtPathSource), out_(&out), err_(&err), env_(std::move(env)) {}
+    : read_at_path(ReadAtPathSource),
+      own_out_(std::in_place, out),
+      own_err_(std::in_place, err),
+      out_(&*own_out_),
+      err_(&*own_err_),
+      env_(std::move(env)) {}
 
 const output::Printer& RunState::Printer() const {
   if (!printer) throw Error("internal error: the command ran without a printer");
@@ -29,8 +37,8 @@ std::string RunState::ContentLanguage() const {
 }
 
 void RunState::Warn(std::string_view text) const {
-  *err_ << "warning: " << text << '\n';
-  err_->flush();
+  err_->Write("warning: " + std::string(text) + "\n");
+  err_->Flush();
 }
 
 ReportedFailure ErrConfigValidationFailed() { return ReportedFailure("config validation failed"); }

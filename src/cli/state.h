@@ -20,6 +20,7 @@
 #include "api/client.h"
 #include "api/upload.h"
 #include "base/error.h"
+#include "base/output.h"
 #include "config/env.h"
 #include "output/printer.h"
 
@@ -48,9 +49,12 @@ class RunState {
 
   RootFlags flags;
 
-  // Where command output, warnings and the final error go.
-  std::ostream& out() const { return *out_; }
-  std::ostream& err() const { return *err_; }
+  // Where command output, warnings and the final error go: as channels (plain text), or as
+  // std::ostreams for formatted output (made on first use; see base/output.h).
+  Output& output() const { return *out_; }
+  Output& errors() const { return *err_; }
+  std::ostream& out() const { return out_->Stream(); }
+  std::ostream& err() const { return err_->Stream(); }
   // The environment that account resolution reads.
   const config::Env& env() const { return env_; }
   // Reads the source of an "@" flag value: standard input for "-", else the named file.
@@ -88,8 +92,10 @@ class RunState {
   void Warn(std::string_view text) const;
 
  private:
-  std::ostream* out_;
-  std::ostream* err_;
+  // The test constructor's channels over the given streams.
+  std::optional<StreamOutput> own_out_, own_err_;
+  Output* out_;
+  Output* err_;
   config::Env env_;
 };
 

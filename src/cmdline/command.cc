@@ -1,7 +1,6 @@
 #include "cmdline/command.h"
 
 #include <algorithm>
-#include <ostream>
 #include <set>
 
 #include "cmdline/internal.h"
@@ -118,11 +117,6 @@ std::string QuoteChar(char ch) {
   // Latin-1 letters print as themselves (UTF-8 encoded).
   return std::string("'") + static_cast<char>(0xc0 | (c >> 6)) +
          static_cast<char>(0x80 | (c & 0x3f)) + "'";
-}
-
-std::ostream& DiscardStream() {
-  static std::ostream discard(nullptr);
-  return discard;
 }
 
 void AppendUnique(std::vector<Flag*>& out, std::set<std::string_view>& seen, const FlagSet& set) {
@@ -657,14 +651,14 @@ std::vector<std::string> Command::ParseFlags(const std::vector<std::string>& arg
 
 // --- Running ---
 
-std::ostream& Command::Out() const {
+Output& Command::Out() const {
   const Settings* settings = RootSettings();
-  return settings != nullptr && settings->out != nullptr ? *settings->out : DiscardStream();
+  return settings != nullptr && settings->out != nullptr ? *settings->out : Discard();
 }
 
-std::ostream& Command::Err() const {
+Output& Command::Err() const {
   const Settings* settings = RootSettings();
-  return settings != nullptr && settings->err != nullptr ? *settings->err : DiscardStream();
+  return settings != nullptr && settings->err != nullptr ? *settings->err : Discard();
 }
 
 void Command::SetHelpCommandGroup(std::string id) {
@@ -693,8 +687,7 @@ bool Command::RunningCompletion() const {
   return settings != nullptr && settings->complete_command == this;
 }
 
-Command& Command::Execute(const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err) {
+Command& Command::Execute(const std::vector<std::string>& args, Output& out, Output& err) {
   if (parent_ != nullptr) return Root().Execute(args, out, err);
 
   Settings& settings = GetSettings();
@@ -749,7 +742,7 @@ void Command::Run(const std::vector<std::string>& args) {
     const std::string& tmpl = settings_->version_template.empty()
                                   ? std::string("{{.Name}} version {{.Version}}\n")
                                   : settings_->version_template;
-    Out() << FillVersionTemplate(tmpl, Name(), settings_->version);
+    Out().Write(FillVersionTemplate(tmpl, Name(), settings_->version));
     return;
   }
   if (!Runnable()) {

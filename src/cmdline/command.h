@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/output.h"
 #include "cmdline/complete.h"
 #include "cmdline/flags.h"
 
@@ -231,17 +232,17 @@ class Command {
   // streams through Out() and Err(). Throws on failure (see the top of this file). Returns
   // the command that was chosen. The tree may run several command lines one after another:
   // flags given in one run are reset before the next.
-  Command& Execute(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+  Command& Execute(const std::vector<std::string>& args, Output& out, Output& err);
   // The run's output streams (a stream that discards everything outside Execute).
-  std::ostream& Out() const;
-  std::ostream& Err() const;
+  Output& Out() const;
+  Output& Err() const;
 
   // --- Help ---
   // The long (or short) help, then the usage.
   std::string HelpText();
   // "Usage:", aliases, examples, sub-commands, flags, global flags.
   std::string UsageText();
-  void PrintHelp(std::ostream& out) { out << HelpText(); }
+  void PrintHelp(Output& out) { out.Write(HelpText()); }
   void PrintHelp() { PrintHelp(Out()); }
 
   // --- Queries of help and completion ---
@@ -265,8 +266,8 @@ class Command {
     Command* help_command = nullptr;
     Command* complete_command = nullptr;
     std::vector<Command*> parsed;  // commands whose flags the last run parsed
-    std::ostream* out = nullptr;
-    std::ostream* err = nullptr;
+    Output* out = nullptr;
+    Output* err = nullptr;
     std::function<void(Command&)> finisher;
     bool sort_commands = true;
     bool hooks_on_completion = false;

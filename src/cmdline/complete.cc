@@ -2,7 +2,6 @@
 #include "cmdline/complete.h"
 
 #include <cstdlib>
-#include <ostream>
 
 #include "cmdline/command.h"
 #include "cmdline/internal.h"
@@ -221,9 +220,9 @@ void RunComplete(Command& request, const std::vector<std::string>& args) {
     result.error = e.what();
     result.completions = {{}, kDirectiveError};
   }
-  std::ostream& out = request.Out();
-  std::ostream& err = request.Err();
-  if (!result.error.empty()) err << "[Error] " << result.error << "\n";
+  Output& out = request.Out();
+  Output& err = request.Err();
+  if (!result.error.empty()) err.Write("[Error] " + result.error + "\n");
 
   const bool descriptions =
       request.CalledAs() != kCompleteNoDescCommand && !DescriptionsOffByEnvironment(request.Root());
@@ -237,8 +236,12 @@ void RunComplete(Command& request, const std::vector<std::string>& args) {
     lines += text::TrimSpace(line);
     lines += '\n';
   }
-  out << lines << ":" << result.completions.directive << "\n";
-  err << "Completion ended with directive: " << DirectiveText(result.completions.directive) << "\n";
+  lines += ':';
+  lines += std::to_string(result.completions.directive);
+  lines += '\n';
+  out.Write(lines);
+  err.Write("Completion ended with directive: " + DirectiveText(result.completions.directive) +
+            "\n");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Help output of commands and the root's "help [command]" command.
 #include <algorithm>
-#include <ostream>
 
 #include "cmdline/command.h"
 #include "cmdline/internal.h"
@@ -125,7 +124,7 @@ void RunHelpCommand(Command& help, const std::vector<std::string>& args) {
   try {
     target = &internal::Access::Find(root, args, &rest);
   } catch (const CommandError&) {
-    help.Err() << "Unknown help topic " << QuotedList(args) << "\n" << root.UsageText();
+    help.Err().Write("Unknown help topic " + QuotedList(args) + "\n" + root.UsageText());
     return;
   }
   target->PrintHelp();

@@ -20,12 +20,11 @@ class WriteError : public Error {
 };
 
 // One write of a finished text; a stream that fails (closed pipe, full disk) is reported.
-void WriteAll(std::ostream& os, std::string_view data) {
+void WriteAll(Output& out, std::string_view data) {
   if (data.empty()) return;
   errno = 0;
-  os.write(data.data(), static_cast<std::streamsize>(data.size()));
-  os.flush();
-  if (!os) {
+  out.Write(data);
+  if (!out.Flush()) {
     const int saved = errno;
     throw WriteError(text::Sprintf("writing output: %s",
                                    saved != 0 ? std::strerror(saved) : "stream error"));
@@ -33,10 +32,10 @@ void WriteAll(std::ostream& os, std::string_view data) {
 }
 
 // Writes to standard error never fail the command: the error report is the last resort.
-void WriteQuietly(std::ostream& os, std::string_view data) noexcept {
+void WriteQuietly(Output& out, std::string_view data) noexcept {
   try {
-    os.write(data.data(), static_cast<std::streamsize>(data.size()));
-    os.flush();
+    out.Write(data);
+    out.Flush();
   } catch (...) {
   }
 }
@@ -48,7 +47,7 @@ class Sink {
  public:
   static constexpr size_t kPiece = 64 * 1024;
 
-  Sink(std::ostream* os, bool streaming) : os_(os), text_(own_), streaming_(streaming) {}
+  Sink(Output* os, bool streaming) : os_(os), text_(own_), streaming_(streaming) {}
   explicit Sink(std::string& collect) : text_(collect) {}
 
   std::string& text() { return text_; }
@@ -63,7 +62,7 @@ class Sink {
   }
 
  private:
-  std::ostream* os_ = nullptr;
+  Output* os_ = nullptr;
   std::string own_;
   std::string& text_;
   bool streaming_ = false;

@@ -11,13 +11,13 @@
 #pragma once
 
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "base/output.h"
 #include "jq/jq.h"
 #include "json/json.h"
 #include "output/human.h"
@@ -38,8 +38,8 @@ struct Printer {
   // Every supported language code: an object whose keys all are codes is a translated string.
   std::unordered_set<std::string> lang_codes;
 
-  std::ostream* out = &std::cout;
-  std::ostream* err = &std::cerr;
+  Output* out = &StdOut();
+  Output* err = &StdErr();
 
   // jq, quiet or JSON: errors print as a JSON line and lists warn on truncation.
   bool MachineMode() const { return json || quiet || jq_code != nullptr; }

@@ -184,9 +184,8 @@ struct CoordinateCommand {
     f.Float("geofence-lng", &geofence_lng, 0, "");
     f.Int("altitude-min", &altitude_min, 0, "");
     f.Int("altitude-max", &altitude_max, 0, "");
-    static std::ostringstream sink;
     command.SetRun([](Command&, const std::vector<std::string>&) {});
-    command.Execute(args, sink, sink);
+    command.Execute(args, Discard(), Discard());
   }
 };
 

@@ -185,9 +185,8 @@ TEST(ChangedTranslatableFlag, AnyPerLanguageTextFlag) {
          {"name", "position", "title", "earned-link-label", "trovik-directory-tips"}) {
       command.Flags().String(f, nullptr, "", "");
     }
-    std::ostringstream sink;
     command.SetRun([](cmdline::Command&, const std::vector<std::string>&) {});
-    command.Execute(c.args, sink, sink);
+    command.Execute(c.args, Discard(), Discard());
     EXPECT_EQ(ChangedTranslatableFlag(command), c.want);
   }
   EXPECT_TRUE(IsTranslatableFlag("polly-text"));

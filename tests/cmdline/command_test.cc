@@ -178,8 +178,9 @@ TEST(ExecuteTest, ErrorsOfHooksAndRunsPassThroughUnchanged) {
   root->AddCommand(std::make_unique<Command>(Command::Spec{
       .use = "go", .run = [](Command&, const std::vector<std::string>&) { throw Special("api down"); }}));
   std::ostringstream out, err;
+  StreamOutput out_channel(out), err_channel(err);
   try {
-    root->Execute({"go"}, out, err);
+    root->Execute({"go"}, out_channel, err_channel);
     ADD_FAILURE();
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "invalid jq expression: boom");
@@ -187,7 +188,7 @@ TEST(ExecuteTest, ErrorsOfHooksAndRunsPassThroughUnchanged) {
   }
   fail_hook = false;
   try {
-    root->Execute({"go"}, out, err);
+    root->Execute({"go"}, out_channel, err_channel);
     ADD_FAILURE();
   } catch (const Special& e) {
     EXPECT_EQ(e.message(), "api down");
@@ -210,8 +211,9 @@ TEST(ExecuteTest, ArgsCheckThatThrowsAPlainErrorFailsBeforeTheHook) {
       },
       .run = demo::Noop()}));
   std::ostringstream out, err;
+  StreamOutput out_channel(out), err_channel(err);
   try {
-    root->Execute({"only-ids", "1", "x"}, out, err);
+    root->Execute({"only-ids", "1", "x"}, out_channel, err_channel);
     ADD_FAILURE();
   } catch (const CommandError& e) {
     EXPECT_EQ(e.message(), "not an id: x");
@@ -252,7 +254,8 @@ TEST(ExecuteTest, HelpAndVersionFlagsPrintAndSkipEverythingElse) {
       Command::Spec{.use = "app", .run = demo::Noop()});
   root->SetVersion("1.2.3");
   std::ostringstream out, err;
-  root->Execute({"--version"}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"--version"}, out_channel, err_channel);
   EXPECT_EQ(out.str(), "app version 1.2.3\n");
 }
 
@@ -288,7 +291,8 @@ TEST(ExecuteTest, ChangedSeesInheritedFlagsAndSetFlagMarksThem) {
   poi.Flags().String("name", &name, "", "");
   poi.Flags().String("title", &title, "", "");
   std::ostringstream out, err;
-  root->Execute({"create", "--name", "Harbour", "--lang", ""}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"create", "--name", "Harbour", "--lang", ""}, out_channel, err_channel);
   EXPECT_EQ(title, "Harbour");
   EXPECT_EQ(seen, (std::vector<std::string>{"lang=", "name=Harbour", "title=Harbour"}));
 }
@@ -302,7 +306,8 @@ TEST(ExecuteTest, LocalFlagShadowsAnInheritedOneOfTheSameName) {
       Command::Spec{.use = "sub", .run = demo::Noop()}));
   sub.Flags().String("verbose", &local, "", "");
   std::ostringstream out, err;
-  root->Execute({"sub", "--verbose", "high"}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"sub", "--verbose", "high"}, out_channel, err_channel);
   EXPECT_EQ(local, "high");
   EXPECT_FALSE(global);
 }
@@ -552,7 +557,8 @@ TEST(HelpTest, DefaultsAndUngroupedCommands) {
   other.Flags().StringSlice("fields", nullptr, {"id", "name"}, "Columns");
   other.Flags().Float("ratio", nullptr, 0.5, "Ratio");
   std::ostringstream out, err;
-  root->Execute({}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({}, out_channel, err_channel);
   EXPECT_EQ(out.str(), R"(An app
 
 Usage:
@@ -588,7 +594,8 @@ TEST(HelpTest, UnknownHelpTopicGoesToStandardError) {
   root->AddCommand(std::make_unique<Command>(
       Command::Spec{.use = "run", .run = demo::Noop()}));
   std::ostringstream out, err;
-  root->Execute({"help", "nope"}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"help", "nope"}, out_channel, err_channel);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str().substr(0, 45), "Unknown help topic [`nope`]\nUsage:\n  app [com");
 }

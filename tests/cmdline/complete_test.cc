@@ -132,7 +132,8 @@ TEST(CompleteTest, KeepsOneTrimmedLinePerCandidate) {
   });
   root->SetRun(demo::Noop());
   std::ostringstream out, err;
-  root->Execute({"__complete", ""}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"__complete", ""}, out_channel, err_channel);
   EXPECT_EQ(out.str(), "a\tfirst line\nb\nc\nd\t  spaced\n:34\n");
   EXPECT_EQ(err.str(),
             "Completion ended with directive: ShellCompDirectiveNoSpace, "
@@ -145,7 +146,8 @@ TEST(CompleteTest, AFailingCompleterGivesTheErrorDirective) {
     throw Error("cache unreadable");
   });
   std::ostringstream out, err;
-  root->Execute({"__complete", ""}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"__complete", ""}, out_channel, err_channel);
   EXPECT_EQ(out.str(), ":1\n");
   EXPECT_EQ(err.str(),
             "[Error] cache unreadable\nCompletion ended with directive: ShellCompDirectiveError\n");
@@ -165,7 +167,8 @@ TEST(CompleteTest, CompleterGetsTheArgumentsAndTheWord) {
     return Completions{};
   });
   std::ostringstream out, err;
-  root->Execute({"__complete", "pick", "a", "--n", "3", "b", "c"}, out, err);
+  StreamOutput out_channel(out), err_channel(err);
+  root->Execute({"__complete", "pick", "a", "--n", "3", "b", "c"}, out_channel, err_channel);
   EXPECT_EQ(got_args, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(got_word, "c");
   EXPECT_EQ(out.str(), ":0\n");

@@ -48,9 +48,8 @@ inline RunFunc Noop() {
 
 // Runs a command line on any tree; returns the error text, "" when it succeeded.
 inline std::string ErrorOf(Command& root, const std::vector<std::string>& args) {
-  std::ostringstream out, err;
   try {
-    root.Execute(args, out, err);
+    root.Execute(args, Discard(), Discard());
   } catch (const Error& e) {
     return e.message();
   }
@@ -191,19 +190,19 @@ struct Tree {
                                  .short_help = "Generate bash completion script",
                                  .args = NoArgs(),
                                  .run = [](Command& c, const std::vector<std::string>&) {
-                                   WriteBashCompletion(c.Root(), c.Out());
+                                   WriteBashCompletion(c.Root(), c.Out().Stream());
                                  }}));
     completion->AddCommand(Make({.use = "zsh",
                                  .short_help = "Generate zsh completion script",
                                  .args = NoArgs(),
                                  .run = [](Command& c, const std::vector<std::string>&) {
-                                   WriteZshCompletion(c.Root(), c.Out());
+                                   WriteZshCompletion(c.Root(), c.Out().Stream());
                                  }}));
     completion->AddCommand(Make({.use = "fish",
                                  .short_help = "Generate fish completion script",
                                  .args = NoArgs(),
                                  .run = [](Command& c, const std::vector<std::string>&) {
-                                   WriteFishCompletion(c.Root(), c.Out());
+                                   WriteFishCompletion(c.Root(), c.Out().Stream());
                                  }}));
     r.AddCommand(std::move(completion));
 
@@ -220,8 +219,9 @@ struct Tree {
   Outcome Run(const std::vector<std::string>& args) {
     Outcome o;
     std::ostringstream out, err;
+    StreamOutput out_channel(out), err_channel(err);
     try {
-      root->Execute(args, out, err);
+      root->Execute(args, out_channel, err_channel);
     } catch (const Error& e) {
       o.failed = true;
       o.error = e.message();

@@ -28,7 +28,7 @@ int RunAsDemoProgram() {
   demo::Tree tree;
   int status = 0;
   try {
-    tree.root->Execute(args, std::cout, std::cerr);
+    tree.root->Execute(args, StdOut(), StdErr());
   } catch (const Error& e) {
     std::cerr << "Error: " << e.message() << "\n";
     status = FailurePhase(e) == Phase::kBeforePreRun ? 2 : 1;

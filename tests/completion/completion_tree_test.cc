@@ -28,7 +28,8 @@ class CompletionTreeTest : public ::testing::Test {
   }
   Output Run(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    root_->Execute(args, out, err);
+    StreamOutput out_channel(out), err_channel(err);
+    root_->Execute(args, out_channel, err_channel);
     return {out.str(), err.str()};
   }
   std::unique_ptr<Command> root_;

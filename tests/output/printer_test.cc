@@ -32,11 +32,12 @@ const char* ModeName(Mode m) {
 // A printer over string streams, as a command run would build it from the root flags.
 struct Capture {
   std::ostringstream out, err;
+  StreamOutput out_channel{out}, err_channel{err};
   Printer printer;
 
   explicit Capture(Mode mode, const char* jq = ".") {
-    printer.out = &out;
-    printer.err = &err;
+    printer.out = &out_channel;
+    printer.err = &err_channel;
     printer.quiet = mode == Mode::kQuiet;
     printer.json = mode == Mode::kJSON;
     if (mode == Mode::kJQ || mode == Mode::kJQRaw) {
@@ -359,7 +360,7 @@ TEST(PagingTest, WarningPrecedesDataAndFooterFollowsTable) {
 
 // --- plucking -----------------------------------------------------------------------------
 
-Printer PluckingPrinter(std::ostream& out, std::ostream& err, const char* lang) {
+Printer PluckingPrinter(Output& out, Output& err, const char* lang) {
   Printer p;
   p.out = &out;
   p.err = &err;
@@ -370,7 +371,8 @@ Printer PluckingPrinter(std::ostream& out, std::ostream& err, const char* lang) 
 
 TEST(PluckTest, ReducesTranslatedMapsOnly) {
   std::ostringstream out, err;
-  const Printer p = PluckingPrinter(out, err, "fr");
+  StreamOutput out_channel(out), err_channel(err);
+  const Printer p = PluckingPrinter(out_channel, err_channel, "fr");
   struct Case {
     const char* in;
     const char* want;
@@ -399,7 +401,8 @@ TEST(PluckTest, ReducesTranslatedMapsOnly) {
 
 TEST(PluckTest, AppliesToPrintOneAndToListRowsThatStayObjects) {
   std::ostringstream out, err;
-  Printer p = PluckingPrinter(out, err, "fr");
+  StreamOutput out_channel(out), err_channel(err);
+  Printer p = PluckingPrinter(out_channel, err_channel, "fr");
   p.quiet = true;
   p.PrintOne(json::Parse(R"({"title": {"en": "A", "fr": "B"}})"));
   // The second row is itself a translated map: it would pluck to a text, so it stays whole.
@@ -415,7 +418,8 @@ TEST(PluckTest, AppliesToPrintOneAndToListRowsThatStayObjects) {
 
 TEST(PluckTest, NoPluckLanguageLeavesTranslatedMaps) {
   std::ostringstream out, err;
-  Printer p = PluckingPrinter(out, err, "");
+  StreamOutput out_channel(out), err_channel(err);
+  Printer p = PluckingPrinter(out_channel, err_channel, "");
   const json::Value v = json::Parse(R"({"title": {"en": "A", "fr": "B"}})");
   EXPECT_EQ(p.Pluck(v), v);
 }
@@ -490,7 +494,8 @@ class FailingBuffer : public std::streambuf {
 
 TEST(PrinterFailureTest, WriteFailuresAreReturnedButNeverFromPrintError) {
   FailingBuffer buffer;
-  std::ostream broken(&buffer);
+  std::ostream broken_stream(&buffer);
+  StreamOutput broken(broken_stream);
   Printer p;
   p.out = &broken;
   p.err = &broken;

@@ -132,7 +132,7 @@ std::vector<std::string> Undocumented(std::string_view guide) {
   cli::RunState run(out, err, config::FixedEnv({}));
   std::unique_ptr<Command> root = cli::NewRootCmd(run);
   // The default flags (--help, --version) appear once a command has run.
-  root->Execute({"--version"}, out, err);
+  root->Execute({"--version"}, run.output(), run.errors());
   std::vector<Command*> commands;
   Walk(*root, commands);
 

@@ -96,7 +96,7 @@ std::unique_ptr<Command> NewScriptCmd(std::string use, std::string short_help,
       .use = std::move(use),
       .short_help = std::move(short_help),
       .long_help = std::move(long_help),
-      .run = [write](Command& c, const std::vector<std::string>&) { write(c.Root(), c.Out()); },
+      .run = [write](Command& c, const std::vector<std::string>&) { write(c.Root(), c.Out().Stream()); },
   });
 }
 
@@ -155,7 +155,7 @@ std::unique_ptr<Command> NewCompletionRefreshCmd(const config::Env& env) {
       .run =
           [&env](Command& c, const std::vector<std::string>&) {
             // An unreadable working directory is not reported: the search starts from "".
-            RunCompletionRefresh(c.Out(), WorkingDirectory().value_or(""), env);
+            RunCompletionRefresh(c.Out().Stream(), WorkingDirectory().value_or(""), env);
           },
   });
 }
@@ -166,7 +166,7 @@ std::unique_ptr<Command> NewCompletionStatusCmd(const config::Env& env) {
       .short_help = "Show completion cache status",
       .run =
           [&env](Command& c, const std::vector<std::string>&) {
-            RunCompletionStatus(c.Out(), WorkingDirectory().value_or(""), env);
+            RunCompletionStatus(c.Out().Stream(), WorkingDirectory().value_or(""), env);
           },
   });
 }
