@@ -351,6 +351,10 @@ CommandPtr LazyCommand(Command::Spec listed, std::function<CommandPtr()> make) {
   return std::make_unique<Command>(std::move(listed));
 }
 
+CommandPtr LazyCommand(Command::Spec listed, RunState& run, CommandPtr (*make)(RunState&)) {
+  return LazyCommand(std::move(listed), [&run, make] { return make(run); });
+}
+
 std::string CheckExclusiveParents(const CommandFamily& family, const Command& command,
                                   bool required) {
   return ExclusiveParents(FamilyPath{family.noun, family.parent_form, family.parents}, command,

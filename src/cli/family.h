@@ -162,8 +162,10 @@ std::vector<CommandPtr> Commands(C... commands) {
 // short text), which must match what make returns. Big sub-groups are added this way so that a
 // run pays only for the groups it walks through.
 //   parts.groups.push_back(LazyCommand({.use = "sections", .short_help = "Manage story sections"},
-//                                      [&run] { return NewSectionsCmd(run); }));
+//                                      run, NewSectionsCmd));
 CommandPtr LazyCommand(cmdline::Command::Spec listed, std::function<CommandPtr()> make);
+// The same for a group constructor that takes the run.
+CommandPtr LazyCommand(cmdline::Command::Spec listed, RunState& run, CommandPtr (*make)(RunState&));
 
 // The group of the row with its commands: list, get, parts.writes, delete, reorder, parts.more,
 // appears-in, parts.groups (each generated one that the family has).

@@ -63,7 +63,7 @@ std::vector<std::string> LanguageCandidates() {
 void AddLazyCommand(Command& root, RunState& run, const char* group, Command::Spec listed,
                     CommandPtr (*make)(RunState&)) {
   listed.group = group;
-  root.AddCommand(LazyCommand(std::move(listed), [&run, make] { return make(run); }));
+  root.AddCommand(LazyCommand(std::move(listed), run, make));
 }
 
 // The finishing touch of EnforceSubcommandArgs on one command.

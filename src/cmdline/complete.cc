@@ -102,6 +102,13 @@ FlagTarget FindFlagTarget(Command& c, std::vector<std::string>& args, std::strin
   return {flag, ""};
 }
 
+// Appends a candidate as the shell gets it: only the first line of its description, and no
+// surrounding blanks (a bare trailing tab would make zsh show an empty description).
+void AppendLine(std::string& lines, std::string_view candidate) {
+  lines += text::TrimSpace(candidate.substr(0, candidate.find('\n')));
+  lines += '\n';
+}
+
 Result Complete(Command& request, const std::vector<std::string>& words) {
   Result result;
   std::string to_complete = words.back();
@@ -190,11 +197,32 @@ Result Complete(Command& request, const std::vector<std::string>& words) {
       flag != nullptr && flag_completion ? &flag->completer() : &c->completer();
   if (*completer) {
     Completions more = (*completer)(*c, positional, to_complete);
+    if (!more.lines.empty()) {
+      // The completer's lines come after what is already offered.
+      for (const std::string& s : candidates) AppendLine(result.completions.lines, s);
+      candidates.clear();
+      result.completions.lines += more.lines;
+    }
     for (std::string& s : more.candidates) candidates.push_back(std::move(s));
     directive = more.directive;
   }
   result.completions.directive = directive;
   return result;
+}
+
+// Candidate lines with the descriptions (from the first tab to the line's end) cut off.
+std::string WithoutDescriptions(std::string_view lines) {
+  std::string out;
+  out.reserve(lines.size());
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    out += text::TrimSpace(line.substr(0, line.find('\t')));
+    out += '\n';
+    if (end == std::string_view::npos) break;
+    lines.remove_prefix(end + 1);
+  }
+  return out;
 }
 
 // Whether descriptions were turned off through <ROOT>_COMPLETION_DESCRIPTIONS=false.
@@ -226,16 +254,10 @@ void RunComplete(Command& request, const std::vector<std::string>& args) {
 
   const bool descriptions =
       request.CalledAs() != kCompleteNoDescCommand && !DescriptionsOffByEnvironment(request.Root());
-  std::string lines;  // written at once: a TAB may offer thousands of candidates
-  for (const std::string& candidate : result.completions.candidates) {
-    std::string_view line = candidate;
-    if (!descriptions) line = line.substr(0, line.find('\t'));
-    // Only the first line of a description, and no surrounding blanks (a bare trailing tab
-    // would make zsh show an empty description).
-    line = line.substr(0, line.find('\n'));
-    lines += text::TrimSpace(line);
-    lines += '\n';
-  }
+  // Written at once: a TAB may offer thousands of candidates.
+  std::string lines = std::move(result.completions.lines);
+  for (const std::string& candidate : result.completions.candidates) AppendLine(lines, candidate);
+  if (!descriptions) lines = WithoutDescriptions(lines);
   lines += ':';
   lines += std::to_string(result.completions.directive);
   lines += '\n';

@@ -40,6 +40,11 @@ inline constexpr Directive kDirectiveKeepOrder = 32;    // keep the candidates' 
 struct Completions {
   std::vector<std::string> candidates;
   Directive directive = kDirectiveDefault;
+  // Offered before `candidates`: candidates already as the shell gets them, one line each,
+  // every line ending with a line break and holding no other control character but the tab
+  // before its description. A completer that offers thousands of cached entries writes them
+  // here without a string for each.
+  std::string lines;
 };
 
 // A completer gets the command being completed, the positional arguments already typed and

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/error.h"
@@ -25,7 +26,6 @@ void CheckPathPart(std::string_view what, std::string_view part) {
 
 struct Decoded {
   std::vector<CacheEntry> entries;
-  std::optional<Time> fetched_at;  // nothing when absent or the zero time
 };
 
 // Reads a cache file as a stream of JSON events, straight into entries. A completion request
@@ -193,10 +193,12 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
 };
 
 // The file as trovik writes it (members in any order, unknown ones skipped, the last of a
-// repeated member counting), read straight from the text: a TAB pays for nothing else. Any
-// other text, or a value of the wrong kind, is left to the event reader, which says what is
-// wrong.
-bool DecodeWellFormed(std::string_view data, Decoded& out, std::optional<std::string>& fetched) {
+// repeated member counting), read straight from the text: a TAB pays for nothing else. Each
+// entry goes to `sink.Entry(id, name)` when it ends (a repeated "items" first calls
+// `sink.Clear()`). Any other text, or a value of the wrong kind, is left to the event reader,
+// which says what is wrong.
+template <class Sink>
+bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::string>& fetched) {
   json::Reader reader(data);
   reader.set_strict(true);  // as strict as the event reader about the encoding
   json::Kind kind;
@@ -219,10 +221,11 @@ bool DecodeWellFormed(std::string_view data, Decoded& out, std::optional<std::st
     } while (reader.Consume(','));
     return reader.Consume('}');
   };
+  // The entry being read; reused, so that reading allocates only for long texts.
+  std::string id, entry_name;
   const auto entry = [&]() {
-    CacheEntry& e = out.entries.back();
-    if (name == "id") return text_or_null(e.ID);
-    if (name == "name") return text_or_null(e.Name);
+    if (name == "id") return text_or_null(id);
+    if (name == "name") return text_or_null(entry_name);
     return reader.SkipValue(&kind);
   };
   const auto file_member = [&]() {
@@ -234,17 +237,19 @@ bool DecodeWellFormed(std::string_view data, Decoded& out, std::optional<std::st
       return true;
     }
     if (name != "items") return reader.SkipValue(&kind);
-    out.entries.clear();
+    sink.Clear();
     if (reader.Peek() == 'n') return reader.SkipValue(&kind) && kind == json::Kind::kNull;
     if (!reader.Consume('[')) return false;
     if (reader.Consume(']')) return true;
     do {
-      out.entries.emplace_back();
+      id.clear();
+      entry_name.clear();
       if (reader.Peek() == 'n') {
         if (!reader.SkipValue(&kind) || kind != json::Kind::kNull) return false;
       } else if (!reader.Consume('{') || !members(entry)) {
         return false;
       }
+      sink.Entry(id, entry_name);
     } while (reader.Consume(','));
     return reader.Consume(']');
   };
@@ -252,17 +257,27 @@ bool DecodeWellFormed(std::string_view data, Decoded& out, std::optional<std::st
   return reader.Consume('{') && members(file_member) && reader.AtEnd();
 }
 
-Decoded Decode(std::string_view data) {
-  Decoded out;
+// Collects entries.
+struct EntryList {
+  std::vector<CacheEntry>& entries;
+  void Clear() { entries.clear(); }
+  void Entry(const std::string& id, const std::string& name) { entries.push_back({id, name}); }
+};
+
+// Decodes a cache file into `sink`; its "fetched_at", when it has one.
+template <class Sink>
+std::optional<Time> Decode(std::string_view data, Sink& sink) {
   std::optional<std::string> fetched;
-  if (!DecodeWellFormed(data, out, fetched)) {
-    out = {};
-    CacheFileReader reader(out);
+  if (!DecodeWellFormed(data, sink, fetched)) {
+    Decoded decoded;
+    CacheFileReader reader(decoded);
     json::Value::sax_parse(data.begin(), data.end(), &reader);
     fetched = std::move(reader.fetched_text);
+    sink.Clear();
+    for (const CacheEntry& e : decoded.entries) sink.Entry(e.ID, e.Name);
   }
-  if (fetched) out.fetched_at = ParseRFC3339(*fetched);
-  return out;
+  if (fetched) return ParseRFC3339(*fetched);
+  return std::nullopt;
 }
 
 Time ModificationTime(const struct stat& st) {
@@ -304,32 +319,75 @@ std::string CachePath(std::string_view account_key, std::string_view resource,
   return path;
 }
 
-LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view resource,
-                                 const config::Env& env) {
+namespace {
+
+// Reads the file of one account and resource into `sink`: the fetch time ("fetched_at", else
+// the file's modification time), or nothing when there is no file.
+template <class Sink>
+std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view resource,
+                                  const config::Env& env, Sink& sink) {
   std::string path;
   try {
     path = CachePath(account_key, resource, env);
   } catch (const Error&) {
-    return {};  // no cache directory: nothing cached
+    return std::nullopt;  // no cache directory: nothing cached
   }
 
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return {};
+    if (errno == ENOENT) return std::nullopt;
     throw config::FileError("stat", path, errno);
   }
   std::string data = config::ReadRegularFile(path);  // a FIFO or device here must not hang TAB
-  Decoded decoded;
+  std::optional<Time> fetched_at;
   try {
-    decoded = Decode(data);
+    fetched_at = Decode(data, sink);
   } catch (const Error& e) {
     throw Error("parsing " + path, e);
   }
+  return fetched_at ? *fetched_at : ModificationTime(st);
+}
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// Renders entries as completion lines.
+struct LineList {
+  std::string& lines;
+  std::string line;  // reused
+
+  void Clear() { lines.clear(); }
+  void Entry(const std::string& id, const std::string& name) {
+    for (char c : id) {
+      if (IsControl(c)) return;
+    }
+    line.assign(id);
+    line += '\t';
+    line += name;
+    for (size_t i = id.size() + 1; i < line.size(); ++i) {
+      if (IsControl(line[i])) line[i] = ' ';
+    }
+    lines += text::TrimSpace(line);  // a bare trailing tab would show an empty description
+    lines += '\n';
+  }
+};
+
+}  // namespace
+
+LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view resource,
+                                 const config::Env& env) {
   LoadedWithTime out;
-  out.fetch_time = decoded.fetched_at ? *decoded.fetched_at : ModificationTime(st);
-  out.stale = IsStale(*out.fetch_time, Clock::now());
-  out.entries = std::move(decoded.entries);
+  EntryList sink{out.entries};
+  out.fetch_time = ReadCacheFile(account_key, resource, env, sink);
+  if (out.fetch_time) out.stale = IsStale(*out.fetch_time, Clock::now());
+  return out;
+}
+
+LoadedLines LoadLines(std::string_view account_key, std::string_view resource,
+                      const config::Env& env) {
+  LoadedLines out;
+  LineList sink{out.lines};
+  const std::optional<Time> fetch_time = ReadCacheFile(account_key, resource, env, sink);
+  if (fetch_time) out.stale = IsStale(*fetch_time, Clock::now());
   return out;
 }
 

@@ -80,6 +80,17 @@ LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view 
 Loaded Load(std::string_view account_key, std::string_view resource,
             const config::Env& env = config::ProcessEnv());
 
+// The entries of the file as completion lines, "ID<tab>name\n" each in fetch order: an entry
+// whose ID holds a control character is left out (a shell would take it apart), control
+// characters in a name are shown as spaces, and blanks around the line are dropped. Read as
+// Load reads, without a string per entry: this is what a TAB costs.
+struct LoadedLines {
+  std::string lines;
+  bool stale = true;  // also true when not cached
+};
+LoadedLines LoadLines(std::string_view account_key, std::string_view resource,
+                      const config::Env& env = config::ProcessEnv());
+
 // Writes the entries with the current time, creating missing directories (0755); the file
 // (0644) is written in place. Throws trovik::Error on failure.
 void Save(std::string_view account_key, std::string_view resource,

@@ -140,6 +140,28 @@ TEST(CompleteTest, KeepsOneTrimmedLinePerCandidate) {
             "ShellCompDirectiveKeepOrder\n");
 }
 
+TEST(CompleteTest, CompleterLinesFollowTheSubCommandsAndPrecedeItsCandidates) {
+  auto root = std::make_unique<Command>(Command::Spec{.use = "app"});
+  root->AddCommand(std::make_unique<Command>(
+      Command::Spec{.use = "sub", .short_help = "A sub-command", .run = demo::Noop()}));
+  root->SetCompleter([](Command&, const std::vector<std::string>&, std::string_view) {
+    return Completions{.candidates = {"# hint \t"},
+                       .directive = kDirectiveNoFileComp,
+                       .lines = "1\tone\n2\ttwo words\n3\n"};
+  });
+  const CompleteCase cases[] = {
+      {{"__complete", ""},
+       "help\tHelp about any command\nsub\tA sub-command\n1\tone\n2\ttwo words\n3\n# hint\n:4\n"},
+      {{"__completeNoDesc", ""}, "help\nsub\n1\n2\n3\n# hint\n:4\n"},
+  };
+  for (const CompleteCase& c : cases) {
+    std::ostringstream out, err;
+    StreamOutput out_channel(out), err_channel(err);
+    root->Execute(c.words, out_channel, err_channel);
+    EXPECT_EQ(out.str(), c.out) << c.words[0];
+  }
+}
+
 TEST(CompleteTest, AFailingCompleterGivesTheErrorDirective) {
   auto root = std::make_unique<Command>(Command::Spec{.use = "app"});
   root->SetCompleter([](Command&, const std::vector<std::string>&, std::string_view) -> Completions {

@@ -175,19 +175,25 @@ class CacheFixture : public ::testing::Test {
 
 using CompletionResultsTest = CacheFixture;
 
+// Everything offered, one line each, in order.
+std::string Offered(const cmdline::Completions& got) {
+  std::string text = got.lines;
+  for (const std::string& c : got.candidates) text += c + "\n";
+  return text;
+}
+
 TEST_F(CompletionResultsTest, OffersCachedEntriesWithTheirNames) {
   WriteCache(completion::kScreens, R"([{"id":"9","name":"Lobby"},{"id":"3","name":""}])",
              minutes(59));
   cmdline::Completions got = CompletionResults(kKey, completion::kScreens, env_);
-  EXPECT_EQ(got.candidates, (std::vector<std::string>{"9\tLobby", "3\t"}));
+  EXPECT_EQ(Offered(got), "9\tLobby\n3\n");
   EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp);
 }
 
 TEST_F(CompletionResultsTest, StaleCacheEndsWithTheHint) {
   WriteCache(completion::kScreens, R"([{"id":"9","name":"Lobby"}])", minutes(61));
   cmdline::Completions got = CompletionResults(kKey, completion::kScreens, env_);
-  EXPECT_EQ(got.candidates, (std::vector<std::string>{
-                                "9\tLobby", "# cache stale \u2014 run: trovik completion refresh"}));
+  EXPECT_EQ(Offered(got), "9\tLobby\n# cache stale \u2014 run: trovik completion refresh\n");
   EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp);
 }
 
@@ -206,7 +212,7 @@ TEST_F(CompletionResultsTest, NothingToOfferStillTurnsFileCompletionOff) {
                         Case{"FetchedNothing", kKey, completion::kMedia},
                         Case{"Unreadable", kKey, completion::kQuizzes}}) {
     cmdline::Completions got = CompletionResults(c.key, c.resource, env_);
-    EXPECT_TRUE(got.candidates.empty()) << c.name;
+    EXPECT_EQ(Offered(got), "") << c.name;
     EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp) << c.name;
   }
 }
@@ -256,11 +262,11 @@ TEST(CompletersTest, EachReadsItsOwnResource) {
   cmdline::Command cmd(cmdline::Command::Spec{.use = "get"});
   for (const Case& c : cases) {
     cmdline::Completions got = c.completer(cmd, {"x", "y"}, "zzz");
-    EXPECT_EQ(got.candidates, (std::vector<std::string>{"1\t" + std::string(c.resource)}));
+    EXPECT_EQ(Offered(got), "1\t" + std::string(c.resource) + "\n");
     EXPECT_EQ(got.directive, cmdline::kDirectiveNoFileComp);
   }
   ::unsetenv("TROVIK_API_URL");  // a half-set account offers nothing
-  EXPECT_TRUE(CompleteCollectionIDs(cmd, {}, "").candidates.empty());
+  EXPECT_EQ(Offered(CompleteCollectionIDs(cmd, {}, "")), "");
   ::unsetenv("TROVIK_API_KEY");
   ::unsetenv("XDG_CACHE_HOME");
 }

@@ -167,7 +167,10 @@ CommandPtr NewBadgeGroupsCmd(RunState& run) {
   return NewFamilyGroup(run, groups,
                         {.writes = Commands(NewBadgeGroupsCreateCmd(run, groups),
                                             NewBadgeGroupsUpdateCmd(run, groups)),
-                         .groups = Commands(NewBadgesCmd(run))});
+                         .groups = Commands(LazyCommand(
+                             {.use = "badges",
+                              .short_help = "Manage the badges inside a badge group"},
+                             run, NewBadgesCmd))});
 }
 
 }  // namespace trovik::cli

@@ -213,7 +213,9 @@ CommandPtr NewBadgesCmd(RunState& run) {
   return NewFamilyGroup(
       run, badges,
       {.writes = Commands(NewBadgesAddCmd(run, badges), NewBadgesUpdateCmd(run, badges)),
-       .groups = Commands(NewTriggersCmd(run))});
+       .groups = Commands(LazyCommand(
+           {.use = "triggers", .short_help = "Manage a badge's earn-conditions (triggers)"}, run,
+           NewTriggersCmd))});
 }
 
 }  // namespace trovik::cli

@@ -424,7 +424,8 @@ CommandPtr NewCollectionsCmd(RunState& run) {
                        "  # Keep just the new collection's ID\n"
                        "  trovik collections duplicate 42 --jq '.id'"},
            api::BindIDs(api::DuplicateCollection))),
-       .groups = Commands(NewCollectionsItemsCmd(run))});
+       .groups = Commands(LazyCommand({.use = "items", .short_help = "Manage collection items"},
+                                      run, NewCollectionsItemsCmd))});
 }
 
 }  // namespace trovik::cli

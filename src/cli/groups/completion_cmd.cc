@@ -250,36 +250,20 @@ std::vector<CacheEntry> FetchAllEntries(const PageFetcher& fetch) {
   return entries;
 }
 
-namespace {
-
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
-
-bool HasControl(std::string_view s) { return std::any_of(s.begin(), s.end(), IsControl); }
-
-}  // namespace
-
 cmdline::Completions CompletionResults(std::string_view account_key, std::string_view resource,
                                        const config::Env& env) {
   cmdline::Completions out;
   out.directive = cmdline::kDirectiveNoFileComp;
   if (account_key.empty()) return out;
   try {
-    completion::Loaded loaded = completion::Load(account_key, resource, env);
-    if (loaded.entries.empty()) return out;
-    out.candidates.reserve(loaded.entries.size() + 1);
-    for (const CacheEntry& e : loaded.entries) {
-      // One candidate is one line, "ID<tab>name": an ID holding a control character cannot be
-      // offered as it is, and one in a name is shown as a space.
-      if (HasControl(e.ID)) continue;
-      std::string line = e.ID + "\t" + e.Name;
-      for (size_t i = e.ID.size() + 1; i < line.size(); ++i) {
-        if (IsControl(line[i])) line[i] = ' ';
-      }
-      out.candidates.push_back(std::move(line));
-    }
+    completion::LoadedLines loaded = completion::LoadLines(account_key, resource, env);
+    if (loaded.lines.empty()) return out;
+    out.lines = std::move(loaded.lines);
     if (loaded.stale) out.candidates.emplace_back(kStaleCacheHint);
   } catch (const std::exception&) {
-    out.candidates.clear();  // an unreadable cache offers nothing
+    // An unreadable cache offers nothing.
+    out.lines.clear();
+    out.candidates.clear();
   }
   return out;
 }

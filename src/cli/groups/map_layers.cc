@@ -186,7 +186,9 @@ CommandPtr NewMapLayersCmd(RunState& run) {
       {.writes = Commands(NewMapLayersCreateCmd(run, layers),
                           NewFamilyUpdateCmd(run, layers, {.short_help = "Update a map layer"},
                                              kLayerFlags, {.nothing = kNoFieldsToUpdate})),
-       .groups = Commands(NewMapFeaturesCmd(run))});
+       .groups = Commands(LazyCommand(
+           {.use = "features", .short_help = "Manage GeoJSON features within a map layer"}, run,
+           NewMapFeaturesCmd))});
 }
 
 }  // namespace trovik::cli

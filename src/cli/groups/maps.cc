@@ -112,8 +112,18 @@ CommandPtr NewMapsCmd(RunState& run) {
       {.writes = Commands(NewMapsCreateCmd(run, maps),
                           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
                                              {.nothing = kNoFieldsToUpdate})),
-       .groups = Commands(NewMapsFindPathCmd(run, maps), NewMapLayersCmd(run), NewMapPoisCmd(run),
-                          NewMapPathNodesCmd(run), NewMapPathsCmd(run))});
+       .groups = Commands(
+           NewMapsFindPathCmd(run, maps),
+           LazyCommand({.use = "layers",
+                        .short_help = "Manage map layers (mapbox, static, georeferenced)"},
+                       run, NewMapLayersCmd),
+           LazyCommand({.use = "pois", .short_help = "Manage points of interest on a map"}, run,
+                       NewMapPoisCmd),
+           LazyCommand({.use = "path-nodes", .short_help = "Manage path nodes on a map"}, run,
+                       NewMapPathNodesCmd),
+           LazyCommand(
+               {.use = "paths", .short_help = "Manage paths between path-nodes on a map"}, run,
+               NewMapPathsCmd))});
 }
 
 }  // namespace trovik::cli

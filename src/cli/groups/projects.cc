@@ -295,7 +295,13 @@ CommandPtr NewProjectsCmd(RunState& run) {
       run, family,
       {.writes = Commands(NewProjectsCreateCmd(run, family), NewProjectsUpdateCmd(run, family)),
        .more = Commands(NewProjectsURLsCmd(run)),
-       .groups = Commands(NewProjectsTabsCmd(run), NewProjectsLinkedItemsCmd(run))});
+       .groups = Commands(
+           LazyCommand({.use = "tabs", .short_help = "Manage a project's bottom-nav tabs"}, run,
+                       NewProjectsTabsCmd),
+           LazyCommand({.use = "linked-items",
+                        .short_help =
+                            "Manage a project's keypad/numbered shortcuts (linked items)"},
+                       run, NewProjectsLinkedItemsCmd))});
 }
 
 }  // namespace trovik::cli

@@ -249,7 +249,9 @@ CommandPtr NewQuizQuestionsCmd(RunState& run) {
   return NewFamilyGroup(run, questions,
                         {.writes = Commands(NewQuestionsAddCmd(run, questions),
                                             NewQuestionsUpdateCmd(run, questions)),
-                         .groups = Commands(NewQuizAnswersCmd(run))});
+                         .groups = Commands(LazyCommand(
+                             {.use = "answers", .short_help = "Manage a quiz question's answers"},
+                             run, NewQuizAnswersCmd))});
 }
 
 }  // namespace trovik::cli

@@ -145,7 +145,9 @@ CommandPtr NewQuizzesCmd(RunState& run) {
   return NewFamilyGroup(run, quizzes,
                         {.writes = Commands(NewQuizzesCreateCmd(run, quizzes),
                                             NewQuizzesUpdateCmd(run, quizzes)),
-                         .groups = Commands(NewQuizQuestionsCmd(run))});
+                         .groups = Commands(LazyCommand(
+                             {.use = "questions", .short_help = "Manage a quiz's questions"}, run,
+                             NewQuizQuestionsCmd))});
 }
 
 }  // namespace trovik::cli

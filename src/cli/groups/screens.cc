@@ -431,8 +431,8 @@ CommandPtr NewScreensCmd(RunState& run) {
                         {.writes = Commands(NewScreensCreateCmd(run, screens),
                                             NewScreensUpdateCmd(run, screens)),
                          .groups = Commands(LazyCommand(
-                             {.use = "sections", .short_help = "Manage story sections"},
-                             [&run] { return NewSectionsCmd(run); }))});
+                             {.use = "sections", .short_help = "Manage story sections"}, run,
+                             NewSectionsCmd))});
 }
 
 }  // namespace trovik::cli
