@@ -4,10 +4,14 @@
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <yaml-cpp/yaml.h>
+#include <yaml.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "config/file_io.h"
@@ -65,44 +69,234 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string Position(const YAML::Mark& mark) {
-  return "line " + std::to_string(mark.line + 1) + ", column " + std::to_string(mark.column + 1);
+// --- reading ---
+
+std::string Position(size_t line, size_t column) {
+  return "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1);
 }
 
-const char* KindName(const YAML::Node& node) {
-  switch (node.Type()) {
-    case YAML::NodeType::Sequence:
-      return "a sequence";
-    case YAML::NodeType::Map:
-      return "a mapping";
-    case YAML::NodeType::Scalar:
-      return "a scalar";
-    default:
-      return "nothing";
+std::string Position(const yaml_mark_t& mark) { return Position(mark.line, mark.column); }
+
+// The position of a byte offset in the raw input, for the reader's errors, which give only the
+// offset. Lines and columns are counted as the scanner counts them: in characters, with CR LF,
+// CR, LF, NEL, LS and PS each one line break and a leading byte-order mark not counted. The
+// input before the offset is well formed (the reader stopped at the first fault).
+std::string OffsetPosition(std::string_view text, size_t offset, yaml_encoding_t encoding) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  offset = std::min(offset, text.size());
+  const bool utf16 = encoding == YAML_UTF16LE_ENCODING || encoding == YAML_UTF16BE_ENCODING;
+  auto unit16 = [&](size_t at) -> unsigned {
+    return encoding == YAML_UTF16LE_ENCODING ? bytes[at] | bytes[at + 1] << 8
+                                             : bytes[at] << 8 | bytes[at + 1];
+  };
+  // The code point at i (exact for the line breaks only) and its length in bytes.
+  auto next = [&](size_t i) -> std::pair<unsigned, size_t> {
+    if (utf16) {
+      if (i + 1 >= offset) return {0, 2};
+      unsigned c = unit16(i);
+      return {c, c >= 0xD800 && c <= 0xDBFF ? 4 : 2};
+    }
+    unsigned c = bytes[i];
+    if (c < 0x80) return {c, 1};
+    if (c < 0xE0) return {c == 0xC2 && i + 1 < offset && bytes[i + 1] == 0x85 ? 0x85 : c, 2};
+    if (c < 0xF0) {
+      bool ls_or_ps = c == 0xE2 && i + 2 < offset && bytes[i + 1] == 0x80 &&
+                      (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9);
+      return {ls_or_ps ? 0x2000u + bytes[i + 2] - 0x80u : c, 3};
+    }
+    return {c, 4};
+  };
+  size_t i = 0, line = 0, column = 0;
+  if (utf16 ? offset >= 2 && unit16(0) == 0xFEFF : text.starts_with("\xEF\xBB\xBF")) {
+    i = utf16 ? 2 : 3;
   }
+  while (i < offset) {
+    auto [c, length] = next(i);
+    i += length;
+    if (c == '\r' && i < offset && next(i).first == '\n') continue;  // CR LF: one break, at LF
+    if (c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  return Position(line, column);
 }
 
-// The YAML reader accepts a quoted scalar whose closing quote is missing when a line break
-// follows, folding the rest of the file into the value. A value whose quotes are not closed is
-// a broken file, so check the closing quote ourselves.
-void CheckQuotesClosed(std::string_view text, const YAML::Node& value) {
-  const YAML::Mark mark = value.Mark();
-  if (mark.is_null() || mark.pos < 0 || static_cast<size_t>(mark.pos) >= text.size()) return;
-  const char quote = text[static_cast<size_t>(mark.pos)];
-  if (quote != '\'' && quote != '"') return;
-  for (size_t i = static_cast<size_t>(mark.pos) + 1; i < text.size(); ++i) {
-    if (quote == '"' && text[i] == '\\') {
-      ++i;
-    } else if (text[i] == quote) {
-      if (quote == '\'' && i + 1 < text.size() && text[i + 1] == '\'') {
-        ++i;  // '' is a quote inside a single-quoted scalar
-      } else {
-        return;
+// "line L, column C: <problem>", with the context the library names ("while parsing a block
+// mapping", "while scanning a quoted scalar", ...) when it began elsewhere: an unclosed quote or
+// bracket is reported where the input ends, its context says where it opened.
+std::string ParserErrorText(const yaml_parser_t& parser, std::string_view text) {
+  std::string problem = parser.problem != nullptr           ? parser.problem
+                        : parser.error == YAML_MEMORY_ERROR ? "out of memory"
+                                                            : "unknown YAML error";
+  if (parser.error == YAML_READER_ERROR) {
+    if (parser.problem_value != -1) {
+      char hex[16];
+      auto [end, ec] = std::to_chars(hex, hex + sizeof hex, parser.problem_value, 16);
+      problem += " (#x" + std::string(hex, end) + ")";
+    }
+    return OffsetPosition(text, parser.problem_offset, parser.encoding) + ": " + problem;
+  }
+  if (parser.error != YAML_SCANNER_ERROR && parser.error != YAML_PARSER_ERROR) return problem;
+  std::string out = Position(parser.problem_mark) + ": " + problem;
+  if (parser.context != nullptr && parser.context_mark.index != parser.problem_mark.index) {
+    out += std::string(" (") + parser.context + " at " + Position(parser.context_mark) + ")";
+  }
+  return out;
+}
+
+// Collections nested deeper than this are refused. The library's scanner checks every pending
+// key at each token, which makes deep flow nesting cost quadratic time; it runs at most about a
+// thousand characters ahead of the events, so refusing here also bounds its work.
+constexpr size_t kMaxNesting = 1000;
+
+// Pulls the events of one YAML stream, throwing trovik::Error on the first syntax error and on
+// collections nested too deep.
+class EventReader {
+ public:
+  explicit EventReader(std::string_view text) : text_(text) {
+    if (!yaml_parser_initialize(&parser_)) throw Error("out of memory");
+    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
+                                 text.size());
+  }
+  ~EventReader() {
+    if (has_event_) yaml_event_delete(&event_);
+    yaml_parser_delete(&parser_);
+  }
+  EventReader(const EventReader&) = delete;
+  EventReader& operator=(const EventReader&) = delete;
+
+  const yaml_event_t& Next() {
+    if (has_event_) yaml_event_delete(&event_);
+    has_event_ = yaml_parser_parse(&parser_, &event_) != 0;
+    if (!has_event_) throw Error(ParserErrorText(parser_, text_));
+    if (event_.type == YAML_SEQUENCE_START_EVENT || event_.type == YAML_MAPPING_START_EVENT) {
+      if (++depth_ > kMaxNesting) {
+        throw Error(Position(event_.start_mark) + ": collections nested deeper than " +
+                    std::to_string(kMaxNesting) + " levels");
+      }
+    } else if (event_.type == YAML_SEQUENCE_END_EVENT || event_.type == YAML_MAPPING_END_EVENT) {
+      --depth_;
+    }
+    return event_;
+  }
+
+ private:
+  std::string_view text_;
+  yaml_parser_t parser_;
+  yaml_event_t event_;
+  bool has_event_ = false;
+  size_t depth_ = 0;
+};
+
+enum class NodeKind { kScalar, kSequence, kMapping };
+
+const char* KindName(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::kScalar:
+      return "a scalar";
+    case NodeKind::kSequence:
+      return "a sequence";
+    case NodeKind::kMapping:
+      return "a mapping";
+  }
+  return "a node";
+}
+
+// What a node event (or the anchored node an alias names) stands for.
+struct Node {
+  NodeKind kind = NodeKind::kScalar;
+  bool null = false;  // a scalar that reads as null
+  // A scalar's text, shared by the aliases of an anchored one: many aliases of a long scalar
+  // cost no copies.
+  std::shared_ptr<const std::string> text;
+  yaml_mark_t mark{};  // where the node (or the alias) starts
+  bool opens = false;  // a collection start event: its content follows
+};
+
+// The core schema's null: a plain scalar "", "~", "null", "Null" or "NULL" without a tag, or any
+// scalar tagged !!null. Any other tag (!!str included) makes it a text.
+bool IsNullScalar(const yaml_event_t& event) {
+  const auto& scalar = event.data.scalar;
+  if (scalar.tag != nullptr) {
+    return std::string_view(reinterpret_cast<const char*>(scalar.tag)) == YAML_NULL_TAG;
+  }
+  if (scalar.style != YAML_PLAIN_SCALAR_STYLE) return false;
+  std::string_view value(reinterpret_cast<const char*>(scalar.value), scalar.length);
+  return value.empty() || value == "~" || value == "null" || value == "Null" || value == "NULL";
+}
+
+// Reads the nodes of one document. Anchors are remembered wherever they appear (ignored keys
+// included), so that an alias resolves to the anchored scalar; aliases are never expanded into
+// collections, so a small file cannot blow up.
+class NodeReader {
+ public:
+  explicit NodeReader(EventReader& events) : events_(events) {}
+
+  // The node whose first event is the next one. A collection's content is left unread:
+  // Skip() passes over it.
+  Node Read() { return FromEvent(events_.Next()); }
+
+  Node FromEvent(const yaml_event_t& event) {
+    Node node;
+    node.mark = event.start_mark;
+    switch (event.type) {
+      case YAML_SCALAR_EVENT:
+        node.null = IsNullScalar(event);
+        node.text = std::make_shared<const std::string>(
+            reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
+        Remember(event.data.scalar.anchor, node);
+        return node;
+      case YAML_SEQUENCE_START_EVENT:
+        node.kind = NodeKind::kSequence;
+        node.opens = true;
+        Remember(event.data.sequence_start.anchor, node);
+        return node;
+      case YAML_MAPPING_START_EVENT:
+        node.kind = NodeKind::kMapping;
+        node.opens = true;
+        Remember(event.data.mapping_start.anchor, node);
+        return node;
+      case YAML_ALIAS_EVENT: {
+        std::string name(reinterpret_cast<const char*>(event.data.alias.anchor));
+        auto found = anchors_.find(name);
+        if (found == anchors_.end()) {
+          throw Error(Position(event.start_mark) + ": found undefined alias \"" + name + "\"");
+        }
+        node = found->second;
+        node.mark = event.start_mark;
+        node.opens = false;
+        return node;
+      }
+      default:
+        // The parser yields only node events where a node is due.
+        throw Error(Position(event.start_mark) + ": unexpected YAML event");
+    }
+  }
+
+  // Passes over the content of a collection whose start was read, up to its end.
+  void Skip(const Node& node) {
+    if (!node.opens) return;
+    for (size_t depth = 1; depth > 0;) {
+      const yaml_event_t& event = events_.Next();
+      if (event.type == YAML_SEQUENCE_END_EVENT || event.type == YAML_MAPPING_END_EVENT) {
+        --depth;
+      } else if (FromEvent(event).opens) {
+        ++depth;
       }
     }
   }
-  throw Error(Position(mark) + ": end of quoted scalar not found");
-}
+
+ private:
+  void Remember(const yaml_char_t* anchor, const Node& node) {
+    if (anchor != nullptr) anchors_[reinterpret_cast<const char*>(anchor)] = node;
+  }
+
+  EventReader& events_;
+  std::map<std::string, Node> anchors_;
+};
 
 DirectoryConfig ParseAt(std::string_view text, const std::string& path) {
   try {
@@ -242,45 +436,60 @@ std::string Scalar(std::string_view s) { return PlainIsSafe(s) ? std::string(s) 
 }  // namespace
 
 DirectoryConfig ParseDirectoryConfig(std::string_view yaml) {
-  YAML::Node root;
-  try {
-    root = YAML::Load(std::string(yaml));
-  } catch (const YAML::Exception& e) {
-    if (e.mark.is_null()) throw Error(e.msg);
-    throw Error(Position(e.mark) + ": " + e.msg);
-  }
+  EventReader events(yaml);
+  events.Next();  // the stream start
   DirectoryConfig config;
-  if (root.IsNull()) return config;
-  if (!root.IsMap()) {
-    throw Error(Position(root.Mark()) + ": expected a mapping of api_key and api_url, got " +
-                KindName(root));
-  }
-  bool seen_key = false, seen_url = false;
-  for (const auto& entry : root) {
-    const YAML::Node& key = entry.first;
-    if (!key.IsScalar()) continue;
-    const std::string& name = key.Scalar();
-    std::string* target;
-    bool* seen;
-    if (name == "api_key") {
-      target = &config.api_key;
-      seen = &seen_key;
-    } else if (name == "api_url") {
-      target = &config.api_url;
-      seen = &seen_url;
-    } else {
-      continue;
+  // Only the first document is read: the documents after it are neither used nor checked.
+  if (events.Next().type == YAML_STREAM_END_EVENT) return config;
+  NodeReader nodes(events);
+  // A wrong shape is reported once the whole document has parsed, so that a syntax error,
+  // wherever it lies, is the one shown.
+  std::string shape_error;
+  auto refuse = [&](const yaml_mark_t& mark, const std::string& problem) {
+    if (shape_error.empty()) shape_error = Position(mark) + ": " + problem;
+  };
+  Node root = nodes.Read();
+  if (root.kind != NodeKind::kMapping || !root.opens) {
+    if (!(root.kind == NodeKind::kScalar && root.null)) {
+      refuse(root.mark,
+             std::string("expected a mapping of api_key and api_url, got ") + KindName(root.kind));
     }
-    if (*seen) throw Error(Position(key.Mark()) + ": mapping key \"" + name + "\" given twice");
-    *seen = true;
-    const YAML::Node& value = entry.second;
-    if (value.IsNull()) continue;
-    if (!value.IsScalar()) {
-      throw Error(Position(value.Mark()) + ": " + name + " must be a text, got " + KindName(value));
+    nodes.Skip(root);
+  } else {
+    bool seen_key = false, seen_url = false;
+    for (;;) {
+      const yaml_event_t& event = events.Next();
+      if (event.type == YAML_MAPPING_END_EVENT) break;
+      Node key = nodes.FromEvent(event);
+      nodes.Skip(key);
+      Node value = nodes.Read();
+      nodes.Skip(value);
+      std::string* target = nullptr;
+      bool* seen = nullptr;
+      const std::string name = key.kind == NodeKind::kScalar ? *key.text : "";
+      if (name == "api_key") {
+        target = &config.api_key;
+        seen = &seen_key;
+      } else if (name == "api_url") {
+        target = &config.api_url;
+        seen = &seen_url;
+      } else {
+        continue;
+      }
+      if (*seen) refuse(key.mark, "mapping key \"" + name + "\" given twice");
+      *seen = true;
+      if (value.kind != NodeKind::kScalar) {
+        refuse(value.mark, name + " must be a text, got " + KindName(value.kind));
+      } else if (!value.null) {
+        *target = *value.text;
+      }
     }
-    CheckQuotesClosed(yaml, value);
-    *target = value.Scalar();
   }
+  // The document's end: anything left in it is an error. A document not closed by "..." ends
+  // only where the stream ends or the next one starts with "---"; reading that start checks
+  // nothing of what follows it.
+  if (events.Next().data.document_end.implicit) events.Next();
+  if (!shape_error.empty()) throw Error(shape_error);
   return config;
 }
 

@@ -51,10 +51,13 @@ FoundDirectoryConfig FindDirectoryConfigWithPath(std::string_view start_dir,
 // FindDirectoryConfigWithPath without the path.
 DirectoryConfig FindDirectoryConfig(std::string_view start_dir, const Env& env = ProcessEnv());
 
-// Reads the YAML text of a configuration file. Keys other than api_key and api_url are
-// ignored; an empty document gives an empty configuration. Throws trovik::Error naming the line
-// and column of a syntax error, a document that is not a mapping, a value that is not a
-// scalar, or a key given twice.
+// Reads the YAML text of a configuration file (its first document). Keys other than api_key and
+// api_url are ignored; an empty or null document gives an empty configuration, as does a null
+// value for its field. Throws trovik::Error naming the line and column of a syntax or encoding
+// error, an alias of no anchor, collections nested over 1000 levels, a document that is not a
+// mapping, a value that is not a scalar, or a key given twice, for example
+//   "line 2, column 1: did not find expected key (while parsing a block mapping at line 1,
+//   column 1)", "line 3, column 1: mapping key "api_key" given twice".
 DirectoryConfig ParseDirectoryConfig(std::string_view yaml);
 
 // The YAML text of a configuration: "api_key" then "api_url", each only when not empty,

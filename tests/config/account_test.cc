@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "ConfigVariableInvalidYaml",
              .files = {{"bad.yaml", "api_key: [unclosed\n"}},
              .env = {{"TROVIK_CONFIG", "{root}/bad.yaml"}},
-             .find_error =
-                 "parsing {root}/bad.yaml: line 2, column 1: end of sequence flow not found"},
+             .find_error = "parsing {root}/bad.yaml: line 2, column 1: did not find expected "
+                           "',' or ']' (while parsing a flow sequence at line 1, column 10)"},
         Case{.name = "InvalidYamlStopsTheSearch",
              .files = {{"work/sub/trovik.yaml", "api_key: a\napi_key: b\n"},
                        {"work/trovik.yaml", kParentFull}},

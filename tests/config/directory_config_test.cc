@@ -26,6 +26,16 @@ struct ParseCase {
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
+// The text in UTF-16 with its byte-order mark.
+std::string Utf16(std::u16string_view text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, Reads) {
@@ -46,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ExplicitNullDocument", "---\n~\n", {}},
         ParseCase{"BothKeys", "api_key: abc\napi_url: https://x.test\n", {"abc", "https://x.test"}},
         ParseCase{"OtherKeysIgnored", "name: demo\napi_key: k\nextra: {a: [1, 2]}\n", {"k", ""}},
-        ParseCase{"BrokenStructure",
-                  "api_key: k\n- item\n",
-                  {},
-                  "line 2, column 1: end of map not found"},
+        ParseCase{
+            "BrokenStructure",
+            "api_key: k\n- item\n",
+            {},
+            "line 2, column 1: did not find expected key (while parsing a block mapping at line 1, "
+            "column 1)"},
         ParseCase{"NestedOtherKeysIgnored", "extra:\n  deep: [1, {x: y}]\napi_url: u\n", {"", "u"}},
         ParseCase{"NumbersKeptAsWritten", "api_key: 0123\napi_url: 1e3\n", {"0123", "1e3"}},
         ParseCase{"NullValuesAreEmpty", "api_key: ~\napi_url:\n", {}},
@@ -73,23 +85,100 @@ INSTANTIATE_TEST_SUITE_P(
                   "api_key: a\napi_url: u\napi_key: b\n",
                   {},
                   "line 3, column 1: mapping key \"api_key\" given twice"},
-        ParseCase{"UnterminatedSingleQuote",
-                  "api_key: 'abc\napi_url: u\n",
-                  {},
-                  "line 1, column 10: end of quoted scalar not found"},
-        ParseCase{"UnterminatedDoubleQuote",
-                  "api_url: u\napi_key: \"abc\\\"\n",
-                  {},
-                  "line 2, column 10: end of quoted scalar not found"},
-        ParseCase{"UnterminatedQuoteAtEnd",
-                  "api_key: \"abc",
-                  {},
-                  "line 1, column 14: illegal EOF in scalar"},
+        ParseCase{
+            "UnterminatedSingleQuote",
+            "api_key: 'abc\napi_url: u\n",
+            {},
+            "line 3, column 1: found unexpected end of stream (while scanning a quoted scalar at "
+            "line 1, column 10)"},
+        ParseCase{
+            "UnterminatedDoubleQuote",
+            "api_url: u\napi_key: \"abc\\\"\n",
+            {},
+            "line 3, column 1: found unexpected end of stream (while scanning a quoted scalar at "
+            "line 2, column 10)"},
+        ParseCase{
+            "UnterminatedQuoteAtEnd",
+            "api_key: \"abc",
+            {},
+            "line 1, column 14: found unexpected end of stream (while scanning a quoted scalar "
+            "at line 1, column 10)"},
         ParseCase{
             "QuotesInsideQuotes", "api_key: 'it''s'\napi_url: \"a\\\"b\"\n", {"it's", "a\"b"}},
         ParseCase{"MultiLineQuoted", "api_key: \"ab\n  cd\"\n", {"ab cd", ""}},
+        ParseCase{"TabIndentation",
+                  "api_key:\n\t- a\n",
+                  {},
+                  "line 2, column 1: found character that cannot start any token"},
+        ParseCase{"CrLfLineEnds", "api_key: k\r\napi_url: u\r\n", {"k", "u"}},
+        ParseCase{"TabAfterColon", "api_key:\tk\t\napi_url: u\n", {"k", "u"}},
+        ParseCase{"NullWordsAreEmpty", "api_key: null\napi_url: NULL\n", {}},
+        // A tag overrides how a plain scalar reads.
+        ParseCase{"TagsDecideNull", "api_key: !!str null\napi_url: !!null u\n", {"null", ""}},
+        // Aliases resolve to the anchored node, wherever it was defined, and name it in errors.
+        ParseCase{"AliasToScalar",
+                  "extra: {deep: [&k abc]}\napi_key: *k\napi_url: &u u\nother: *u\n",
+                  {"abc", "u"}},
+        ParseCase{"AliasToNull", "x: &n ~\napi_key: *n\n", {}},
+        ParseCase{"AliasAsKey", "x: &k api_key\n*k : a\napi_url: u\n", {"a", "u"}},
+        ParseCase{"AliasAsDuplicateKey",
+                  "&k api_key: a\n*k : b\n",
+                  {},
+                  "line 2, column 1: mapping key \"api_key\" given twice"},
+        ParseCase{"AliasToSequence",
+                  "list: &l [1, 2]\napi_url: *l\n",
+                  {},
+                  "line 2, column 10: api_url must be a text, got a sequence"},
+        ParseCase{"AliasToMapping",
+                  "&root {api_key: k, api_url: *root}",
+                  {},
+                  "line 1, column 29: api_url must be a text, got a mapping"},
+        ParseCase{"UndefinedAlias",
+                  "extra: [*nowhere]\napi_key: k\n",
+                  {},
+                  "line 1, column 9: found undefined alias \"nowhere\""},
+        // A wrong value is reported only when the rest of the document parses.
         ParseCase{
-            "TabIndentation", "api_key:\n\t- a\n", {}, "line 2, column 2: illegal block entry"}),
+            "SyntaxErrorBeforeShapeError",
+            "api_key: [1]\napi_url: 'u\n",
+            {},
+            "line 3, column 1: found unexpected end of stream (while scanning a quoted scalar at "
+            "line 2, column 10)"},
+        // Only the first document is read, even when a later one is broken.
+        ParseCase{"FirstDocumentOnly", "api_key: a\n---\napi_key: b\n--- [\n", {"a", ""}},
+        ParseCase{"ClosedFirstDocument", "api_key: a\n...\n[ broken\n", {"a", ""}},
+        ParseCase{"EmptyFirstDocument", "---\n---\napi_key: b\n", {}},
+        ParseCase{"TrailingContentInFirstDocument",
+                  "{api_key: a} b\n",
+                  {},
+                  "line 1, column 14: did not find expected <document start>"},
+        // The root mapping counts as the first level.
+        ParseCase{"NestingAtTheLimit",
+                  "x: " + std::string(999, '[') + std::string(999, ']') + "\napi_key: k\n",
+                  {"k", ""}},
+        ParseCase{"NestingOverTheLimit",
+                  "api_key: k\nx: " + std::string(1000, '['),
+                  {},
+                  "line 2, column 1003: collections nested deeper than 1000 levels"},
+        ParseCase{"ByteOrderMark",
+                  "\xEF\xBB\xBF"
+                  "api_key: k\n",
+                  {"k", ""}},
+        ParseCase{"Utf16ByteOrderMark", Utf16(u"a: b\napi_key: k", false), {"k", ""}},
+        // Faults in the encoding, located in characters, not bytes.
+        ParseCase{"InvalidUtf8",
+                  "api_url: u\napi_key: \xC3\xA9\xFF\n",
+                  {},
+                  "line 2, column 11: invalid leading UTF-8 octet (#xff)"},
+        ParseCase{"ControlCharacter",
+                  "\xEF\xBB\xBF"
+                  "api_key: k\r\n# \xE2\x80\xA8\x01\n",
+                  {},
+                  "line 3, column 1: control characters are not allowed (#x1)"},
+        ParseCase{"Utf16ControlCharacter",
+                  Utf16(u"a: b\n\U0001F600\x01", true),
+                  {},
+                  "line 2, column 2: control characters are not allowed (#x1)"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 // Hostile input ends in an error, not in a crash.
