@@ -260,6 +260,7 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
 // Collects entries.
 struct EntryList {
   std::vector<CacheEntry>& entries;
+  void Reserve(size_t) {}
   void Clear() { entries.clear(); }
   void Entry(const std::string& id, const std::string& name) { entries.push_back({id, name}); }
 };
@@ -339,6 +340,7 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
     throw config::FileError("stat", path, errno);
   }
   std::string data = config::ReadRegularFile(path);  // a FIFO or device here must not hang TAB
+  sink.Reserve(data.size());
   std::optional<Time> fetched_at;
   try {
     fetched_at = Decode(data, sink);
@@ -355,6 +357,8 @@ struct LineList {
   std::string& lines;
   std::string line;  // reused
 
+  // The lines are never longer than the file that holds them.
+  void Reserve(size_t file_size) { lines.reserve(file_size); }
   void Clear() { lines.clear(); }
   void Entry(const std::string& id, const std::string& name) {
     for (char c : id) {
@@ -366,7 +370,14 @@ struct LineList {
     for (size_t i = id.size() + 1; i < line.size(); ++i) {
       if (IsControl(line[i])) line[i] = ' ';
     }
-    lines += text::TrimSpace(line);  // a bare trailing tab would show an empty description
+    // A bare trailing tab would show an empty description. Most lines need no trimming: only
+    // ASCII blanks and multi-byte characters can be spaces.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || (c & 0x80) != 0; };
+    if (blank(line.front()) || blank(line.back())) {
+      lines += text::TrimSpace(line);
+    } else {
+      lines += line;
+    }
     lines += '\n';
   }
 };

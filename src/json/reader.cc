@@ -1,8 +1,11 @@
 #include "json/reader.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -21,6 +24,34 @@ constexpr std::array<bool, 256> MakePlain() {
   return t;
 }
 constexpr std::array<bool, 256> kPlain = MakePlain();
+
+// Skips plain bytes from p (up to end): eight at a time while none of them ends the run,
+// then one by one. `high_plain` also takes bytes from 0x80 up as plain.
+template <bool high_plain>
+const char* SkipPlain(const char* p, const char* end) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // The high bit of each byte below 0x20, quote or backslash: the classic zero-byte test
+    // (x - 0x01..) & ~x & 0x80.. on w ^ '"'.. and w ^ '\\'.., and its "less than" form on w
+    // (as all three kinds of byte are below 0x80, ~w may stand for ~x). Bytes above the first
+    // such byte may be flagged too, by the borrow, but the lowest flag is always exact. Bytes
+    // from 0x80 up stop the run unless they are plain.
+    const uint64_t quote = w ^ (kOnes * '"');
+    const uint64_t backslash = w ^ (kOnes * '\\');
+    uint64_t stop = ((w - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes)) & ~w & kHigh;
+    if (!high_plain) stop |= w & kHigh;
+    if (stop != 0) return p + (std::countr_zero(stop) >> 3);
+  }
+  while (p < end && (kPlain[static_cast<unsigned char>(*p)] ||
+                     (high_plain && static_cast<unsigned char>(*p) >= 0x80))) {
+    ++p;
+  }
+  return p;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -98,7 +129,7 @@ bool Reader::ReadString(std::string& out) {
   ++p_;  // the opening quote
   const char* run = p_;
   for (;;) {
-    while (p_ < end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
+    p_ = SkipPlain<false>(p_, end_);
     if (p_ == end_) return false;
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
@@ -136,7 +167,7 @@ bool Reader::SkipString() {
   }
   ++p_;
   for (;;) {
-    while (p_ < end_ && (kPlain[static_cast<unsigned char>(*p_)] || static_cast<unsigned char>(*p_) >= 0x80)) ++p_;
+    p_ = SkipPlain<true>(p_, end_);
     if (p_ == end_) return false;
     if (*p_ == '"') {
       ++p_;

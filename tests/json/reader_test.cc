@@ -113,6 +113,20 @@ TEST(JsonReader, AgreesWithTheLibraryOnEachRule) {
   for (const std::string& text : cases) ExpectSameReading(text);
 }
 
+TEST(JsonReader, StringsAgreeWhereverTheirSpecialByteFallsInAWord) {
+  // Strings are scanned eight bytes at a time: put each kind of byte that ends a plain run at
+  // every offset of the first words, in values and in keys.
+  const std::string stops[] = {"\"", "\\n", "\\u00e9", "\x01", "\x1f", "\x7f", " ", "!",
+                               "\xc3\xa9", "\xe2\x82\xac", "\xff", "\x80", "#", "[", "]", "\\"};
+  for (const std::string& stop : stops) {
+    for (size_t at = 0; at < 18; ++at) {
+      const std::string text = std::string(at, 'a') + stop + "bcdefghijklmnopqrstu";
+      ExpectSameReading("\"" + text + "\"");
+      ExpectSameReading("{\"" + text + "\":1}");
+    }
+  }
+}
+
 TEST(JsonReader, ReadsWhatTheLibraryReads) {
   // Every plain JSON text is read by the fast reader itself, not left to the library.
   const char* cases[] = {R"({"id":1,"name":"x","tags":["a"],"lat":52.5,"n":null,"ok":true})",
