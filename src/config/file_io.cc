@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace trovik::config {
 namespace {
@@ -27,20 +29,30 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-std::string ReadAll(int fd, std::string_view path, size_t max_bytes) {
+// Reads fd to its end straight into the string, which grows as the data comes: from one byte
+// more than `expected` (the size the file had when it was opened, so that its end shows in
+// the first read; 0 when not known), else from 4 KiB.
+std::string ReadAll(int fd, std::string_view path, size_t max_bytes, size_t expected = 0) {
+  // Reading one byte past the limit tells a file that is too long.
+  const size_t most = max_bytes == std::numeric_limits<size_t>::max() ? max_bytes : max_bytes + 1;
   std::string data;
-  char buffer[65536];
+  data.resize(std::min(expected > 0 ? expected + 1 : 4096, most));
+  size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == data.size()) data.resize(std::min(std::max<size_t>(data.size(), 2048) * 2, most));
+    ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError("read", path, errno);
     }
-    if (n == 0) return data;
-    if (static_cast<size_t>(n) > max_bytes - data.size()) {
+    if (n == 0) {
+      data.resize(used);
+      return data;
+    }
+    used += static_cast<size_t>(n);
+    if (used > max_bytes) {
       throw Error("read " + std::string(path) + ": larger than the limit of " + SizeText(max_bytes));
     }
-    data.append(buffer, static_cast<size_t>(n));
   }
 }
 
@@ -53,14 +65,15 @@ bool FileError::NotFound() const noexcept { return code_ == ENOENT; }
 
 namespace {
 
-// Refuses anything but a regular file, then makes reads wait again.
-void CheckRegular(int fd, const std::string& path) {
+// Refuses anything but a regular file, then makes reads wait again. Returns the file's size.
+size_t CheckRegular(int fd, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw FileError("stat", path, errno);
   if (S_ISDIR(st.st_mode)) throw FileError("read", path, EISDIR);
   if (!S_ISREG(st.st_mode)) throw Error("read " + path + ": not a regular file");
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return static_cast<size_t>(st.st_size);
 }
 
 std::string ReadPath(const std::string& path, size_t max_bytes, bool regular_only) {
@@ -71,8 +84,8 @@ std::string ReadPath(const std::string& path, size_t max_bytes, bool regular_onl
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw FileError("open", path, errno);
   try {
-    if (regular_only) CheckRegular(fd, path);
-    std::string data = ReadAll(fd, path, max_bytes);
+    const size_t size = regular_only ? CheckRegular(fd, path) : 0;
+    std::string data = ReadAll(fd, path, max_bytes, size);
     ::close(fd);
     return data;
   } catch (...) {

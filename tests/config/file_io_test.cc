@@ -1,0 +1,50 @@
+#include "config/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/error.h"
+#include "support/run_trovik.h"
+
+namespace trovik::config {
+namespace {
+
+TEST(ReadFileTest, ReadsEveryByteOfAnySizeUpToTheLimit) {
+  testing::TempDir dir;
+  struct Case {
+    size_t size;
+    size_t limit;
+    bool fits;
+  };
+  // Sizes around the first read (the file's size plus one) and the growth steps of a read
+  // whose size is not known, each at, below and above its limit.
+  const Case cases[] = {{0, 10, true},        {1, 1, true},         {2, 1, false},
+                        {4095, 1 << 20, true}, {4096, 4096, true},   {4097, 4096, false},
+                        {70000, 1 << 20, true}, {70000, 70000, true}, {70001, 70000, false},
+                        {5, 0, false}};
+  for (const Case& c : cases) {
+    std::string content(c.size, 'x');
+    for (size_t i = 0; i < c.size; ++i) content[i] = static_cast<char>('a' + i % 26);
+    const std::string path = dir.WriteFile("f" + std::to_string(c.size), content);
+    for (const bool regular : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit) +
+                   (regular ? ", regular" : ""));
+      try {
+        const std::string got = regular ? ReadRegularFile(path, c.limit) : ReadFile(path, c.limit);
+        EXPECT_TRUE(c.fits);
+        EXPECT_EQ(got, content);
+      } catch (const Error& e) {
+        EXPECT_FALSE(c.fits);
+        EXPECT_NE(e.message().find(": larger than the limit of "), std::string::npos) << e.message();
+      }
+    }
+  }
+  // Without a limit.
+  const std::string big(300000, 'y');
+  EXPECT_EQ(ReadRegularFile(dir.WriteFile("big", big)), big);
+  EXPECT_EQ(ReadFile(dir.path() + "/big"), big);
+}
+
+}  // namespace
+}  // namespace trovik::config
