@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/error.h"
 #include "config/file_io.h"
@@ -202,54 +203,61 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
   json::Reader reader(data);
   reader.set_strict(true);  // as strict as the event reader about the encoding
   json::Kind kind;
+  // Texts are read as views of the file where they need no decoding, else of their own
+  // buffer (reused, so that reading allocates only for long texts with escapes).
+  struct Text {
+    std::string_view view;
+    std::string buffer;
+  };
   // Reads a text or null into `text` (null: empty; nothing: false).
-  const auto text_or_null = [&](std::string& text) {
+  const auto text_or_null = [&](Text& text) {
     const char next = reader.Peek();
-    if (next == '"') return reader.ReadString(text);
-    text.clear();
+    if (next == '"') return reader.ReadString(text.view, text.buffer);
+    text.view = {};
     return next == 'n' && reader.SkipValue(&kind) && kind == json::Kind::kNull;
   };
   // Reads the members of an object whose '{' is consumed, passing each name to `member`,
   // which reads the value.
-  std::string name;
+  Text name;
   const auto members = [&](const auto& member) {
     if (reader.Consume('}')) return true;
     do {
-      if (reader.Peek() != '"' || !reader.ReadString(name) || !reader.Consume(':') || !member()) {
+      if (reader.Peek() != '"' || !reader.ReadString(name.view, name.buffer) ||
+          !reader.Consume(':') || !member()) {
         return false;
       }
     } while (reader.Consume(','));
     return reader.Consume('}');
   };
-  // The entry being read; reused, so that reading allocates only for long texts.
-  std::string id, entry_name;
+  // The entry being read.
+  Text id, entry_name;
   const auto entry = [&]() {
-    if (name == "id") return text_or_null(id);
-    if (name == "name") return text_or_null(entry_name);
+    if (name.view == "id") return text_or_null(id);
+    if (name.view == "name") return text_or_null(entry_name);
     return reader.SkipValue(&kind);
   };
   const auto file_member = [&]() {
-    if (name == "fetched_at") {
-      std::string text;
+    if (name.view == "fetched_at") {
+      Text text;
       const bool is_text = reader.Peek() == '"';
       if (!text_or_null(text)) return false;
-      fetched = is_text ? std::optional<std::string>(std::move(text)) : std::nullopt;
+      fetched = is_text ? std::optional<std::string>(text.view) : std::nullopt;
       return true;
     }
-    if (name != "items") return reader.SkipValue(&kind);
+    if (name.view != "items") return reader.SkipValue(&kind);
     sink.Clear();
     if (reader.Peek() == 'n') return reader.SkipValue(&kind) && kind == json::Kind::kNull;
     if (!reader.Consume('[')) return false;
     if (reader.Consume(']')) return true;
     do {
-      id.clear();
-      entry_name.clear();
+      id.view = {};
+      entry_name.view = {};
       if (reader.Peek() == 'n') {
         if (!reader.SkipValue(&kind) || kind != json::Kind::kNull) return false;
       } else if (!reader.Consume('{') || !members(entry)) {
         return false;
       }
-      sink.Entry(id, entry_name);
+      sink.Entry(id.view, entry_name.view);
     } while (reader.Consume(','));
     return reader.Consume(']');
   };
@@ -262,7 +270,9 @@ struct EntryList {
   std::vector<CacheEntry>& entries;
   void Reserve(size_t) {}
   void Clear() { entries.clear(); }
-  void Entry(const std::string& id, const std::string& name) { entries.push_back({id, name}); }
+  void Entry(std::string_view id, std::string_view name) {
+    entries.push_back({std::string(id), std::string(name)});
+  }
 };
 
 // Decodes a cache file into `sink`; its "fetched_at", when it has one.
@@ -355,28 +365,29 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 // Renders entries as completion lines.
 struct LineList {
   std::string& lines;
-  std::string line;  // reused
 
   // The lines are never longer than the file that holds them.
   void Reserve(size_t file_size) { lines.reserve(file_size); }
   void Clear() { lines.clear(); }
-  void Entry(const std::string& id, const std::string& name) {
+  void Entry(std::string_view id, std::string_view name) {
     for (char c : id) {
       if (IsControl(c)) return;
     }
-    line.assign(id);
-    line += '\t';
-    line += name;
-    for (size_t i = id.size() + 1; i < line.size(); ++i) {
-      if (IsControl(line[i])) line[i] = ' ';
+    const size_t start = lines.size();
+    lines += id;
+    lines += '\t';
+    lines += name;
+    for (char *c = lines.data() + start + id.size() + 1, *end = lines.data() + lines.size(); c < end;
+         ++c) {
+      if (IsControl(*c)) *c = ' ';
     }
     // A bare trailing tab would show an empty description. Most lines need no trimming: only
     // ASCII blanks and multi-byte characters can be spaces.
     const auto blank = [](char c) { return c == ' ' || c == '\t' || (c & 0x80) != 0; };
-    if (blank(line.front()) || blank(line.back())) {
-      lines += text::TrimSpace(line);
-    } else {
-      lines += line;
+    if (blank(lines[start]) || blank(lines.back())) {
+      const std::string_view line = text::TrimSpace(std::string_view(lines).substr(start));
+      std::memmove(lines.data() + start, line.data(), line.size());
+      lines.resize(start + line.size());
     }
     lines += '\n';
   }

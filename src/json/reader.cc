@@ -158,6 +158,19 @@ bool Reader::ReadString(std::string& out) {
   }
 }
 
+bool Reader::ReadString(std::string_view& out, std::string& scratch) {
+  const char* start = p_ + 1;  // after the opening quote
+  const char* stop = SkipPlain<false>(start, end_);
+  if (stop < end_ && *stop == '"') {
+    out = std::string_view(start, static_cast<size_t>(stop - start));
+    p_ = stop + 1;
+    return true;
+  }
+  if (!ReadString(scratch)) return false;
+  out = scratch;
+  return true;
+}
+
 // Invalid UTF-8 inside a string is repaired, never refused, so skipping need not decode it
 // (unless strict).
 bool Reader::SkipString() {

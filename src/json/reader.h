@@ -54,6 +54,9 @@ class Reader {
   bool SkipValue(Kind* kind);
   // Reads a string; the position is at its opening quote.
   bool ReadString(std::string& out);
+  // The same, giving a view of the text itself when the string holds only printable ASCII
+  // without escapes, else of `scratch`, which the string is decoded into.
+  bool ReadString(std::string_view& out, std::string& scratch);
 
   // Skips white space; true when it is followed by c, which is then consumed.
   bool Consume(char c) {
