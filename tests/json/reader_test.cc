@@ -123,6 +123,17 @@ TEST(JsonReader, StringsAgreeWhereverTheirSpecialByteFallsInAWord) {
       const std::string text = std::string(at, 'a') + stop + "bcdefghijklmnopqrstu";
       ExpectSameReading("\"" + text + "\"");
       ExpectSameReading("{\"" + text + "\":1}");
+      // Read as a view of the text or of the scratch buffer: the same text either way.
+      const std::string quoted = "\"" + text + "\" ";
+      std::string decoded, scratch;
+      std::string_view view;
+      Reader copying(quoted), viewing(quoted);
+      const bool read = copying.ReadString(decoded);
+      EXPECT_EQ(viewing.ReadString(view, scratch), read) << quoted;
+      if (read) {
+        EXPECT_EQ(view, decoded) << quoted;
+        EXPECT_EQ(viewing.offset(), copying.offset()) << quoted;
+      }
     }
   }
 }
