@@ -37,17 +37,9 @@ std::string FetchOK(const HTTPClient& client, std::string_view url, size_t max_b
   PlainReply reply = PlainGet(client, url, {}, max_bytes);
   if (reply.status != 200) throw Error(text::Sprintf("HTTP %d from %s", reply.status, url));
   if (reply.truncated) {
-    throw Error(text::Sprintf("%s is larger than the %s limit", what, FormatByteLimit(max_bytes)));
+    throw Error(text::Sprintf("%s is larger than the %s limit", what, text::FormatByteLimit(max_bytes)));
   }
   return std::move(reply.body);
-}
-
-std::string FormatByteLimit(size_t bytes) {
-  constexpr size_t kMiB = size_t(1) << 20;
-  constexpr size_t kKiB = size_t(1) << 10;
-  if (bytes >= kMiB && bytes % kMiB == 0) return text::Sprintf("%d MiB", bytes / kMiB);
-  if (bytes >= kKiB && bytes % kKiB == 0) return text::Sprintf("%d KiB", bytes / kKiB);
-  return text::Sprintf("%d bytes", bytes);
 }
 
 bool IsHTTPSOrLoopback(std::string_view url) {

@@ -48,9 +48,6 @@ PlainReply PlainGet(const HTTPClient& client, std::string_view url, const Header
 std::string FetchOK(const HTTPClient& client, std::string_view url, size_t max_bytes,
                     std::string_view what);
 
-// "256 bytes", "1 MiB", "64 MiB": a cap as people read it.
-std::string FormatByteLimit(size_t bytes);
-
 // Whether url is https, or http to a loopback host (localhost, 127.0.0.0/8, [::1]). Secrets and
 // downloaded code travel only over such URLs; plain http stays possible for local test servers.
 bool IsHTTPSOrLoopback(std::string_view url);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "text/format.h"
+
 namespace trovik::config {
 namespace {
 
@@ -20,13 +22,6 @@ std::string Reason(int code) {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   }
   return text;
-}
-
-// "10 MiB", "64 KiB", "1000 bytes".
-std::string SizeText(size_t bytes) {
-  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
-  return std::to_string(bytes) + " bytes";
 }
 
 // Reads fd to its end straight into the string, which grows as the data comes: from one byte
@@ -51,7 +46,7 @@ std::string ReadAll(int fd, std::string_view path, size_t max_bytes, size_t expe
     }
     used += static_cast<size_t>(n);
     if (used > max_bytes) {
-      throw Error("read " + std::string(path) + ": larger than the limit of " + SizeText(max_bytes));
+      throw Error("read " + std::string(path) + ": larger than the limit of " + text::FormatByteLimit(max_bytes));
     }
   }
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "api/plain_get.h"
 #include "base/error.h"
 #include "text/format.h"
 
@@ -106,7 +105,7 @@ std::string ExtractRegularFile(std::string_view archive, ArchiveFormat format,
       if (n < 0) throw Invalid(lib, a);
       if (size_t(n) > max_bytes - bytes.size()) {
         throw Error(text::Sprintf("the %q entry of the release archive is larger than the %s limit",
-                                  name, api::FormatByteLimit(max_bytes)));
+                                  name, text::FormatByteLimit(max_bytes)));
       }
       bytes.append(buffer, size_t(n));
     }

@@ -359,4 +359,12 @@ std::string_view TrimSpace(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+std::string FormatByteLimit(size_t bytes) {
+  constexpr size_t kMiB = size_t(1) << 20;
+  constexpr size_t kKiB = size_t(1) << 10;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace trovik::text

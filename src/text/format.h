@@ -54,6 +54,10 @@ std::string Sprintf(std::string_view format, const Args&... args) {
   return SprintfArgs(format, list, sizeof...(Args));
 }
 
+// "256 bytes", "64 KiB", "1 MiB": a size cap as people read it (KiB or MiB when it is a whole
+// number of them).
+std::string FormatByteLimit(size_t bytes);
+
 // %q of a text: double quotes; \" \\ \n \t \r and the other control characters escaped
 // (\a \b \f \v, else \xNN); invalid UTF-8 bytes as \xNN; printable Unicode kept as is,
 // non-printable runes as \uNNNN or \UNNNNNNNN.

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "support/fake_platform.h"
+#include "text/format.h"
 
 namespace trovik::api {
 namespace {
@@ -56,9 +57,11 @@ TEST(PlainGet, HTTPSOrLoopback) {
       {"ftp://127.0.0.1", false},            {"not a url", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsHTTPSOrLoopback(c.url), c.ok) << c.url;
-  EXPECT_EQ(FormatByteLimit(256), "256 bytes");
-  EXPECT_EQ(FormatByteLimit(1 << 20), "1 MiB");
-  EXPECT_EQ(FormatByteLimit(64 << 20), "64 MiB");
+  EXPECT_EQ(text::FormatByteLimit(256), "256 bytes");
+  EXPECT_EQ(text::FormatByteLimit(64 << 10), "64 KiB");
+  EXPECT_EQ(text::FormatByteLimit(1 << 20), "1 MiB");
+  EXPECT_EQ(text::FormatByteLimit((1 << 20) + 1024), "1025 KiB");
+  EXPECT_EQ(text::FormatByteLimit(64 << 20), "64 MiB");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ CommandPtr NewBadgeGroupsCreateCmd(RunState& run, const CommandFamily& family) {
         api::ValidateLanguage(f.Text("primary-language"));
         const std::string& name = f.Text("name");
         const std::string& title = f.Text("title");
-        if (name.empty() && title.empty()) throw Error("either --name or --title is required");
+        RequireNameOrTitle(name, title);
         const std::string language = ResolveContentLanguage(run);
         json::Value body = json::Value::object();
         AddCreateNames(body, language,

@@ -69,7 +69,7 @@ CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
         const FlagValues f(command);
         std::string name = f.Text("name");
         std::string title = f.Text("title");
-        if (name.empty() && title.empty()) throw Error("either --name or --title is required");
+        RequireNameOrTitle(name, title);
         if (name.empty()) name = title;
         if (title.empty()) title = name;
         // Set as if typed, so the body always holds both.
