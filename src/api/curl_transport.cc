@@ -1,7 +1,6 @@
 // The libcurl transport. libcurl is never linked: it is loaded with dlopen on the first
 // exchange, with the function types taken from its header, because merely linking it costs
 // every start-up (even --version) its whole dependency tree of TLS and Kerberos libraries.
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +14,7 @@
 #include <curl/curl.h>
 
 #include "api/http.h"
+#include "base/dynamic_library.h"
 #include "base/error.h"
 #include "text/format.h"
 
@@ -40,12 +40,6 @@ struct CurlAPI {
   decltype(&::curl_free) free = nullptr;
 };
 
-template <class F>
-void Bind(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(::dlsym(lib, name));
-  if (fn == nullptr) throw Error(std::string("loading libcurl: missing symbol ") + name);
-}
-
 const CurlAPI& Curl() {
   static CurlAPI api;
   static std::once_flag once;
@@ -54,27 +48,24 @@ const CurlAPI& Curl() {
     // Lazy binding: libcurl and the dozen libraries under it were not built for immediate
     // binding, and resolving every one of their functions up front costs more than the
     // request itself; only the few functions a request reaches are ever resolved.
-    void* lib = ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
-    if (lib == nullptr) {
-      const char* why = ::dlerror();
-      throw Error(std::string("loading libcurl: ") + (why ? why : "dlopen failed"));
-    }
+    DynamicLibrary lib = DynamicLibrary::Open("libcurl.so.4", RTLD_LAZY);
     CurlAPI loaded;
-    Bind(lib, "curl_global_init", loaded.global_init);
-    Bind(lib, "curl_easy_init", loaded.easy_init);
-    Bind(lib, "curl_easy_setopt", loaded.easy_setopt);
-    Bind(lib, "curl_easy_perform", loaded.easy_perform);
-    Bind(lib, "curl_easy_getinfo", loaded.easy_getinfo);
-    Bind(lib, "curl_easy_cleanup", loaded.easy_cleanup);
-    Bind(lib, "curl_easy_reset", loaded.easy_reset);
-    Bind(lib, "curl_easy_strerror", loaded.easy_strerror);
-    Bind(lib, "curl_slist_append", loaded.slist_append);
-    Bind(lib, "curl_slist_free_all", loaded.slist_free_all);
-    Bind(lib, "curl_url", loaded.url);
-    Bind(lib, "curl_url_cleanup", loaded.url_cleanup);
-    Bind(lib, "curl_url_set", loaded.url_set);
-    Bind(lib, "curl_url_get", loaded.url_get);
-    Bind(lib, "curl_free", loaded.free);
+    lib.Bind("curl_global_init", loaded.global_init);
+    lib.Bind("curl_easy_init", loaded.easy_init);
+    lib.Bind("curl_easy_setopt", loaded.easy_setopt);
+    lib.Bind("curl_easy_perform", loaded.easy_perform);
+    lib.Bind("curl_easy_getinfo", loaded.easy_getinfo);
+    lib.Bind("curl_easy_cleanup", loaded.easy_cleanup);
+    lib.Bind("curl_easy_reset", loaded.easy_reset);
+    lib.Bind("curl_easy_strerror", loaded.easy_strerror);
+    lib.Bind("curl_slist_append", loaded.slist_append);
+    lib.Bind("curl_slist_free_all", loaded.slist_free_all);
+    lib.Bind("curl_url", loaded.url);
+    lib.Bind("curl_url_cleanup", loaded.url_cleanup);
+    lib.Bind("curl_url_set", loaded.url_set);
+    lib.Bind("curl_url_get", loaded.url_get);
+    lib.Bind("curl_free", loaded.free);
+    if (!lib) throw Error("loading libcurl: " + lib.error());
     if (loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       throw Error("loading libcurl: global initialisation failed");
     }

@@ -1,6 +1,5 @@
 #include "jq/jq.h"
 
-#include <dlfcn.h>
 #include <jq.h>
 #include <jv.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 #include <unordered_map>
 
+#include "base/dynamic_library.h"
 #include "base/error.h"
 #include "json/reader.h"
 
@@ -39,20 +39,12 @@ struct Lib {
 
 Lib Load() {
   Lib lib;
-  void* handle = dlopen("libjq.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    lib.error = dlerror();
-    return lib;
-  }
-#define TROVIK_JQ_RESOLVE(name)                                          \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
-  if (lib.name == nullptr) {                                             \
-    lib.error = "missing symbol " #name;                                 \
-    return lib;                                                          \
-  }
-  TROVIK_JQ_FUNCTIONS(TROVIK_JQ_RESOLVE)
-#undef TROVIK_JQ_RESOLVE
-  return lib;  // the handle stays open for the life of the process
+  DynamicLibrary library = DynamicLibrary::Open("libjq.so.1", RTLD_NOW);
+#define TROVIK_JQ_BIND(name) library.Bind(#name, lib.name);
+  TROVIK_JQ_FUNCTIONS(TROVIK_JQ_BIND)
+#undef TROVIK_JQ_BIND
+  lib.error = library.error();
+  return lib;
 }
 
 const Lib& GetLib() {

@@ -2,11 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 
 #include <memory>
 #include <string>
 
+#include "base/dynamic_library.h"
 #include "base/error.h"
 #include "text/format.h"
 
@@ -28,21 +28,12 @@ struct Lib {
 
 Lib Load() {
   Lib lib;
-  void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    lib.error = why != nullptr ? why : "dlopen failed";
-    return lib;
-  }
-#define TROVIK_ARCHIVE_RESOLVE(name)                                     \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
-  if (lib.name == nullptr) {                                             \
-    lib.error = "missing symbol " #name;                                 \
-    return lib;                                                          \
-  }
-  TROVIK_ARCHIVE_FUNCTIONS(TROVIK_ARCHIVE_RESOLVE)
-#undef TROVIK_ARCHIVE_RESOLVE
-  return lib;  // the handle stays open for the life of the process
+  DynamicLibrary library = DynamicLibrary::Open("libarchive.so.13", RTLD_NOW);
+#define TROVIK_ARCHIVE_BIND(name) library.Bind(#name, lib.name);
+  TROVIK_ARCHIVE_FUNCTIONS(TROVIK_ARCHIVE_BIND)
+#undef TROVIK_ARCHIVE_BIND
+  lib.error = library.error();
+  return lib;
 }
 
 const Lib& GetLib() {
