@@ -21,6 +21,7 @@ complete="$trovik __complete collections get \"\""
 # No cache: an empty home.
 export HOME=$scratch/empty XDG_CACHE_HOME=$scratch/empty/cache
 mkdir -p "$HOME"
+bench_faults empty "$hello" "$complete"
 GOAL=1.3 bench_compare empty "$hello" "$complete"
 
 # The account's cache folder: host, "-", the first 8 hex digits of the key's SHA-256.
@@ -38,6 +39,7 @@ mkdir -p "$dir"
 } >"$dir/collections.json"
 "$trovik" __complete collections get "" 2>/dev/null | grep -q '^1500	Collection number 500$' ||
   { echo "complete.sh: $trovik does not answer from the cache" >&2; exit 1; }
+bench_faults cached "$complete"
 GOAL=1.4 bench_compare cached "$hello" "$complete"
 
 echo

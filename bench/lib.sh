@@ -10,6 +10,7 @@
 #                             reference); prints each command's median over every run of every
 #                             round and its ratio to the reference; appends to $scratch/table.
 #                             With GOAL=x, the second command's ratio is checked against x.
+#   bench_faults NAME CMD...  the page faults of each command (/usr/bin/time -v, median of 5)
 #   bench_peak_rss NAME CMD   median peak resident set size (/usr/bin/time -v, 5 runs) of a shell
 #                             command; with GOAL_MB=x, checked against x megabytes
 #
@@ -102,6 +103,24 @@ for i, c in enumerate(cmds):
 print("\n".join(lines))
 open(table, "a").write("\n".join(lines) + "\n")
 EOF
+}
+
+bench_faults() {
+  # Page faults are what a start-up's time mostly goes to on these machines (bench/README.md), and
+  # unlike wall times they are the same from run to run.
+  local name=$1 cmd i n
+  shift
+  for cmd in "$@"; do
+    n=()
+    for i in 1 2 3 4 5; do
+      eval "/usr/bin/time -v -o '$scratch/time.txt' $cmd" >/dev/null 2>&1
+      n+=("$(sed -nE 's/.*Minor \(reclaiming a frame\) page faults: ([0-9]+).*/\1/p' "$scratch/time.txt")")
+    done
+    local line
+    line=$(printf '%10s  page faults %5s  %s' "$name" "$(printf '%s\n' "${n[@]}" | sort -n | sed -n 3p)" "$cmd")
+    echo "$line"
+    echo "$line" >>"$scratch/table"
+  done
 }
 
 bench_peak_rss() {

@@ -42,6 +42,7 @@ if command -v valgrind >/dev/null; then
   done
 fi
 
+bench_faults version "$hello" "$trovik --version"
 GOAL=1.2 bench_compare version "$hello" "$trovik --version"
 
 bench_fake
