@@ -25,17 +25,12 @@ void CheckPathPart(std::string_view what, std::string_view part) {
   }
 }
 
-struct Decoded {
-  std::vector<CacheEntry> entries;
-};
-
-// Reads a cache file as a stream of JSON events, straight into entries. A completion request
-// reads one of these files on every TAB, and building a whole document of thousands of small
-// objects first would cost several times more. Unknown members are skipped; for a member given
-// twice the last one counts.
+// Reads a cache file as a stream of JSON events, straight into entries: the reader of files not
+// as trovik writes them (spacing, escapes, values of the wrong kind), which says what is wrong.
+// Unknown members are skipped; for a member given twice the last one counts.
 class CacheFileReader : public nlohmann::json_sax<json::Value> {
  public:
-  explicit CacheFileReader(Decoded& out) : out_(out) {}
+  explicit CacheFileReader(std::vector<CacheEntry>& entries) : entries_(entries) {}
 
   std::optional<std::string> fetched_text;  // "fetched_at" when it is a text
 
@@ -60,7 +55,7 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
         where_ = Where::kFile;
         return true;
       case Where::kItems:
-        out_.entries.push_back({});
+        entries_.push_back({});
         where_ = Where::kEntry;
         return true;
       default:
@@ -84,7 +79,7 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
     }
     if (StartSkipping()) return true;
     if (where_ == Where::kFile && member_ == Member::kItems) {
-      out_.entries.clear();
+      entries_.clear();
       where_ = Where::kItems;
       return true;
     }
@@ -147,7 +142,7 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
       case Where::kFile:
         if (member_ == Member::kItems) {
           if (kind != Kind::kNull) throw Mismatch();
-          out_.entries.clear();
+          entries_.clear();
         } else if (member_ == Member::kFetchedAt) {
           if (kind == Kind::kOther) throw Mismatch();
           fetched_text = kind == Kind::kText ? std::optional<std::string>(std::move(*value))
@@ -156,13 +151,13 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
         return true;
       case Where::kItems:
         if (kind != Kind::kNull) throw Mismatch();
-        out_.entries.push_back({});
+        entries_.push_back({});
         return true;
       case Where::kEntry:
         if (member_ == Member::kID || member_ == Member::kName) {
           if (kind == Kind::kOther) throw Mismatch();
           std::string text = kind == Kind::kText ? std::move(*value) : std::string();
-          (member_ == Member::kID ? out_.entries.back().ID : out_.entries.back().Name) =
+          (member_ == Member::kID ? entries_.back().ID : entries_.back().Name) =
               std::move(text);
         }
         return true;
@@ -187,7 +182,7 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
     }
   }
 
-  Decoded& out_;
+  std::vector<CacheEntry>& entries_;
   Where where_ = Where::kTop;
   Member member_ = Member::kOther;
   int skip_ = 0;
@@ -280,12 +275,12 @@ template <class Sink>
 std::optional<Time> Decode(std::string_view data, Sink& sink) {
   std::optional<std::string> fetched;
   if (!DecodeWellFormed(data, sink, fetched)) {
-    Decoded decoded;
-    CacheFileReader reader(decoded);
+    std::vector<CacheEntry> entries;
+    CacheFileReader reader(entries);
     json::Value::sax_parse(data.begin(), data.end(), &reader);
     fetched = std::move(reader.fetched_text);
     sink.Clear();
-    for (const CacheEntry& e : decoded.entries) sink.Entry(e.ID, e.Name);
+    for (const CacheEntry& e : entries) sink.Entry(e.ID, e.Name);
   }
   if (fetched) return ParseRFC3339(*fetched);
   return std::nullopt;

@@ -46,7 +46,8 @@ std::string ReadAll(int fd, std::string_view path, size_t max_bytes, size_t expe
     }
     used += static_cast<size_t>(n);
     if (used > max_bytes) {
-      throw Error("read " + std::string(path) + ": larger than the limit of " + text::FormatByteLimit(max_bytes));
+      throw Error("read " + std::string(path) + ": larger than the limit of " +
+                  text::FormatByteLimit(max_bytes));
     }
   }
 }
