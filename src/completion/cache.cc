@@ -25,9 +25,10 @@ void CheckPathPart(std::string_view what, std::string_view part) {
   }
 }
 
-// Reads a cache file as a stream of JSON events, straight into entries: the reader of files not
-// as trovik writes them (spacing, escapes, values of the wrong kind), which says what is wrong.
-// Unknown members are skipped; for a member given twice the last one counts.
+// Reads a cache file as a stream of JSON events, straight into entries: the reader of last
+// resort, for texts the direct reader below refuses (broken JSON, a value of the wrong kind),
+// which says what is wrong. Unknown members are skipped; for a member given twice the last one
+// counts.
 class CacheFileReader : public nlohmann::json_sax<json::Value> {
  public:
   explicit CacheFileReader(std::vector<CacheEntry>& entries) : entries_(entries) {}
