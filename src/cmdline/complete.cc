@@ -199,9 +199,15 @@ Result Complete(Command& request, const std::vector<std::string>& words) {
     Completions more = (*completer)(*c, positional, to_complete);
     if (!more.lines.empty()) {
       // The completer's lines come after what is already offered.
+      // Usually nothing is: the lines are then taken over, not copied (with the room their
+      // maker reserved, which the directive line fits into).
       for (const std::string& s : candidates) AppendLine(result.completions.lines, s);
       candidates.clear();
-      result.completions.lines += more.lines;
+      if (result.completions.lines.empty()) {
+        result.completions.lines = std::move(more.lines);
+      } else {
+        result.completions.lines += more.lines;
+      }
     }
     for (std::string& s : more.candidates) candidates.push_back(std::move(s));
     directive = more.directive;
