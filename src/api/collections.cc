@@ -5,8 +5,8 @@
 namespace trovik::api {
 
 namespace {
-const BodyChecks kCollectionChecks = {ValidateTourLengthFields};
-const BodyChecks kItemChecks = {ValidateCoordinateFields, ValidateAltitudeBandFields};
+constexpr BodyChecks kCollectionChecks = {ValidateTourLengthFields};
+constexpr BodyChecks kItemChecks = {ValidateCoordinateFields, ValidateAltitudeBandFields};
 }  // namespace
 
 ListResult ListCollections(const Client& c, const Query& q) {

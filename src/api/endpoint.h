@@ -39,7 +39,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,9 +70,12 @@ void CheckPathSegment(std::string_view value);
 std::string EscapeSegment(std::string_view value);
 
 // A body check: throws trovik::Error when the body breaks its rule (see validators.h). The body
-// is the caller's object (null when absent).
-using BodyCheck = std::function<void(const json::Value& body)>;
-using BodyChecks = std::vector<BodyCheck>;
+// is the caller's object (null when absent). A resource's checks are a constant list, written
+// at the call or once for several:
+//
+//   constexpr BodyChecks kItemChecks = {ValidateCoordinateFields, ValidateAltitudeBandFields};
+using BodyCheck = void (*)(const json::Value& body);
+using BodyChecks = std::initializer_list<BodyCheck>;
 
 struct ListResult {
   // Absent when the list key is missing or null. The rows stay undecoded until first used.

@@ -5,7 +5,7 @@
 namespace trovik::api {
 
 namespace {
-const BodyChecks kLinkedItemChecks = {ValidateCoordinateFields, ValidateAltitudeBandFields};
+constexpr BodyChecks kLinkedItemChecks = {ValidateCoordinateFields, ValidateAltitudeBandFields};
 }  // namespace
 
 ListResult ListProjects(const Client& c, const Query& q) {

@@ -8,7 +8,8 @@ set(text "// Generated from src/skills/docs by embed_docs.cmake; do not edit.\n"
 string(APPEND text "#include \"skills/embedded.h\"\n\n")
 string(APPEND text "using namespace std::string_view_literals;\n\n")
 string(APPEND text "namespace trovik::skills::internal {\n\n")
-string(APPEND text "extern const EmbeddedFile kEmbeddedFiles[] = {\n")
+# constinit: the table is written by the compiler, not filled in by code run at every start.
+string(APPEND text "extern constinit const EmbeddedFile kEmbeddedFiles[] = {\n")
 set(count 0)
 foreach(input IN LISTS INPUTS)
   get_filename_component(name "${input}" NAME)

@@ -287,13 +287,14 @@ TEST_F(Replies, APIErrorsPassThroughUnchanged) {
 
 TEST_F(Replies, BodyChecksRunInOrderAndStopAtTheFirst) {
   Answer("{}");
-  std::vector<std::string> ran;
-  BodyChecks checks = {[&](const json::Value&) { ran.push_back("a"); },
-                       [&](const json::Value& b) {
-                         ran.push_back("b");
-                         if (b.contains("bad")) throw Error("b failed");
-                       },
-                       [&](const json::Value&) { ran.push_back("c"); }};
+  static std::vector<std::string> ran;  // checks are plain functions: no captures
+  ran.clear();
+  const BodyChecks checks = {[](const json::Value&) { ran.push_back("a"); },
+                             [](const json::Value& b) {
+                               ran.push_back("b");
+                               if (b.contains("bad")) throw Error("b failed");
+                             },
+                             [](const json::Value&) { ran.push_back("c"); }};
   EXPECT_THROW(CreateItem(client_, {"/api/public/things"}, {{"bad", 1}}, "thing", checks), Error);
   EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(fake_.Requests().empty());

@@ -29,7 +29,10 @@ namespace {
 
 using cmdline::Command;
 
-const output::Columns kMediaColumns = {"id", "name", "type", "primary_language"};
+const output::Columns& MediaColumns() {
+  static const output::Columns columns = {"id", "name", "type", "primary_language"};
+  return columns;
+}
 
 // ---- reading ----
 
@@ -89,7 +92,7 @@ void PrintMediaByReference(const RunState& run, const Command& command, bool ref
     NormalizeMediaSource(item);
     kept.push_back(std::move(item));
   }
-  run.Printer().PrintList(kMediaColumns, kept, std::nullopt);
+  run.Printer().PrintList(MediaColumns(), kept, std::nullopt);
 }
 
 // The list command as generated, plus the two where-used filters.
@@ -624,7 +627,7 @@ CommandFamily MediaFamily(RunState& run) {
                                    "  trovik media list --quiet | jq '.[].id'",
                         .build = [&run](Command& self) { AddReferenceFilters(run, self); }},
                .query = MediaListQuery(),
-               .columns = kMediaColumns},
+               .columns = MediaColumns()},
       .get = {.short_help = "Get a media item by ID",
               .example = "  # Show a media item\n"
                          "  trovik media get 123\n\n"
