@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "base/error.h"
 #include "config/file_io.h"
@@ -191,9 +192,10 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
 
 // The file as trovik writes it (members in any order, unknown ones skipped, the last of a
 // repeated member counting), read straight from the text: a TAB pays for nothing else. Each
-// entry goes to `sink.Entry(id, name)` when it ends (a repeated "items" first calls
-// `sink.Clear()`). Any other text, or a value of the wrong kind, is left to the event reader,
-// which says what is wrong.
+// entry goes to `sink.Entry(id, name, read)` when it ends, `read` being how much of the text the
+// reader has passed (a repeated "items" first calls `sink.Clear()`). Any other text, a value of
+// the wrong kind, or a sink that refuses an entry (false) is left to the event reader, which
+// says what is wrong.
 template <class Sink>
 bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::string>& fetched) {
   json::Reader reader(data);
@@ -253,7 +255,7 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
       } else if (!reader.Consume('{') || !members(entry)) {
         return false;
       }
-      sink.Entry(id.view, entry_name.view);
+      if (!sink.Entry(id.view, entry_name.view, reader.offset())) return false;
     } while (reader.Consume(','));
     return reader.Consume(']');
   };
@@ -263,19 +265,23 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
 
 // Collects entries.
 struct EntryList {
+  static constexpr bool kWritesOverText = false;
   std::vector<CacheEntry>& entries;
-  void Reserve(size_t) {}
   void Clear() { entries.clear(); }
-  void Entry(std::string_view id, std::string_view name) {
+  bool Entry(std::string_view id, std::string_view name, size_t = 0) {
     entries.push_back({std::string(id), std::string(name)});
+    return true;
   }
 };
 
-// Decodes a cache file into `sink`; its "fetched_at", when it has one.
-template <class Sink>
-std::optional<Time> Decode(std::string_view data, Sink& sink) {
+// Decodes a cache file into `sink`; its "fetched_at", when it has one. When the direct reader
+// gives up on a sink that writes over the text, the text may be spoilt: `reread` gives it again
+// for the event reader.
+template <class Sink, class Reread>
+std::optional<Time> Decode(std::string& data, Sink& sink, const Reread& reread) {
   std::optional<std::string> fetched;
   if (!DecodeWellFormed(data, sink, fetched)) {
+    if constexpr (Sink::kWritesOverText) data = reread();
     std::vector<CacheEntry> entries;
     CacheFileReader reader(entries);
     json::Value::sax_parse(data.begin(), data.end(), &reader);
@@ -328,11 +334,11 @@ std::string CachePath(std::string_view account_key, std::string_view resource,
 
 namespace {
 
-// Reads the file of one account and resource into `sink`: the fetch time ("fetched_at", else
-// the file's modification time), or nothing when there is no file.
+// Reads the file of one account and resource into `data` and decodes it into `sink`: the fetch
+// time ("fetched_at", else the file's modification time), or nothing when there is no file.
 template <class Sink>
 std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view resource,
-                                  const config::Env& env, Sink& sink) {
+                                  const config::Env& env, std::string& data, Sink& sink) {
   std::string path;
   try {
     path = CachePath(account_key, resource, env);
@@ -345,11 +351,12 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
     if (errno == ENOENT) return std::nullopt;
     throw config::FileError("stat", path, errno);
   }
-  std::string data = config::ReadRegularFile(path);  // a FIFO or device here must not hang TAB
-  sink.Reserve(data.size());
+  // A FIFO or device here must not hang TAB.
+  const auto read = [&path] { return config::ReadRegularFile(path); };
+  data = read();
   std::optional<Time> fetched_at;
   try {
-    fetched_at = Decode(data, sink);
+    fetched_at = Decode(data, sink, read);
   } catch (const Error& e) {
     throw Error("parsing " + path, e);
   }
@@ -358,35 +365,44 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
-// Renders entries as completion lines.
+// Renders entries as completion lines over the file's own text, so that a TAB makes no copy of
+// it: a line is never longer than the text of its entry (two quoted member names at least),
+// and the reader has passed that text when the entry ends. A line that would still reach text
+// to be read (no file trovik writes has one) is refused, which hands the file to the event
+// reader.
 struct LineList {
-  std::string& lines;
+  static constexpr bool kWritesOverText = true;
+  std::string& text;  // the file's text, then the lines
+  size_t end = 0;     // where the lines end
+  std::string line;   // the line being made
 
-  // The lines are never longer than the file that holds them.
-  void Reserve(size_t file_size) { lines.reserve(file_size); }
-  void Clear() { lines.clear(); }
-  void Entry(std::string_view id, std::string_view name) {
+  void Clear() { end = 0; }
+  // `read`: how far the text has been read (npos: all of it, and no longer needed).
+  bool Entry(std::string_view id, std::string_view name, size_t read = std::string::npos) {
     for (char c : id) {
-      if (IsControl(c)) return;
+      if (IsControl(c)) return true;  // left out
     }
-    const size_t start = lines.size();
-    lines += id;
-    lines += '\t';
-    lines += name;
-    for (char *c = lines.data() + start + id.size() + 1, *end = lines.data() + lines.size(); c < end;
-         ++c) {
-      if (IsControl(*c)) *c = ' ';
+    line.assign(id);
+    line += '\t';
+    line += name;
+    for (char& c : std::span(line).subspan(id.size() + 1)) {
+      if (IsControl(c)) c = ' ';
     }
     // A bare trailing tab would show an empty description. Most lines need no trimming: only
     // ASCII blanks and multi-byte characters can be spaces.
     const auto blank = [](char c) { return c == ' ' || c == '\t' || (c & 0x80) != 0; };
-    if (blank(lines[start]) || blank(lines.back())) {
-      const std::string_view line = text::TrimSpace(std::string_view(lines).substr(start));
-      std::memmove(lines.data() + start, line.data(), line.size());
-      lines.resize(start + line.size());
+    if (blank(line.front()) || blank(line.back())) line = text::TrimSpace(line);
+    line += '\n';
+    if (read == std::string::npos) {
+      if (end + line.size() > text.size()) text.resize(end + line.size());
+    } else if (end + line.size() > read) {
+      return false;
     }
-    lines += '\n';
+    std::memcpy(text.data() + end, line.data(), line.size());
+    end += line.size();
+    return true;
   }
+  void Finish() { text.resize(end); }
 };
 
 }  // namespace
@@ -395,7 +411,8 @@ LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view 
                                  const config::Env& env) {
   LoadedWithTime out;
   EntryList sink{out.entries};
-  out.fetch_time = ReadCacheFile(account_key, resource, env, sink);
+  std::string data;
+  out.fetch_time = ReadCacheFile(account_key, resource, env, data, sink);
   if (out.fetch_time) out.stale = IsStale(*out.fetch_time, Clock::now());
   return out;
 }
@@ -404,7 +421,8 @@ LoadedLines LoadLines(std::string_view account_key, std::string_view resource,
                       const config::Env& env) {
   LoadedLines out;
   LineList sink{out.lines};
-  const std::optional<Time> fetch_time = ReadCacheFile(account_key, resource, env, sink);
+  const std::optional<Time> fetch_time = ReadCacheFile(account_key, resource, env, out.lines, sink);
+  sink.Finish();
   if (fetch_time) out.stale = IsStale(*fetch_time, Clock::now());
   return out;
 }

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "base/error.h"
 #include "support/run_trovik.h"
+#include "text/format.h"
 
 namespace trovik::completion {
 namespace {
@@ -299,6 +301,52 @@ TEST_F(CacheFileTest, LenientWhereTheFormatAllowsIt) {
   }
 }
 
+// The completion lines of entries, as LoadLines documents them.
+std::string LinesOf(const std::vector<CacheEntry>& entries) {
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+  std::string lines;
+  for (const CacheEntry& e : entries) {
+    if (std::any_of(e.ID.begin(), e.ID.end(), control)) continue;
+    std::string line = e.ID + "\t" + e.Name;
+    std::replace_if(line.begin() + e.ID.size() + 1, line.end(), control, ' ');
+    lines += text::TrimSpace(line);
+    lines += '\n';
+  }
+  return lines;
+}
+
+// LoadLines writes the lines over the file's text while reading it: whatever the order and
+// length of the members, they must be those of the entries Load reads.
+TEST_F(CacheFileTest, LinesAgreeWithTheEntries) {
+  const std::string long_id(60, '7');
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  const std::string texts[] = {
+      // Names before long IDs: each line is longer than the text before its ID.
+      R"({"items":[{"name":"N","id":")" + long_id + R"("},{"name":"","id":")" + long_id +
+          R"(1"},{"name":"x","id":"2"}]})",
+      R"({"items":[null,{},{"id":"3"},{"name":"only a name"}],"extra":1})",
+      R"({"items":[{"id":"\u0031\u0032","name":"\u00e9\ud83d\ude00 \"q\" \\ \u0007bell"}]})",
+      R"({"items":[{"id":"a\tb","name":"control in the ID"},{"id":" 5 ","name":"  padded \u0001"}]})",
+      R"({"items":[{"id":"1"}],"items":[{"id":"2","name":"the last items count"}]})",
+      // Nesting too deep for the direct reader, after the lines are written: the file is read
+      // again by the event reader.
+      R"({"items":[{"id":"1","name":"a"},{"id":"22","name":"bb"}],"x":)" + deep + "}",
+  };
+  for (const std::string& text : texts) {
+    WriteRaw(kCollections, text, minutes(1));
+    const std::vector<CacheEntry> entries = Load(kKey, kCollections, env_).entries;
+    ASSERT_FALSE(entries.empty()) << text.substr(0, 200);
+    EXPECT_EQ(LoadLines(kKey, kCollections, env_).lines, LinesOf(entries)) << text.substr(0, 200);
+  }
+  // And as trovik writes them.
+  Save(kKey, kScreens,
+       {{"42", "Caf\u00e9 <b>&</b>"}, {"7", ""}, {"8", "tab\tand\nnewline"}, {long_id, "x"}},
+       env_);
+  const LoadedLines saved = LoadLines(kKey, kScreens, env_);
+  EXPECT_EQ(saved.lines, "42\tCaf\u00e9 <b>&</b>\n7\n8\ttab and newline\n" + long_id + "\tx\n");
+  EXPECT_FALSE(saved.stale);
+}
+
 TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
   struct Broken {
     const char* text;
@@ -326,10 +374,12 @@ TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
   };
   for (const Broken& b : cases) {
     WriteRaw(kCollections, b.text);
+    std::string message;
     try {
       LoadWithFetchTime(kKey, kCollections, env_);
       ADD_FAILURE() << "no error for " << b.text;
     } catch (const Error& e) {
+      message = e.message();
       const std::string prefix = "parsing " + Path(kCollections) + ": ";
       EXPECT_EQ(e.message().rfind(prefix, 0), 0u) << e.message();
       if (*b.reason != '\0') {
@@ -337,6 +387,13 @@ TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
       } else {
         EXPECT_GT(e.message().size(), prefix.size()) << b.text;
       }
+    }
+    // The lines, written over the text as it is read, fail with the same words.
+    try {
+      LoadLines(kKey, kCollections, env_);
+      ADD_FAILURE() << "no error for the lines of " << b.text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), message) << b.text;
     }
   }
 }
