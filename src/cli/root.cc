@@ -56,15 +56,64 @@ std::vector<std::string> LanguageCandidates() {
   return out;
 }
 
-// Adds a top-level command that is made by its constructor only when a command line reaches
-// it (running it, its help, completing below it). Until then help and completion list it from
-// `listed`: its use, aliases and short text, which must match what the constructor makes.
-// Start-up then costs nothing for the groups a run does not walk through.
-void AddLazyCommand(Command& root, RunState& run, const char* group, Command::Spec listed,
-                    CommandPtr (*make)(RunState&)) {
-  listed.group = group;
-  root.AddCommand(LazyCommand(std::move(listed), run, make));
-}
+// A top-level command, made by its constructor only when a command line reaches it (running
+// it, its help, completing below it). Until then help and completion show its listing: its
+// use, aliases and short text, which must match what the constructor makes. Start-up then
+// costs nothing for the groups a run does not walk through.
+struct TopCommand {
+  cmdline::Listing listing;
+  CommandPtr (*make)(RunState&);
+};
+
+constexpr std::string_view kUploadedFilesAliases[] = {"files"};
+
+// In the order of help.
+constexpr TopCommand kTopCommands[] = {
+    {{.use = "collections", .short_help = "Manage collections", .group = "content"},
+     NewCollectionsCmd},
+    {{.use = "screens", .short_help = "Manage screens", .group = "content"}, NewScreensCmd},
+    {{.use = "quizzes", .short_help = "Manage quizzes", .group = "content"}, NewQuizzesCmd},
+    {{.use = "badge-groups", .short_help = "Manage badge groups", .group = "content"},
+     NewBadgeGroupsCmd},
+    {{.use = "media", .short_help = "Manage media assets", .group = "content"}, NewMediaCmd},
+    {{.use = "uploaded-files",
+      .aliases = kUploadedFilesAliases,
+      .short_help = "Inspect uploaded file metadata (filename, size, hash, dimensions)",
+      .group = "content"},
+     NewUploadedFilesCmd},
+    {{.use = "projects", .short_help = "Manage projects", .group = "content"}, NewProjectsCmd},
+    {{.use = "codes", .short_help = "Manage redemption codes", .group = "content"}, NewCodesCmd},
+    {{.use = "account", .short_help = "Show the configured TROVIK account", .group = "content"},
+     NewAccountCmd},
+    {{.use = "maps",
+      .short_help = "Manage maps and their layers, POIs, paths, and features",
+      .group = "content"},
+     NewMapsCmd},
+    {{.use = "map-routes",
+      .short_help = "Manage GeoJSON map routes attached to collections or story sections",
+      .group = "content"},
+     NewMapRoutesCmd},
+    {{.use = "map-items",
+      .short_help = "Manage map items (single-pin attachments to a collection or story section)",
+      .group = "content"},
+     NewMapItemsCmd},
+    {{.use = "config", .short_help = "Manage CLI configuration", .group = "tooling"},
+     NewConfigCmd},
+    {{.use = "setup", .short_help = "Interactive setup wizard", .group = "tooling"}, NewSetupCmd},
+    {{.use = "skill", .short_help = "Inspect and export embedded skill files", .group = "tooling"},
+     NewSkillCmd},
+    {{.use = "mcp", .short_help = "MCP server commands", .group = "tooling"}, NewMCPCmd},
+    {{.use = "doctor",
+      .short_help = "Check config, API connectivity, and CLI version",
+      .group = "tooling"},
+     NewDoctorCmd},
+    {{.use = "update [version]",
+      .short_help = "Update the trovik binary to the latest release",
+      .group = "tooling"},
+     NewUpdateCmd},
+    {{.use = "completion", .short_help = "Generate shell completion scripts", .group = "tooling"},
+     NewCompletionCmd},
+};
 
 // The finishing touch of EnforceSubcommandArgs on one command.
 void GiveGroupHelp(Command& command) {
@@ -211,64 +260,11 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   root->AddGroup({.id = "content", .title = "Content Commands:"});
   root->AddGroup({.id = "tooling", .title = "Tooling Commands:"});
 
-  // Content commands, in this order. Groups still being built are added on the marked lines.
-  AddLazyCommand(*root, run, "content", {.use = "collections", .short_help = "Manage collections"},
-                 NewCollectionsCmd);
-  AddLazyCommand(*root, run, "content", {.use = "screens", .short_help = "Manage screens"},
-                 NewScreensCmd);
-  AddLazyCommand(*root, run, "content", {.use = "quizzes", .short_help = "Manage quizzes"},
-                 NewQuizzesCmd);
-  AddLazyCommand(*root, run, "content",
-                 {.use = "badge-groups", .short_help = "Manage badge groups"}, NewBadgeGroupsCmd);
-  AddLazyCommand(*root, run, "content", {.use = "media", .short_help = "Manage media assets"},
-                 NewMediaCmd);
-  AddLazyCommand(*root, run, "content",
-                 {.use = "uploaded-files",
-                  .aliases = {"files"},
-                  .short_help = "Inspect uploaded file metadata (filename, size, hash, dimensions)"},
-                 NewUploadedFilesCmd);
-  AddLazyCommand(*root, run, "content", {.use = "projects", .short_help = "Manage projects"},
-                 NewProjectsCmd);
-  AddLazyCommand(*root, run, "content", {.use = "codes", .short_help = "Manage redemption codes"},
-                 NewCodesCmd);
-  AddLazyCommand(*root, run, "content",
-                 {.use = "account", .short_help = "Show the configured TROVIK account"},
-                 NewAccountCmd);
-  AddLazyCommand(
-      *root, run, "content",
-      {.use = "maps", .short_help = "Manage maps and their layers, POIs, paths, and features"},
-      NewMapsCmd);
-  AddLazyCommand(
-      *root, run, "content",
-      {.use = "map-routes",
-       .short_help = "Manage GeoJSON map routes attached to collections or story sections"},
-      NewMapRoutesCmd);
-  AddLazyCommand(
-      *root, run, "content",
-      {.use = "map-items",
-       .short_help = "Manage map items (single-pin attachments to a collection or story section)"},
-      NewMapItemsCmd);
-
-  // Tooling commands, in this order; the help command joins them.
-  AddLazyCommand(*root, run, "tooling", {.use = "config", .short_help = "Manage CLI configuration"},
-                 NewConfigCmd);
-  AddLazyCommand(*root, run, "tooling", {.use = "setup", .short_help = "Interactive setup wizard"},
-                 NewSetupCmd);
-  AddLazyCommand(*root, run, "tooling",
-                 {.use = "skill", .short_help = "Inspect and export embedded skill files"},
-                 NewSkillCmd);
-  AddLazyCommand(*root, run, "tooling", {.use = "mcp", .short_help = "MCP server commands"},
-                 NewMCPCmd);
-  AddLazyCommand(*root, run, "tooling",
-                 {.use = "doctor", .short_help = "Check config, API connectivity, and CLI version"},
-                 NewDoctorCmd);
-  AddLazyCommand(*root, run, "tooling",
-                 {.use = "update [version]",
-                  .short_help = "Update the trovik binary to the latest release"},
-                 NewUpdateCmd);
-  AddLazyCommand(*root, run, "tooling",
-                 {.use = "completion", .short_help = "Generate shell completion scripts"},
-                 NewCompletionCmd);
+  // The groups, listed until a command line reaches them (the help command joins the tooling
+  // ones).
+  for (const TopCommand& top : kTopCommands) {
+    root->AddListed(top.listing, [&run, make = top.make](Command& self) { self.TakeOver(make(run)); });
+  }
   root->SetHelpCommandGroup("tooling");
 
   // Help lists commands in the order above, not by name.

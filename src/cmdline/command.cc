@@ -220,9 +220,62 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
   return added;
 }
 
+void Command::AddListed(const Listing& listing, std::function<void(Command& self)> build) {
+  Build();
+  children_.push_back(nullptr);
+  listed_.push_back({listing, std::move(build)});
+}
+
+Command& Command::MakeListedAt(size_t child_index, size_t listed_index) const {
+  Command* self = const_cast<Command*>(this);
+  Listed listed = std::move(self->listed_[listed_index]);
+  self->listed_.erase(self->listed_.begin() + static_cast<std::ptrdiff_t>(listed_index));
+  auto child = std::make_unique<Command>(Spec{
+      .use = std::string(listed.listing.use),
+      .aliases = std::vector<std::string>(listed.listing.aliases.begin(),
+                                          listed.listing.aliases.end()),
+      .short_help = std::string(listed.listing.short_help),
+      .group = std::string(listed.listing.group),
+      .build = std::move(listed.build),
+  });
+  child->parent_ = self;
+  Command& made = *child;
+  self->children_[child_index] = std::move(child);
+  const Settings* settings = RootSettings();
+  if (finished_ && settings != nullptr && settings->finisher) made.Finish(settings->finisher);
+  return made;
+}
+
+void Command::MakeListed() const {
+  Build();
+  for (size_t i = 0; i < children_.size() && !listed_.empty(); ++i) {
+    if (children_[i] == nullptr) MakeListedAt(i, 0);
+  }
+}
+
+Command* Command::FindChild(std::string_view word) const {
+  Build();
+  size_t listed_index = 0;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    const Command* child = children_[i].get();
+    if (child != nullptr) {
+      if (child->Name() == word || child->HasAlias(word)) return children_[i].get();
+      continue;
+    }
+    const Listing& listing = listed_[listed_index].listing;
+    const bool named = listing.use.substr(0, listing.use.find(' ')) == word ||
+                       std::find(listing.aliases.begin(), listing.aliases.end(), word) !=
+                           listing.aliases.end();
+    if (named) return &MakeListedAt(i, listed_index);
+    ++listed_index;
+  }
+  return nullptr;
+}
+
 void Command::TakeOver(std::unique_ptr<Command> whole) {
   Build();
   whole->Build();
+  whole->MakeListed();
   if (whole->parent_ != nullptr || whole->settings_ != nullptr || !flags_.empty() ||
       !persistent_flags_.empty() || !children_.empty()) {
     throw Error("internal error: a command takes over only a command made on its own, and only "
@@ -263,7 +316,7 @@ bool Command::RemoveCommand(const Command* child) {
 }
 
 const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
-  Build();
+  MakeListed();
   return children_;
 }
 
@@ -358,7 +411,7 @@ void Command::Build() const {
 }
 
 void Command::BuildAll() {
-  Build();
+  MakeListed();
   for (const auto& c : children_) c->BuildAll();
 }
 
@@ -368,7 +421,9 @@ void Command::Finish(const std::function<void(Command&)>& fn) {
     finished_ = true;
     fn(*this);
   }
-  for (const auto& c : children_) c->Finish(fn);
+  for (const auto& c : children_) {
+    if (c != nullptr) c->Finish(fn);  // a listed one is finished when made
+  }
 }
 
 void Command::ForEachCommand(std::function<void(Command&)> fn) {
@@ -557,13 +612,7 @@ Command& Command::Find(const std::vector<std::string>& args, std::vector<std::st
     const std::vector<std::string_view> words = StripFlags(*c, inner);
     if (words.empty()) break;
     const std::string next(words[0]);
-    Command* sub = nullptr;
-    for (const auto& child : c->Commands()) {
-      if (child->Name() == next || child->HasAlias(next)) {
-        sub = child.get();
-        break;
-      }
-    }
+    Command* sub = c->FindChild(next);
     if (sub == nullptr) break;
     sub->called_as_ = next;
     inner = ArgsMinusFirst(*c, inner, next);

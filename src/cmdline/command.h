@@ -44,6 +44,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,15 @@ struct Group {
   std::string title;
 };
 
+// A sub-command as its parent's lists show it, before it is made (Command::AddListed). The
+// texts are of static storage.
+struct Listing {
+  std::string_view use;  // as Spec::use: the name first
+  std::span<const std::string_view> aliases = {};
+  std::string_view short_help;
+  std::string_view group;
+};
+
 class Command {
  public:
   struct Spec {
@@ -137,6 +147,12 @@ class Command {
   void AddCommands(std::unique_ptr<C>... children) {
     (AddCommand(std::move(children)), ...);
   }
+  // Adds a sub-command that is only a listing until something needs it: a command line that
+  // names it (by name or alias) makes it alone, anything that asks for the sub-commands as a
+  // list (Commands, help, completion) makes them all. It is then a command with the listing's
+  // texts whose builder is `build` (Spec::build), so that its flags and sub-commands wait
+  // further, until it is reached. A top level of many groups so costs a run a few bytes each.
+  void AddListed(const Listing& listing, std::function<void(Command& self)> build);
   // Becomes the command `whole` (made on its own, without a parent): takes its texts, checks,
   // run, hooks, flags, groups and sub-commands, keeping only this command's place in its
   // parent and its help group. Lets a builder wrap a constructor that makes a whole command,
@@ -149,7 +165,10 @@ class Command {
   // Sub-commands as lists and completion show them: sorted by name unless the root turned
   // sorting off.
   std::vector<Command*> SortedCommands() const;
-  bool HasSubCommands() const { return !Commands().empty(); }
+  bool HasSubCommands() const {
+    Build();
+    return !children_.empty();
+  }
   Command* Parent() const { return parent_; }
   Command& Root();
   const Command& Root() const;
@@ -289,6 +308,11 @@ class Command {
   // Runs the builder of this command, or of every command of its tree.
   void Build() const;
   void BuildAll();
+  // Makes the listed sub-commands (AddListed) not made yet: all of them, or the one a word
+  // names. FindChild returns the sub-command a word names (made), or null.
+  void MakeListed() const;
+  Command* FindChild(std::string_view word) const;
+  Command& MakeListedAt(size_t child_index, size_t listed_index) const;
   bool Built() const { return !spec_.build; }
   // An own flag that is not persistent.
   bool IsLocalNonPersistent(const Flag& flag) const;
@@ -300,7 +324,14 @@ class Command {
   Spec spec_;
   FlagSet flags_;
   FlagSet persistent_flags_;
+  // Sub-commands in the order added; a listed one not made yet is null here and has its
+  // entry in listed_ (the n-th null child is listed_[n]).
   std::vector<std::unique_ptr<Command>> children_;
+  struct Listed {
+    Listing listing;
+    std::function<void(Command& self)> build;
+  };
+  std::vector<Listed> listed_;
   std::vector<Group> groups_;
   Command* parent_ = nullptr;
   RunFunc persistent_pre_run_;

@@ -424,6 +424,64 @@ TEST(LazyBuildTest, TakeOverAdoptsAWholeCommand) {
   EXPECT_THROW(flagged->TakeOver(make_whole()), Error);
 }
 
+// Listed sub-commands are made one at a time by the words that name them, all at once by
+// anything that lists them, each in its place among the others and with the tree's finishing
+// touch.
+TEST(LazyBuildTest, ListedCommandsAreMadeWhenNamedOrListed) {
+  std::vector<std::string> made, finished;
+  auto root = demo::Make({.use = "app"});
+  root->AddGroup({.id = "main", .title = "Main:"});
+  const auto builder = [&made](const char* name) {
+    return [&made, name](Command& self) {
+      made.push_back(name);
+      self.AddCommand(demo::Make({.use = "leaf", .run = demo::Noop()}));
+    };
+  };
+  static constexpr std::string_view kAliases[] = {"t", "tw"};
+  root->AddListed({.use = "one <x>", .short_help = "First", .group = "main"}, builder("one"));
+  root->AddCommand(demo::Make({.use = "mid", .short_help = "Made", .run = demo::Noop()}));
+  root->AddListed({.use = "two", .aliases = kAliases, .short_help = "Second"}, builder("two"));
+  root->ForEachCommand([&](Command& c) { finished.push_back(c.CommandPath()); });
+
+  // Words that name nothing, or only the root, make nothing.
+  EXPECT_EQ(demo::ErrorOf(*root, {"mid"}), "");
+  EXPECT_NE(demo::ErrorOf(*root, {"three"}), "");
+  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(root->HasSubCommands());
+
+  // An alias makes that command alone, which then builds only when reached.
+  EXPECT_EQ(demo::ErrorOf(*root, {"tw", "leaf"}), "");
+  EXPECT_EQ(made, (std::vector<std::string>{"two"}));
+  EXPECT_EQ(finished, (std::vector<std::string>{"app", "app mid", "app help", "app two",
+                                                "app two leaf"}));
+
+  // Listing makes the rest, in the order added.
+  const auto& children = root->Commands();
+  std::vector<std::string> names;
+  for (const auto& c : children) names.push_back(std::string(c->Name()));
+  EXPECT_EQ(names, (std::vector<std::string>{"one", "mid", "two", "help"}));
+  const Command& one = *children[0];
+  EXPECT_EQ(one.Parent(), root.get());
+  EXPECT_EQ(one.Short(), "First");
+  EXPECT_EQ(one.GroupID(), "main");
+  EXPECT_EQ(children[2]->Aliases(), (std::vector<std::string>{"t", "tw"}));
+  EXPECT_EQ(made, (std::vector<std::string>{"two"}));  // listing does not build
+  EXPECT_EQ(demo::ErrorOf(*root, {"one", "leaf"}), "");
+  EXPECT_EQ(made, (std::vector<std::string>{"two", "one"}));
+  EXPECT_EQ(finished.back(), "app one leaf");
+
+  // Removing a made command keeps the others in their places.
+  auto other = demo::Make({.use = "app"});
+  other->AddListed({.use = "a"}, builder("a"));
+  Command& b = other->AddCommand(demo::Make({.use = "b", .run = demo::Noop()}));
+  other->AddListed({.use = "c"}, builder("c"));
+  EXPECT_TRUE(other->RemoveCommand(&b));
+  EXPECT_EQ(demo::ErrorOf(*other, {"c", "leaf"}), "");
+  ASSERT_EQ(other->Commands().size(), 3u);  // a, c and the help command
+  EXPECT_EQ(other->Commands()[0]->Name(), "a");
+  EXPECT_EQ(other->Commands()[1]->Name(), "c");
+}
+
 TEST(LazyBuildTest, ScriptsAndTreeChecksBuildEverything) {
   demo::Tree tree;
   std::ostringstream script;
