@@ -6,16 +6,18 @@
 #   bench_fake [SCRIPT [ARG...]] starts the fake platform on 127.0.0.1 (optionally with a script
 #                             and more fake_platform arguments); sets $api_url and exports the
 #                             account variables for trovik
-#   bench_compare NAME CMD... alternating hyperfine rounds of the commands (the first is the
-#                             reference); prints each command's median over every run of every
-#                             round and its ratio to the reference; appends to $scratch/table.
-#                             With GOAL=x, the second command's ratio is checked against x.
+#   bench_compare NAME CMD... short alternating hyperfine rounds of the commands (the first is
+#                             the reference); prints each command's median and fastest time over
+#                             every run, and its ratio to the reference: the median over the
+#                             rounds of the ratio of the two medians within a round. Appends to
+#                             $scratch/table. With GOAL=x, the second command's ratio is checked
+#                             against x.
 #   bench_faults NAME CMD...  the page faults of each command (/usr/bin/time -v, median of 5)
 #   bench_peak_rss NAME CMD   median peak resident set size (/usr/bin/time -v, 5 runs) of a shell
 #                             command; with GOAL_MB=x, checked against x megabytes
 #
-# Environment: ROUNDS (alternating rounds, default 5), RUNS (runs per command per round,
-# default 40), WARMUP (default 5), SHELL_MODE=1 to run commands through a shell (needed for
+# Environment: ROUNDS (alternating rounds, default 40), RUNS (runs per command per round,
+# default 5), WARMUP (default 2), SHELL_MODE=1 to run commands through a shell (needed for
 # pipes; hyperfine subtracts the shell's own start-up).
 
 bench_init() {
@@ -67,17 +69,18 @@ bench_fake() {
 bench_compare() {
   local name=$1
   shift
-  local rounds=${ROUNDS:-5} round i
+  local rounds=${ROUNDS:-40} round i
   local shell_flag=(-N)
   [[ ${SHELL_MODE:-0} == 1 ]] && shell_flag=()
   for ((round = 0; round < rounds; round++)); do
-    # Alternate the order so that a slow spell of the machine falls on both sides.
+    # Short rounds, the order flipping every round: the two sides of a round run within a few
+    # milliseconds of each other, under the same conditions of the machine.
     local cmds=("$@")
     if ((round % 2 == 1)); then
       cmds=()
       for ((i = $#; i >= 1; i--)); do cmds+=("${!i}"); done
     fi
-    hyperfine "${shell_flag[@]}" --style none --warmup "${WARMUP:-5}" --runs "${RUNS:-40}" \
+    hyperfine "${shell_flag[@]}" --style none --warmup "${WARMUP:-2}" --runs "${RUNS:-5}" \
       --export-json "$scratch/$name.$round.json" "${cmds[@]}" >/dev/null
   done
   python3 - "$name" "$scratch/table" "$@" "$scratch/$name".*.json <<'EOF'
@@ -87,19 +90,23 @@ rest = sys.argv[3:]
 files = [a for a in rest if a.endswith(".json") and "/" in a and a.rsplit(".", 2)[-2].isdigit()]
 cmds = [a for a in rest if a not in files]
 times = {c: [] for c in cmds}
+ratios = {c: [] for c in cmds}  # each round's median over the reference's
 for f in files:
-    for r in json.load(open(f))["results"]:
-        times[r["command"]].extend(r["times"])
-base = statistics.median(times[cmds[0]])
+    rounds = {r["command"]: r["times"] for r in json.load(open(f))["results"]}
+    base = statistics.median(rounds[cmds[0]])
+    for c in cmds:
+        times[c].extend(rounds[c])
+        ratios[c].append(statistics.median(rounds[c]) / base)
 goal = os.environ.get("GOAL")
 lines = []
 for i, c in enumerate(cmds):
     m = statistics.median(times[c])
+    ratio = statistics.median(ratios[c])
     verdict = ""
     if goal and i == 1:
-        verdict = f"  [goal <= {goal}: {'met' if m / base <= float(goal) else 'MISSED'}]"
+        verdict = f"  [goal <= {goal}: {'met' if ratio <= float(goal) else 'MISSED'}]"
     lines.append(f"{name:>10}  median {m * 1000:8.2f} ms  min {min(times[c]) * 1000:8.2f} ms  "
-                 f"x{m / base:5.2f}{verdict}  ({len(times[c])} runs)  {c}")
+                 f"x{ratio:5.2f}{verdict}  ({len(times[c])} runs)  {c}")
 print("\n".join(lines))
 open(table, "a").write("\n".join(lines) + "\n")
 EOF

@@ -2,13 +2,14 @@
 # A 10,000-row list page (about 3.3 MB, tests/support/long_list.h) served by the fake platform:
 #   1. time: `collections list --json` against `curl -s URL | jq .`, and
 #      `collections list --jq '.[].id'` against `curl -s URL | jq '.collections[].id'`
-#      (alternating hyperfine rounds, medians over every run), plus the table, --quiet and
-#      --raw forms for reference;
+#      (alternating hyperfine rounds, the median of the rounds' ratios), plus the table,
+#      --quiet and --raw forms for reference;
 #   2. peak memory (/usr/bin/time -v, median of 5) of every output form.
 #
 #   bench/list.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik; needs
 #                                          tests/fake_platform and tests/list_page built)
-# Environment: ROUNDS, RUNS, WARMUP (see bench/lib.sh); ROWS (default 10000).
+# Environment: ROUNDS (default 8 here), RUNS (default 10 here), WARMUP (see bench/lib.sh); ROWS
+# (default 10000).
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -30,6 +31,9 @@ list="$trovik collections list"
 # Fails loudly when the command does not print the whole page.
 [[ $($list --jq 'length') == "${ROWS:-10000}" ]] || { echo "list.sh: $list failed" >&2; exit 1; }
 
+# These commands take a tenth of a second or more, and each round measures the shell's own
+# start-up again: fewer, longer rounds.
+export ROUNDS=${ROUNDS:-8} RUNS=${RUNS:-10}
 SHELL_MODE=1 GOAL=0.5 bench_compare json "$curl_cmd | jq ." "$list --json"
 SHELL_MODE=1 GOAL=1.0 bench_compare jq "$curl_cmd | jq '.collections[].id'" "$list --jq '.[].id'"
 SHELL_MODE=1 bench_compare forms "$curl_cmd | jq ." "$list" "$list --quiet" \
