@@ -229,6 +229,7 @@ void Command::AddListed(const Listing& listing, std::function<void(Command& self
 Command& Command::MakeListedAt(size_t child_index, size_t listed_index) const {
   Command* self = const_cast<Command*>(this);
   Listed listed = std::move(self->listed_[listed_index]);
+  const bool help = listed.help;
   self->listed_.erase(self->listed_.begin() + static_cast<std::ptrdiff_t>(listed_index));
   auto child = std::make_unique<Command>(Spec{
       .use = std::string(listed.listing.use),
@@ -241,6 +242,7 @@ Command& Command::MakeListedAt(size_t child_index, size_t listed_index) const {
   child->parent_ = self;
   Command& made = *child;
   self->children_[child_index] = std::move(child);
+  if (help) self->settings_->help_command = &made;
   const Settings* settings = RootSettings();
   if (finished_ && settings != nullptr && settings->finisher) made.Finish(settings->finisher);
   return made;
@@ -305,7 +307,10 @@ void Command::TakeOver(std::unique_ptr<Command> whole) {
 bool Command::RemoveCommand(const Command* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() != child) continue;
-    if (settings_ != nullptr && settings_->help_command == child) settings_->help_command = nullptr;
+    if (settings_ != nullptr && settings_->help_command == child) {
+      settings_->help_command = nullptr;
+      settings_->help_added = false;
+    }
     if (settings_ != nullptr && settings_->complete_command == child) {
       settings_->complete_command = nullptr;
     }
@@ -395,7 +400,18 @@ void Command::SetSortCommands(bool sort) { GetSettings().sort_commands = sort; }
 
 void Command::SetHooksRunOnCompletion(bool run) { GetSettings().hooks_on_completion = run; }
 
-Command* Command::HelpCommand() const { return settings_ ? settings_->help_command : nullptr; }
+Command* Command::HelpCommand() const {
+  if (settings_ == nullptr) return nullptr;
+  if (settings_->help_command == nullptr && settings_->help_added) {
+    size_t listed_index = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+      if (children_[i] != nullptr) continue;
+      if (listed_[listed_index].help) return &MakeListedAt(i, listed_index);
+      ++listed_index;
+    }
+  }
+  return settings_->help_command;
+}
 
 void Command::Build() const {
   if (!spec_.build) return;
@@ -714,21 +730,27 @@ void Command::SetHelpCommandGroup(std::string id) {
   Settings& settings = GetSettings();
   settings.help_group = std::move(id);
   if (settings.help_command != nullptr) settings.help_command->spec_.group = settings.help_group;
+  for (Listed& listed : listed_) {
+    if (listed.help) listed.listing.group = settings.help_group;  // the listing views the text
+  }
 }
 
 void Command::EnsureHelpCommand() {
-  if (HelpCommand() != nullptr || !HasSubCommands()) return;
-  auto help = std::make_unique<Command>(Spec{
-      .use = "help [command]",
-      .short_help = "Help about any command",
-      .long_help = "Help provides help for any command in the application.\nSimply type " +
-                   std::string(Name()) + " help [path to command] for full details.",
-      .group = GetSettings().help_group,
-      .run = internal::RunHelpCommand,
-      .complete = internal::CompleteHelpCommand,
-  });
-  Command& added = AddCommand(std::move(help));
-  settings_->help_command = &added;
+  Settings& settings = GetSettings();
+  if (settings.help_added || !HasSubCommands()) return;
+  settings.help_added = true;
+  // Listed: only runs that list the sub-commands or name "help" make it.
+  AddListed({.use = "help [command]",
+             .short_help = "Help about any command",
+             .group = settings.help_group},
+            [](Command& help) {
+              help.spec_.long_help =
+                  "Help provides help for any command in the application.\nSimply type " +
+                  std::string(help.Root().Name()) + " help [path to command] for full details.";
+              help.spec_.run = internal::RunHelpCommand;
+              help.spec_.complete = internal::CompleteHelpCommand;
+            });
+  listed_.back().help = true;
 }
 
 bool Command::RunningCompletion() const {

@@ -282,7 +282,8 @@ class Command {
     std::string version;
     std::string version_template;
     std::string help_group;
-    Command* help_command = nullptr;
+    bool help_added = false;          // the help command is a sub-command, made or listed
+    Command* help_command = nullptr;  // null while only listed
     Command* complete_command = nullptr;
     std::vector<Command*> parsed;  // commands whose flags the last run parsed
     Output* out = nullptr;
@@ -302,7 +303,8 @@ class Command {
   std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr);
   // Adds -h/--help (and --version on a command with a version) unless defined already.
   void EnsureDefaultFlags();
-  // The root's help command (null until made) and its making, when the root has sub-commands.
+  // The root's help command (null when it has none; made here when only listed) and its
+  // listing, when the root has sub-commands.
   Command* HelpCommand() const;
   void EnsureHelpCommand();
   // Runs the builder of this command, or of every command of its tree.
@@ -330,6 +332,7 @@ class Command {
   struct Listed {
     Listing listing;
     std::function<void(Command& self)> build;
+    bool help = false;  // the root's help command
   };
   std::vector<Listed> listed_;
   std::vector<Group> groups_;

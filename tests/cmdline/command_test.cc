@@ -368,8 +368,10 @@ TEST(LazyBuildTest, TheTreesFinishingTouchReachesLazilyBuiltCommands) {
   EXPECT_EQ(seen, (std::vector<std::string>{"app", "app now"}));
   EXPECT_EQ(demo::ErrorOf(*root, {"later", "leaf"}), "");
   EXPECT_EQ(demo::ErrorOf(*root, {"later", "leaf"}), "");
-  EXPECT_EQ(seen, (std::vector<std::string>{"app", "app now", "app help", "app later",
-                                            "app later leaf"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"app", "app now", "app later", "app later leaf"}));
+  // The help command too is made when a run reaches it.
+  EXPECT_EQ(demo::ErrorOf(*root, {"help", "later"}), "");
+  EXPECT_EQ(seen.back(), "app help");
 }
 
 // A lazily registered command that adopts a whole command made by a constructor of its own
@@ -452,10 +454,10 @@ TEST(LazyBuildTest, ListedCommandsAreMadeWhenNamedOrListed) {
   // An alias makes that command alone, which then builds only when reached.
   EXPECT_EQ(demo::ErrorOf(*root, {"tw", "leaf"}), "");
   EXPECT_EQ(made, (std::vector<std::string>{"two"}));
-  EXPECT_EQ(finished, (std::vector<std::string>{"app", "app mid", "app help", "app two",
-                                                "app two leaf"}));
+  EXPECT_EQ(finished, (std::vector<std::string>{"app", "app mid", "app two", "app two leaf"}));
 
-  // Listing makes the rest, in the order added.
+  // Listing makes the rest, in the order added, the help command with the group set last.
+  root->SetHelpCommandGroup("main");
   const auto& children = root->Commands();
   std::vector<std::string> names;
   for (const auto& c : children) names.push_back(std::string(c->Name()));
@@ -465,6 +467,7 @@ TEST(LazyBuildTest, ListedCommandsAreMadeWhenNamedOrListed) {
   EXPECT_EQ(one.Short(), "First");
   EXPECT_EQ(one.GroupID(), "main");
   EXPECT_EQ(children[2]->Aliases(), (std::vector<std::string>{"t", "tw"}));
+  EXPECT_EQ(children[3]->GroupID(), "main");
   EXPECT_EQ(made, (std::vector<std::string>{"two"}));  // listing does not build
   EXPECT_EQ(demo::ErrorOf(*root, {"one", "leaf"}), "");
   EXPECT_EQ(made, (std::vector<std::string>{"two", "one"}));
