@@ -263,7 +263,8 @@ std::unique_ptr<Command> NewRootCmd(RunState& run) {
   // The groups, listed until a command line reaches them (the help command joins the tooling
   // ones).
   for (const TopCommand& top : kTopCommands) {
-    root->AddListed(top.listing, [&run, make = top.make](Command& self) { self.TakeOver(make(run)); });
+    root->AddListed(top.listing,
+                    [&run, make = top.make](Command& self) { self.TakeOver(make(run)); });
   }
   root->SetHelpCommandGroup("tooling");
 

@@ -17,6 +17,12 @@
 //       .use = "collections", .short_help = "Manage collections", .group = "content",
 //       .build = [](Command& self) { self.AddCommand(newCollectionsGetCmd()); ... }}));
 //
+// cheaper still when the group is only listed until then (AddListed: no command at all):
+//
+//   root->AddListed({.use = "collections", .short_help = "Manage collections",
+//                    .group = "content"},
+//                   [](Command& self) { self.AddCommand(newCollectionsGetCmd()); ... });
+//
 // and finishing touches that concern every command go through root->ForEachCommand(fn),
 // which also reaches the commands that builders make later.
 //
@@ -102,7 +108,7 @@ struct Group {
 };
 
 // A sub-command as its parent's lists show it, before it is made (Command::AddListed). The
-// texts are of static storage.
+// texts must outlive the listing: of static storage, typically.
 struct Listing {
   std::string_view use;  // as Spec::use: the name first
   std::span<const std::string_view> aliases = {};
