@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <span>
 
 #include "base/error.h"
 #include "config/file_io.h"
@@ -372,9 +371,9 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 // reader.
 struct LineList {
   static constexpr bool kWritesOverText = true;
-  std::string& text;  // the file's text, then the lines
-  size_t end = 0;     // where the lines end
-  std::string line;   // the line being made
+  std::string& text;   // the file's text, then the lines
+  size_t end = 0;      // where the lines end
+  std::string moved;   // a name read before its ID, out of the ID's way
 
   void Clear() { end = 0; }
   // `read`: how far the text has been read (npos: all of it, and no longer needed).
@@ -382,24 +381,36 @@ struct LineList {
     for (char c : id) {
       if (IsControl(c)) return true;  // left out
     }
-    line.assign(id);
-    line += '\t';
-    line += name;
-    for (char& c : std::span(line).subspan(id.size() + 1)) {
-      if (IsControl(c)) c = ' ';
+    const size_t size = id.size() + 1 + name.size();  // without the line break
+    if (read == std::string::npos) {
+      if (end + size + 1 > text.size()) text.resize(end + size + 1);
+    } else if (end + size + 1 > read) {
+      return false;
+    }
+    // The ID and the name are moved to the line's place. Both lie at or after it (or in the
+    // reader's own buffer); only a name written before its ID can lie where the ID goes.
+    char* const line = text.data() + end;
+    if (!name.empty() && name.data() >= line && name.data() <= line + id.size()) {
+      moved.assign(name);
+      name = moved;
+    }
+    std::memmove(line, id.data(), id.size());
+    line[id.size()] = '\t';
+    std::memmove(line + id.size() + 1, name.data(), name.size());
+    for (char* c = line + id.size() + 1; c < line + size; ++c) {
+      if (IsControl(*c)) *c = ' ';
     }
     // A bare trailing tab would show an empty description. Most lines need no trimming: only
     // ASCII blanks and multi-byte characters can be spaces.
     const auto blank = [](char c) { return c == ' ' || c == '\t' || (c & 0x80) != 0; };
-    if (blank(line.front()) || blank(line.back())) line = text::TrimSpace(line);
-    line += '\n';
-    if (read == std::string::npos) {
-      if (end + line.size() > text.size()) text.resize(end + line.size());
-    } else if (end + line.size() > read) {
-      return false;
+    size_t length = size;
+    if (blank(line[0]) || blank(line[size - 1])) {
+      const std::string_view trimmed = text::TrimSpace(std::string_view(line, size));
+      std::memmove(line, trimmed.data(), trimmed.size());
+      length = trimmed.size();
     }
-    std::memcpy(text.data() + end, line.data(), line.size());
-    end += line.size();
+    line[length] = '\n';
+    end += length + 1;
     return true;
   }
   void Finish() { text.resize(end); }
