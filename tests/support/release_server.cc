@@ -19,6 +19,14 @@ int Write(struct archive* a, const void* data, size_t size) {
   return archive_write_data(a, data, size) < 0 ? ARCHIVE_FATAL : ARCHIVE_OK;
 }
 
+// Appends what the archive writer gives to the std::string behind `out`: an archive costs its
+// own size, where a fixed buffer would cost its whole size in every test process that builds
+// one (several are built when the tests are registered).
+la_ssize_t Append(struct archive*, void* out, const void* data, size_t size) {
+  static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+  return static_cast<la_ssize_t>(size);
+}
+
 std::string Build(const std::vector<ArchiveEntry>& entries, Container container) {
   struct archive* a = archive_write_new();
   if (container == Container::kZip) {
@@ -27,9 +35,9 @@ std::string Build(const std::vector<ArchiveEntry>& entries, Container container)
     archive_write_set_format_pax_restricted(a);
     if (container == Container::kTarGz) archive_write_add_filter_gzip(a);
   }
-  std::string out(size_t(16) << 20, '\0');
-  size_t used = 0;
-  if (archive_write_open_memory(a, out.data(), out.size(), &used) != ARCHIVE_OK) {
+  std::string out;
+  archive_write_set_bytes_in_last_block(a, 1);  // no padding after the end, as in memory
+  if (archive_write_open(a, &out, nullptr, Append, nullptr) != ARCHIVE_OK) {
     throw std::runtime_error(archive_error_string(a));
   }
   for (const ArchiveEntry& e : entries) {
@@ -64,7 +72,6 @@ std::string Build(const std::vector<ArchiveEntry>& entries, Container container)
   }
   if (archive_write_close(a) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
   archive_write_free(a);
-  out.resize(used);
   return out;
 }
 
