@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/error.h"
@@ -364,6 +365,25 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
+// Whether a text holds a control character, looked for eight bytes at a time: names rarely do.
+bool HasControl(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const uint64_t del = word ^ (0x7f * kOnes);
+    // A byte below 0x20, or a byte equal to 0x7f (a zero byte of `del`).
+    if ((((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHighs) return true;
+  }
+  for (; p < end; ++p) {
+    if (IsControl(*p)) return true;
+  }
+  return false;
+}
+
 // Renders entries as completion lines over the file's own text, so that a TAB makes no copy of
 // it: a line is never longer than the text of its entry (two quoted member names at least),
 // and the reader has passed that text when the entry ends. A line that would still reach text
@@ -378,9 +398,7 @@ struct LineList {
   void Clear() { end = 0; }
   // `read`: how far the text has been read (npos: all of it, and no longer needed).
   bool Entry(std::string_view id, std::string_view name, size_t read = std::string::npos) {
-    for (char c : id) {
-      if (IsControl(c)) return true;  // left out
-    }
+    if (HasControl(id)) return true;  // left out
     const size_t size = id.size() + 1 + name.size();  // without the line break
     if (read == std::string::npos) {
       if (end + size + 1 > text.size()) text.resize(end + size + 1);
@@ -397,8 +415,10 @@ struct LineList {
     std::memmove(line, id.data(), id.size());
     line[id.size()] = '\t';
     std::memmove(line + id.size() + 1, name.data(), name.size());
-    for (char* c = line + id.size() + 1; c < line + size; ++c) {
-      if (IsControl(*c)) *c = ' ';
+    if (HasControl(std::string_view(line + id.size() + 1, name.size()))) {
+      for (char* c = line + id.size() + 1; c < line + size; ++c) {
+        if (IsControl(*c)) *c = ' ';
+      }
     }
     // A bare trailing tab would show an empty description. Most lines need no trimming: only
     // ASCII blanks and multi-byte characters can be spaces.

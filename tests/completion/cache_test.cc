@@ -327,7 +327,8 @@ TEST_F(CacheFileTest, LinesAgreeWithTheEntries) {
       R"({"items":[null,{},{"id":"3"},{"name":"only a name"}],"extra":1})",
       R"({"items":[{"id":"\u0031\u0032","name":"\u00e9\ud83d\ude00 \"q\" \\ \u0007bell"}]})",
       R"({"items":[{"id":"a\tb","name":"control in the ID"},)"
-      R"({"id":" 5 ","name":"  padded \u0001"}]})",
+      R"({"id":" 5 ","name":"  padded \u0001"},{"id":"6","name":"a DEL,)" "\x7f" R"(, past a word"},)"
+      R"({"id":"7)" "\x7f" R"(","name":"a DEL in the ID"},{"id":"8","name":"long enough\u001f"}]})",
       R"({"items":[{"id":"1"}],"items":[{"id":"2","name":"the last items count"}]})",
       // Nesting too deep for the direct reader, after the lines are written: the file is read
       // again by the event reader.
