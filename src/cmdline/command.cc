@@ -307,10 +307,7 @@ void Command::TakeOver(std::unique_ptr<Command> whole) {
 bool Command::RemoveCommand(const Command* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() != child) continue;
-    if (settings_ != nullptr && settings_->help_command == child) {
-      settings_->help_command = nullptr;
-      settings_->help_added = false;
-    }
+    if (settings_ != nullptr && settings_->help_command == child) settings_->help_command = nullptr;
     if (settings_ != nullptr && settings_->complete_command == child) {
       settings_->complete_command = nullptr;
     }
@@ -402,7 +399,7 @@ void Command::SetHooksRunOnCompletion(bool run) { GetSettings().hooks_on_complet
 
 Command* Command::HelpCommand() const {
   if (settings_ == nullptr) return nullptr;
-  if (settings_->help_command == nullptr && settings_->help_added) {
+  if (settings_->help_command == nullptr) {
     size_t listed_index = 0;
     for (size_t i = 0; i < children_.size(); ++i) {
       if (children_[i] != nullptr) continue;
@@ -737,8 +734,9 @@ void Command::SetHelpCommandGroup(std::string id) {
 
 void Command::EnsureHelpCommand() {
   Settings& settings = GetSettings();
-  if (settings.help_added || !HasSubCommands()) return;
-  settings.help_added = true;
+  const bool listed = std::any_of(listed_.begin(), listed_.end(),
+                                  [](const Listed& l) { return l.help; });
+  if (settings.help_command != nullptr || listed || !HasSubCommands()) return;
   // Listed: only runs that list the sub-commands or name "help" make it.
   AddListed({.use = "help [command]",
              .short_help = "Help about any command",

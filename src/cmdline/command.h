@@ -288,8 +288,7 @@ class Command {
     std::string version;
     std::string version_template;
     std::string help_group;
-    bool help_added = false;          // the help command is a sub-command, made or listed
-    Command* help_command = nullptr;  // null while only listed
+    Command* help_command = nullptr;  // null while only listed (Listed::help)
     Command* complete_command = nullptr;
     std::vector<Command*> parsed;  // commands whose flags the last run parsed
     Output* out = nullptr;
