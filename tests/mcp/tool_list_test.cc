@@ -1,9 +1,17 @@
 // The complete tool list of `trovik mcp serve`: every tool the product has, by name, so that a
 // tool missing from its family, an extra one or a misspelt name shows here.
+//
+// The listings are also pinned byte for byte, as the server writes them to a piped client: the
+// result objects of tools/list, resources/list and resources/templates/list are kept in
+// testdata/, one line each. After a deliberate change of a tool, a schema or a resource, write
+// them anew with TROVIK_UPDATE_GOLDEN=1 and review the diff.
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "buildinfo/buildinfo.h"
 #include "mcp/sdk_harness.h"
 
 namespace trovik::mcp::testing {
@@ -73,6 +81,83 @@ TEST_F(ToolListTest, TheServerListsEveryToolOfTheProductSortedByName) {
   std::vector<std::string> names;
   for (const json::Value& tool : listed["tools"]) names.push_back(tool["name"].get<std::string>());
   EXPECT_EQ(names, kAllTools);
+}
+
+const std::string kTestData = kBridgeDir + "/testdata/";
+
+// Where two texts first differ, with a little of each around it (a listing is 110 KB on one
+// line, too long to print whole).
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const size_t from = at < 60 ? 0 : at - 60;
+  return "first difference at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+         " (expected " + std::to_string(want.size()) + ")\n   got: ..." + got.substr(from, 160) +
+         "\n  want: ..." + want.substr(from, 160);
+}
+
+// The recorded result object of a listing (the file ends with a line break, the object does not).
+std::string Golden(const std::string& file) {
+  std::string text = trovik::testing::ReadFileBytes(kTestData + file);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string Request(const std::string& id, const std::string& method) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":")" + method + "\"}\n";
+}
+
+TEST(ToolListBytesTest, ListingsAreWrittenByteForByteAsRecorded) {
+  const std::string initialize =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+      "\n";
+  const std::string hello =
+      R"({"jsonrpc":"2.0","id":1,"result":{"capabilities":{"resources":{"listChanged":false,"subscribe":true},"tools":{"listChanged":true}},"protocolVersion":"2025-06-18","serverInfo":{"name":"TROVIK","version":")" +
+      std::string(buildinfo::Version()) + "\"}}}";
+  // Each listing is asked twice, under ids of both kinds: the second answer is the same text.
+  struct Listing {
+    std::string method;
+    std::string file;
+  } listings[] = {
+      {"tools/list", "tools_list.json"},
+      {"resources/list", "resources_list.json"},
+      {"resources/templates/list", "resource_templates_list.json"},
+  };
+  std::string input = initialize;
+  for (const Listing& l : listings) input += Request("2", l.method) + Request(R"("again")", l.method);
+
+  trovik::testing::TempDir home, work;
+  const trovik::testing::RunResult run = trovik::testing::RunTrovik(
+      {.args = {"mcp", "serve"}, .env = {{"HOME", home.path()}}, .cwd = work.path(),
+       .stdin_data = input});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(run.out.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 7u) << run.out.substr(0, 500);
+  EXPECT_EQ(lines[0], hello);
+  const bool update = std::getenv("TROVIK_UPDATE_GOLDEN") != nullptr;
+  for (size_t i = 0; i < std::size(listings); ++i) {
+    SCOPED_TRACE(listings[i].method);
+    const std::string& first = lines[1 + 2 * i];
+    const std::string prefix = R"({"jsonrpc":"2.0","id":2,"result":)";
+    if (update && first.rfind(prefix, 0) == 0) {
+      std::ofstream(kTestData + listings[i].file, std::ios::binary)
+          << first.substr(prefix.size(), first.size() - prefix.size() - 1) << "\n";
+    }
+    const std::string result = Golden(listings[i].file);
+    ASSERT_FALSE(result.empty()) << "no recorded listing in " << listings[i].file;
+    const std::string want = prefix + result + "}";
+    EXPECT_TRUE(first == want) << FirstDifference(first, want);
+    const std::string again = R"({"jsonrpc":"2.0","id":"again","result":)" + result + "}";
+    EXPECT_TRUE(lines[2 + 2 * i] == again) << FirstDifference(lines[2 + 2 * i], again);
+  }
 }
 
 }  // namespace
