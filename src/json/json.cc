@@ -175,6 +175,7 @@ class Writer {
     }
   }
 
+ public:
   void String(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_.reserve(out_.size() + s.size() + 2);
@@ -227,6 +228,7 @@ class Writer {
     out_ += '"';
   }
 
+ private:
   void Newline(int depth) {
     if (!options_.indent) return;
     out_ += '\n';
@@ -402,6 +404,10 @@ std::string Write(const Value& value, const WriteOptions& options) {
 void Append(std::string& out, const Value& value, const WriteOptions& options) {
   Writer(options, out).Write(value, options.level);
   if (options.trailing_newline) out += '\n';
+}
+
+void AppendString(std::string& out, std::string_view text, const WriteOptions& options) {
+  Writer(options, out).String(text);
 }
 
 std::optional<int64_t> ToInt64(const Value& value) {

@@ -61,6 +61,11 @@ std::string Write(const Value& value, const WriteOptions& options = {});
 // Write appended to `out`, which is not touched otherwise.
 void Append(std::string& out, const Value& value, const WriteOptions& options = {});
 
+// A text written as a JSON string, escaped as Write escapes strings, appended to `out`: for a
+// writer that puts a large fixed text together from its own records without building a Value
+// of it first (the MCP tool list).
+void AppendString(std::string& out, std::string_view text, const WriteOptions& options = {});
+
 // Compact JSON with HTML escaping: request bodies, MCP results, error lines.
 inline std::string Compact(const Value& value) { return Write(value); }
 // Two-space indented JSON with HTML escaping and a trailing newline: --quiet and --json.

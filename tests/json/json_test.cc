@@ -57,6 +57,15 @@ TEST(JsonWrite, ScalarForms) {
     EXPECT_EQ(Write(c.value), c.html) << c.name;
     const std::string plain = c.plain.empty() ? c.html : c.plain;
     EXPECT_EQ(Write(c.value, WriteOptions{.escape_html = false}), plain) << c.name;
+    if (c.value.is_string()) {
+      // AppendString writes a text as Write does, after what the output already holds.
+      std::string out = "[";
+      AppendString(out, c.value.get<std::string>());
+      EXPECT_EQ(out, "[" + c.html) << c.name;
+      out = "[";
+      AppendString(out, c.value.get<std::string>(), WriteOptions{.escape_html = false});
+      EXPECT_EQ(out, "[" + plain) << c.name;
+    }
   }
 }
 

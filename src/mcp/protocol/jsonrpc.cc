@@ -70,8 +70,33 @@ std::string EncodeRequest(const json::Value& id, std::string_view method, const 
       {{"jsonrpc", "2.0"}, {"id", id}, {"method", std::string(method)}, {"params", params}}));
 }
 
+namespace {
+
+// {"jsonrpc":"2.0","id":<id>,"result": : the answer line up to its result. The result is
+// written after it as it is, not copied into an envelope value first.
+std::string ResultHead(const json::Value& id, size_t result_size) {
+  std::string line;
+  line.reserve(48 + result_size);
+  line += R"({"jsonrpc":"2.0","id":)";
+  json::Append(line, id);
+  line += R"(,"result":)";
+  return line;
+}
+
+}  // namespace
+
 std::string EncodeResult(const json::Value& id, const json::Value& result) {
-  return json::Compact(json::MakeRecord({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}));
+  std::string line = ResultHead(id, 0);
+  json::Append(line, result);
+  line += '}';
+  return line;
+}
+
+std::string EncodeResultText(const json::Value& id, std::string_view result) {
+  std::string line = ResultHead(id, result.size());
+  line += result;
+  line += '}';
+  return line;
 }
 
 std::string EncodeError(const json::Value& id, int code, std::string_view message) {

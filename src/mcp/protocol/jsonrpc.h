@@ -63,6 +63,8 @@ std::string EncodeRequest(const json::Value& id, std::string_view method, const 
 
 // {"jsonrpc":"2.0","id":<id>,"result":<result>}, compact, without a line break.
 std::string EncodeResult(const json::Value& id, const json::Value& result);
+// The same around a result already written as compact JSON (a listing kept as text).
+std::string EncodeResultText(const json::Value& id, std::string_view result);
 
 // {"jsonrpc":"2.0","id":<id>,"error":{"code":<code>,"message":<message>}}, compact, without a
 // line break.

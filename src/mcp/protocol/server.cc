@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -85,35 +86,78 @@ const char* TypeName(ParamType type) {
   return "string";
 }
 
-json::Value ParamSchema(const Param& p) {
-  json::Value schema = json::Value::object();
-  schema["type"] = TypeName(p.type);
-  schema["description"] = p.description;
-  if (p.type == ParamType::kArray) {
-    schema["items"] = json::Value::object();
-    schema["items"]["type"] = "string";
-  }
-  if (p.type == ParamType::kObject) schema["additionalProperties"] = true;
-  return schema;
+const char* BoolText(bool b) { return b ? "true" : "false"; }
+
+// The tool list is written straight from the declarations, without a Value tree: it holds
+// every tool (over 100 KB of text), and building the tree cost more than all the rest of a
+// connection. Members come in byte order of their keys, as in every object the server writes.
+
+// {"additionalProperties":true (objects),"description":...,"items":{"type":"string"} (arrays),
+// "type":...}
+void AppendParamSchema(std::string& out, const Param& p) {
+  out += '{';
+  if (p.type == ParamType::kObject) out += R"("additionalProperties":true,)";
+  out += R"("description":)";
+  json::AppendString(out, p.description);
+  if (p.type == ParamType::kArray) out += R"(,"items":{"type":"string"})";
+  out += R"(,"type":")";
+  out += TypeName(p.type);
+  out += R"("})";
 }
 
-json::Value ToolJson(const Tool& tool) {
-  json::Value properties = json::Value::object();
-  json::Value required = json::Value::array();
-  for (const Param& p : tool.params) {
-    properties[p.name] = ParamSchema(p);
-    if (p.required) required.push_back(p.name);
+// {"annotations":{...},"description":... (when there is one),"inputSchema":{"properties":{...
+// by name},"required":[... in declaration order],"type":"object"},"name":...}
+void AppendToolJson(std::string& out, const Tool& tool) {
+  const Annotations& a = tool.annotations;
+  out += R"({"annotations":{"destructiveHint":)";
+  out += BoolText(a.destructive);
+  out += R"(,"idempotentHint":)";
+  out += BoolText(a.idempotent);
+  out += R"(,"openWorldHint":)";
+  out += BoolText(a.open_world);
+  out += R"(,"readOnlyHint":)";
+  out += BoolText(a.read_only);
+  out += '}';
+  if (!tool.description.empty()) {
+    out += R"(,"description":)";
+    json::AppendString(out, tool.description);
   }
-  json::Value out = {
-      {"name", tool.name},
-      {"inputSchema", {{"type", "object"}, {"properties", properties}, {"required", required}}},
-      {"annotations",
-       {{"readOnlyHint", tool.annotations.read_only},
-        {"destructiveHint", tool.annotations.destructive},
-        {"idempotentHint", tool.annotations.idempotent},
-        {"openWorldHint", tool.annotations.open_world}}},
-  };
-  if (!tool.description.empty()) out["description"] = tool.description;
+
+  std::vector<const Param*> by_name;
+  by_name.reserve(tool.params.size());
+  for (const Param& p : tool.params) by_name.push_back(&p);
+  std::sort(by_name.begin(), by_name.end(),
+            [](const Param* x, const Param* y) { return x->name < y->name; });
+  out += R"(,"inputSchema":{"properties":{)";
+  for (size_t i = 0; i < by_name.size(); ++i) {
+    if (i > 0) out += ',';
+    json::AppendString(out, by_name[i]->name);
+    out += ':';
+    AppendParamSchema(out, *by_name[i]);
+  }
+  out += R"(},"required":[)";
+  bool first = true;
+  for (const Param& p : tool.params) {
+    if (!p.required) continue;
+    if (!first) out += ',';
+    first = false;
+    json::AppendString(out, p.name);
+  }
+  out += R"(],"type":"object"},"name":)";
+  json::AppendString(out, tool.name);
+  out += '}';
+}
+
+// The result of tools/list: {"tools":[...]} in the order of `tools` (by name).
+std::string ToolsListText(const std::map<std::string, Tool>& tools) {
+  std::string out = R"({"tools":[)";
+  bool first = true;
+  for (const auto& [name, tool] : tools) {
+    if (!first) out += ',';
+    first = false;
+    AppendToolJson(out, tool);
+  }
+  out += "]}";
   return out;
 }
 
@@ -124,6 +168,23 @@ json::Value ResourceJson(const char* key, const std::string& uri, const std::str
   if (!description.empty()) out["description"] = description;
   if (!mime_type.empty()) out["mimeType"] = mime_type;
   return out;
+}
+
+// The results of resources/list and resources/templates/list, in the order of registration.
+std::string ResourcesListText(const std::vector<Resource>& resources) {
+  json::Value list = json::Value::array();
+  for (const Resource& r : resources) {
+    list.push_back(ResourceJson("uri", r.uri, r.name, r.description, r.mime_type));
+  }
+  return json::Compact({{"resources", std::move(list)}});
+}
+
+std::string TemplatesListText(const std::vector<ResourceTemplate>& templates) {
+  json::Value list = json::Value::array();
+  for (const ResourceTemplate& t : templates) {
+    list.push_back(ResourceJson("uriTemplate", t.uri_template, t.name, t.description, t.mime_type));
+  }
+  return json::Compact({{"resourceTemplates", std::move(list)}});
 }
 
 json::Value ToolResultJson(const ToolResult& result) {
@@ -204,6 +265,27 @@ struct Registry {
   std::map<std::string, Tool> tools;  // the map's order is the listing order
   std::vector<Resource> resources;
   std::vector<ResourceTemplate> templates;
+
+  // The results of the three listings as compact JSON, each written when a client first asks
+  // for it and kept: nothing is registered while serving, so a listing never changes, and a
+  // connection that lists nothing pays nothing for them. A registration drops what it changes.
+  mutable std::mutex listings_mu;
+  mutable std::optional<std::string> tools_list;      // guarded by listings_mu
+  mutable std::optional<std::string> resources_list;  // guarded by listings_mu
+  mutable std::optional<std::string> templates_list;  // guarded by listings_mu
+
+  // The listing kept in `slot`, written by `write` when there is none yet.
+  template <class Write>
+  const std::string& Listing(std::optional<std::string>& slot, Write write) const {
+    std::lock_guard lock(listings_mu);
+    if (!slot) slot = write();
+    return *slot;
+  }
+
+  void Changed(std::optional<std::string>& slot) {
+    std::lock_guard lock(listings_mu);
+    slot.reset();
+  }
 };
 
 }  // namespace
@@ -222,10 +304,19 @@ Server::~Server() = default;
 void Server::AddTool(Tool tool) {
   if (tool.name.empty()) throw Error("mcp: a tool needs a name");
   if (!tool.handler) throw Error("mcp: tool " + tool.name + " has no handler");
+  for (auto p = tool.params.begin(); p != tool.params.end(); ++p) {
+    for (auto q = tool.params.begin(); q != p; ++q) {
+      if (q->name == p->name) {
+        throw Error("mcp: tool " + tool.name + " declares " + p->name + " twice");
+      }
+    }
+  }
+  Registry& registry = *impl_->registry;
   const std::string name = tool.name;
-  if (!impl_->registry->tools.emplace(name, std::move(tool)).second) {
+  if (!registry.tools.emplace(name, std::move(tool)).second) {
     throw Error("mcp: tool " + name + " is already registered");
   }
+  registry.Changed(registry.tools_list);
 }
 
 void Server::AddResource(Resource resource) {
@@ -236,6 +327,7 @@ void Server::AddResource(Resource resource) {
     if (r.uri == resource.uri) throw Error("mcp: resource " + r.uri + " is already registered");
   }
   resources.push_back(std::move(resource));
+  impl_->registry->Changed(impl_->registry->resources_list);
 }
 
 void Server::AddResourceTemplate(ResourceTemplate resource_template) {
@@ -250,6 +342,7 @@ void Server::AddResourceTemplate(ResourceTemplate resource_template) {
     }
   }
   templates.push_back(std::move(resource_template));
+  impl_->registry->Changed(impl_->registry->templates_list);
 }
 
 // ---- One connection: the reader loop and the workers ----
@@ -318,24 +411,7 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
         options_(registry_->options),
         reader_(std::move(reader)),
         writer_(std::move(writer)),
-        queue_(options_.queue_size) {
-    json::Value tool_list = json::Value::array();
-    for (const auto& [name, tool] : registry_->tools) tool_list.push_back(ToolJson(tool));
-    tools_list_ = {{"tools", std::move(tool_list)}};
-
-    json::Value resource_list = json::Value::array();
-    for (const Resource& r : registry_->resources) {
-      resource_list.push_back(ResourceJson("uri", r.uri, r.name, r.description, r.mime_type));
-    }
-    resources_list_ = {{"resources", std::move(resource_list)}};
-
-    json::Value template_list = json::Value::array();
-    for (const ResourceTemplate& t : registry_->templates) {
-      template_list.push_back(
-          ResourceJson("uriTemplate", t.uri_template, t.name, t.description, t.mime_type));
-    }
-    templates_list_ = {{"resourceTemplates", std::move(template_list)}};
-  }
+        queue_(options_.queue_size) {}
 
   // Reads and answers messages until the input ends or a stop is requested, then waits for the
   // calls in flight: all of them at the end of input, at most the stop grace after a stop
@@ -581,15 +657,20 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
       Answer(origin, m.id, json::Value::object());
     } else if (method == "tools/list") {
       RejectCursor(params);
-      Answer(origin, m.id, tools_list_);
+      const Registry& r = *registry_;
+      AnswerText(origin, m.id, r.Listing(r.tools_list, [&] { return ToolsListText(r.tools); }));
     } else if (method == "tools/call") {
       CallTool(m.id, params, origin);
     } else if (method == "resources/list") {
       RejectCursor(params);
-      Answer(origin, m.id, resources_list_);
+      const Registry& r = *registry_;
+      AnswerText(origin, m.id,
+                 r.Listing(r.resources_list, [&] { return ResourcesListText(r.resources); }));
     } else if (method == "resources/templates/list") {
       RejectCursor(params);
-      Answer(origin, m.id, templates_list_);
+      const Registry& r = *registry_;
+      AnswerText(origin, m.id,
+                 r.Listing(r.templates_list, [&] { return TemplatesListText(r.templates); }));
     } else if (method == "resources/read") {
       ReadResource(m.id, params, origin);
     } else if (method == "resources/subscribe" || method == "resources/unsubscribe") {
@@ -760,6 +841,11 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     Reply(origin, EncodeAnswer(id, result));
   }
 
+  // An answer whose result is already written (a listing).
+  void AnswerText(const Origin& origin, const json::Value& id, std::string_view result) {
+    Reply(origin, jsonrpc::EncodeResultText(id, result));
+  }
+
   void Reply(const Origin& origin, std::optional<std::string> answer) {
     if (origin.batch) {
       if (std::optional<std::string> all = origin.batch->Settle(origin.index, std::move(answer))) {
@@ -788,9 +874,6 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   const std::unique_ptr<LineReader> reader_;
   const std::unique_ptr<LineWriter> writer_;
   WorkQueue<CallPtr> queue_;
-  json::Value tools_list_;
-  json::Value resources_list_;
-  json::Value templates_list_;
   std::string protocol_version_;  // agreed by initialize; the reader's alone
 
   std::mutex calls_mu_;

@@ -292,7 +292,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Registration happens before serving. Each throws trovik::Error for an empty or repeated
-  // name (URI for resources) or a missing handler: these are programming errors.
+  // name (URI for resources), a tool parameter declared twice or a missing handler: these are
+  // programming errors.
   void AddTool(Tool tool);
   void AddResource(Resource resource);
   void AddResourceTemplate(ResourceTemplate resource_template);

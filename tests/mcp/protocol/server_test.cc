@@ -190,6 +190,73 @@ TEST(ServerToolListTest, ListsToolsByNameWithSchemasAndAnnotations) {
             json::Parse(R"({"type":"object","properties":{},"required":[]})"));
 }
 
+// The listing is written as text, not through a Value: the same bytes as the writer gives a
+// generic object (members by key, the writer's escapes), whatever the declarations hold.
+TEST(ServerToolListTest, TheListingIsWrittenAsTheJSONWriterWritesObjects) {
+  Server server({.name = "s", .version = "1"});
+  auto none = [](const Arguments&) { return TextResult(""); };
+  server.AddTool({.name = "b<&>",
+                  .description = std::string("Quote \" backslash \\ tab \t line\u2028 bad \xff"),
+                  .params = {ArrayParam("zz", "Last by name").Required(),
+                             ObjectParam("Z", "Upper case sorts first"),
+                             StringParam("a\"q", "Escaped name").Required()},
+                  .handler = none,
+                  .annotations = {.read_only = true, .destructive = false, .idempotent = true,
+                                  .open_world = false}});
+  server.AddTool({.name = "a", .handler = none});  // no description, no parameters
+
+  std::istringstream in(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  std::ostringstream out;
+  server.Serve(in, out);
+  EXPECT_EQ(out.str(),
+            R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
+            R"({"annotations":{"destructiveHint":true,"idempotentHint":false,"openWorldHint":true,"readOnlyHint":false},)"
+            R"("inputSchema":{"properties":{},"required":[],"type":"object"},"name":"a"},)"
+            R"({"annotations":{"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":true},)"
+            R"("description":"Quote \" backslash \\ tab \t line\u2028 bad \ufffd",)"
+            R"("inputSchema":{"properties":{)"
+            R"("Z":{"additionalProperties":true,"description":"Upper case sorts first","type":"object"},)"
+            R"("a\"q":{"description":"Escaped name","type":"string"},)"
+            R"("zz":{"description":"Last by name","items":{"type":"string"},"type":"array"}},)"
+            R"("required":["zz","a\"q"],"type":"object"},"name":"b\u003c\u0026\u003e"}]}})"
+            "\n");
+}
+
+// The listings are kept once written; registering more afterwards shows in the next listing.
+TEST(ServerToolListTest, ARegistrationAfterServingShowsInTheNextListing) {
+  Server server({.name = "s", .version = "1"});
+  auto none = [](const Arguments&) { return TextResult(""); };
+  auto read = [](const ResourceRequest&) { return std::vector<ResourceContents>{}; };
+  const auto names = [&server](const std::string& method, const std::string& list,
+                               const std::string& key) {
+    std::istringstream in(R"({"jsonrpc":"2.0","id":1,"method":")" + method + "\"}\n");
+    std::ostringstream out;
+    server.Serve(in, out);
+    const json::Value answer = json::Parse(out.str());
+    std::vector<std::string> found;
+    for (const json::Value& entry : answer["result"][list]) {
+      found.push_back(entry[key].get<std::string>());
+    }
+    return found;
+  };
+
+  server.AddTool({.name = "one", .handler = none});
+  server.AddResource({.uri = "x://one", .name = "One", .read = read});
+  server.AddResourceTemplate({.uri_template = "x://one/{id}", .name = "One", .read = read});
+  EXPECT_THAT(names("tools/list", "tools", "name"), ElementsAre("one"));
+  EXPECT_THAT(names("resources/list", "resources", "uri"), ElementsAre("x://one"));
+  EXPECT_THAT(names("resources/templates/list", "resourceTemplates", "uriTemplate"),
+              ElementsAre("x://one/{id}"));
+
+  server.AddTool({.name = "two", .handler = none});
+  server.AddResource({.uri = "x://two", .name = "Two", .read = read});
+  server.AddResourceTemplate({.uri_template = "x://two/{id}", .name = "Two", .read = read});
+  EXPECT_THAT(names("tools/list", "tools", "name"), ElementsAre("one", "two"));
+  EXPECT_THAT(names("resources/list", "resources", "uri"), ElementsAre("x://one", "x://two"));
+  EXPECT_THAT(names("resources/templates/list", "resourceTemplates", "uriTemplate"),
+              ElementsAre("x://one/{id}", "x://two/{id}"));
+}
+
 TEST(ServerRegistrationTest, RefusesRepeatedNamesAndMissingHandlers) {
   Server server({.name = "s", .version = "1"});
   auto none = [](const Arguments&) { return TextResult(""); };
@@ -197,6 +264,11 @@ TEST(ServerRegistrationTest, RefusesRepeatedNamesAndMissingHandlers) {
   EXPECT_THROW(server.AddTool({.name = "one", .handler = none}), Error);
   EXPECT_THROW(server.AddTool({.name = "two"}), Error);
   EXPECT_THROW(server.AddTool({.name = "", .handler = none}), Error);
+  // A schema holds each parameter once.
+  EXPECT_THROW(server.AddTool({.name = "twice",
+                               .params = {StringParam("id", "An ID"), NumberParam("id", "Again")},
+                               .handler = none}),
+               Error);
   auto read = [](const ResourceRequest&) { return std::vector<ResourceContents>{}; };
   server.AddResource({.uri = "x://a", .read = read});
   EXPECT_THROW(server.AddResource({.uri = "x://a", .read = read}), Error);
