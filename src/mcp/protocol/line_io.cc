@@ -70,11 +70,14 @@ bool FdLineReader::Fill() {
       return true;
     }
     if (fds[0].revents == 0) continue;
-    const size_t old_size = buffer_.size();
-    buffer_.resize(old_size + kReadChunk);
-    const ssize_t n = read(fd_, buffer_.data() + old_size, kReadChunk);
-    buffer_.resize(old_size + (n > 0 ? static_cast<size_t>(n) : 0));
-    if (n > 0) return true;
+    // Read into the stack and append what came: growing buffer_ by a whole chunk first would
+    // zero 64 KB (and fault its pages in) for every line of a few hundred bytes.
+    char chunk[kReadChunk];
+    const ssize_t n = read(fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      buffer_.append(chunk, static_cast<size_t>(n));
+      return true;
+    }
     if (n == 0) {
       eof_ = true;
       return false;

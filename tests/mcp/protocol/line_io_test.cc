@@ -54,6 +54,25 @@ TEST_F(FdLineReaderTest, SplitsLinesAndSkipsOverlongOnes) {
   EXPECT_EQ(reader.Next(line), LineReader::Status::kEnd);
 }
 
+// Input arrives in reads of at most 64 KB (and a pipe holds no more): a line of several reads
+// is put together whole, byte for byte, and the line after it is not touched.
+TEST_F(FdLineReaderTest, ALineOfManyReadsArrivesWhole) {
+  FdLineReader reader(read_fd_, 1 << 20);
+  std::string big(300'000, 'x');
+  for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  std::thread writer([&] {
+    Send(big + "\nnext\n");
+    CloseWriter();
+  });
+  std::string line;
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_TRUE(line == big) << line.size() << " bytes";
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(line, "next");
+  EXPECT_EQ(reader.Next(line), LineReader::Status::kEnd);
+  writer.join();
+}
+
 TEST_F(FdLineReaderTest, AnOverlongLineAtTheEndIsReportedOnce) {
   FdLineReader reader(read_fd_, 4);
   Send("ok\n123456789");
