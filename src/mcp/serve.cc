@@ -14,23 +14,26 @@ std::unique_ptr<Server> NewServer() {
   // tool list changes and resource subscription announced, resource list changes not.
   auto server = std::make_unique<Server>(
       ServerInfo{.name = "TROVIK", .version = std::string(buildinfo::Version())});
-  auto session = std::make_shared<Session>();
-
-  RegisterConfigTools(*server, session);
-  RegisterProjectTools(*server, session);
-  RegisterProjectTabTools(*server, session);
-  RegisterLinkedItemTools(*server, session);
-  RegisterCollectionTools(*server, session);
-  RegisterScreenTools(*server, session);
-  RegisterQuizTools(*server, session);
-  RegisterBadgeTools(*server, session);
-  RegisterMediaTools(*server, session);
-  RegisterUploadedFileTools(*server, session);
-  RegisterCodeTools(*server, session);
-  RegisterAccountTools(*server, session);
-  RegisterMapTools(*server, session);
-  RegisterResources(*server, session);
-  RegisterDoctorTools(*server, buildinfo::Version());
+  // The session, the tools and the resources are made when a client first lists or calls
+  // anything: a connection that only initializes does not pay for 182 tool declarations.
+  server->AddLater([](Server& s) {
+    auto session = std::make_shared<Session>();
+    RegisterConfigTools(s, session);
+    RegisterProjectTools(s, session);
+    RegisterProjectTabTools(s, session);
+    RegisterLinkedItemTools(s, session);
+    RegisterCollectionTools(s, session);
+    RegisterScreenTools(s, session);
+    RegisterQuizTools(s, session);
+    RegisterBadgeTools(s, session);
+    RegisterMediaTools(s, session);
+    RegisterUploadedFileTools(s, session);
+    RegisterCodeTools(s, session);
+    RegisterAccountTools(s, session);
+    RegisterMapTools(s, session);
+    RegisterResources(s, session);
+    RegisterDoctorTools(s, buildinfo::Version());
+  });
   return server;
 }
 

@@ -9,7 +9,8 @@ namespace trovik::mcp {
 
 // The server named "TROVIK" with the program's version, announcing tool list changes and
 // resource subscription, with one empty Session and every tool family and resource registered
-// (order in serve.cc; clients see the tools sorted by name).
+// when a client first needs a tool or resource (Server::AddLater; order in serve.cc; clients
+// see the tools sorted by name).
 std::unique_ptr<Server> NewServer();
 
 // Builds the server and serves it on standard input and output until the input ends or SIGINT

@@ -75,11 +75,13 @@
 // IDDeclaration, RequireIDs and the other helpers of tool_helpers.h.
 //
 // Rows that contradict themselves are programming errors, thrown as std::logic_error while the
-// server is built, before it serves: a described tool without its operation, a create or update
-// without a fields description, a delete with `language` whose operation ignores languages, a
-// reorder without its ID array or base, or whose description does not say "<base>-based", a
-// `describe` entry naming no parameter of its tool, and a text given to a tool that has no use
-// for it (a fields description on a get, ...).
+// tools are registered (`trovik mcp serve` registers them on the first request that needs one
+// and answers that request with the error, so every test that lists the tools shows it): a
+// described tool without its operation, a create or update without a fields description, a
+// delete with `language` whose operation ignores languages, a reorder without its ID array or
+// base, or whose description does not say "<base>-based", a `describe` entry naming no
+// parameter of its tool, and a text given to a tool that has no use for it (a fields
+// description on a get, ...).
 #pragma once
 
 #include <functional>

@@ -286,6 +286,28 @@ struct Registry {
     std::lock_guard lock(listings_mu);
     slot.reset();
   }
+
+  // Registrations left for the first request that needs a tool or a resource (AddLater), each
+  // bound to its server.
+  std::mutex later_mu;
+  std::vector<std::function<void()>> later;   // guarded by later_mu
+  std::optional<std::string> later_failure;  // guarded by later_mu
+
+  // Runs the registrations left for later, once. Throws an internal error holding the failure
+  // of one, then and on every later request: what it left half registered is never served.
+  void RunLater() {
+    std::lock_guard lock(later_mu);
+    if (!later.empty() && !later_failure) {
+      std::vector<std::function<void()>> pending = std::move(later);
+      later.clear();
+      try {
+        for (const std::function<void()>& add : pending) add();
+      } catch (...) {
+        later_failure = CurrentExceptionText("registering tools and resources failed");
+      }
+    }
+    if (later_failure) throw RpcError(jsonrpc::kInternalError, *later_failure);
+  }
 };
 
 }  // namespace
@@ -300,6 +322,14 @@ Server::Server(ServerInfo info, ServerOptions options) : impl_(std::make_unique<
 }
 
 Server::~Server() = default;
+
+void Server::AddLater(std::function<void(Server&)> registration) {
+  if (!registration) throw Error("mcp: a registration left for later needs a function");
+  Registry& registry = *impl_->registry;
+  std::lock_guard lock(registry.later_mu);
+  // Run only while this server serves (on the reader of a connection), so the server is there.
+  registry.later.push_back([this, registration = std::move(registration)] { registration(*this); });
+}
 
 void Server::AddTool(Tool tool) {
   if (tool.name.empty()) throw Error("mcp: a tool needs a name");
@@ -405,7 +435,7 @@ struct PendingAsk {
 // the client.
 class Connection : public ClientLink, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(std::shared_ptr<const Registry> registry, std::unique_ptr<LineReader> reader,
+  Connection(std::shared_ptr<Registry> registry, std::unique_ptr<LineReader> reader,
              std::unique_ptr<LineWriter> writer)
       : registry_(std::move(registry)),
         options_(registry_->options),
@@ -657,18 +687,18 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
       Answer(origin, m.id, json::Value::object());
     } else if (method == "tools/list") {
       RejectCursor(params);
-      const Registry& r = *registry_;
+      const Registry& r = Registered();
       AnswerText(origin, m.id, r.Listing(r.tools_list, [&] { return ToolsListText(r.tools); }));
     } else if (method == "tools/call") {
       CallTool(m.id, params, origin);
     } else if (method == "resources/list") {
       RejectCursor(params);
-      const Registry& r = *registry_;
+      const Registry& r = Registered();
       AnswerText(origin, m.id,
                  r.Listing(r.resources_list, [&] { return ResourcesListText(r.resources); }));
     } else if (method == "resources/templates/list") {
       RejectCursor(params);
-      const Registry& r = *registry_;
+      const Registry& r = Registered();
       AnswerText(origin, m.id,
                  r.Listing(r.templates_list, [&] { return TemplatesListText(r.templates); }));
     } else if (method == "resources/read") {
@@ -684,6 +714,7 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
 
   void CallTool(const json::Value& id, const json::Value& params, const Origin& origin) {
     const std::string name = RequireStringParam(params, "name");
+    Registered();
     const auto it = registry_->tools.find(name);
     if (it == registry_->tools.end()) {
       throw RpcError(jsonrpc::kInvalidParams, "Unknown tool: " + name);
@@ -709,6 +740,7 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   void ReadResource(const json::Value& id, const json::Value& params, const Origin& origin) {
     ResourceRequest request;
     request.uri = RequireStringParam(params, "uri");
+    Registered();
     const ResourceReader* reader = nullptr;
     for (const Resource& r : registry_->resources) {
       if (r.uri == request.uri) {
@@ -743,6 +775,13 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
       }
     };
     Enqueue(std::move(call));
+  }
+
+  // The registry with every registration left for later done (Server::AddLater); throws an
+  // internal error when one failed.
+  const Registry& Registered() {
+    registry_->RunLater();
+    return *registry_;
   }
 
   // ---- Calls in flight ----
@@ -869,7 +908,7 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     reader_->Wake();
   }
 
-  const std::shared_ptr<const Registry> registry_;
+  const std::shared_ptr<Registry> registry_;
   const ServerOptions& options_;
   const std::unique_ptr<LineReader> reader_;
   const std::unique_ptr<LineWriter> writer_;

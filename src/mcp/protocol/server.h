@@ -298,6 +298,14 @@ class Server {
   void AddResource(Resource resource);
   void AddResourceTemplate(ResourceTemplate resource_template);
 
+  // Registration left for when a client first needs a tool or a resource: `registration` runs
+  // once, on the reader of the connection, before the first tools/list, tools/call or
+  // resources/list, templates/list or read is answered, and registers through the functions
+  // above. A connection that only initializes and pings never pays for it. Should it throw
+  // (a programming error), that request and every later one needing tools or resources are
+  // answered -32603 with its message.
+  void AddLater(std::function<void(Server&)> registration);
+
   // Serves messages from `in` until it ends, then waits for the calls in progress and returns
   // kEndOfInput. Throws trovik::Error when reading or writing fails (after the calls in
   // progress have finished).

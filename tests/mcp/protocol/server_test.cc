@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -255,6 +256,84 @@ TEST(ServerToolListTest, ARegistrationAfterServingShowsInTheNextListing) {
   EXPECT_THAT(names("resources/list", "resources", "uri"), ElementsAre("x://one", "x://two"));
   EXPECT_THAT(names("resources/templates/list", "resourceTemplates", "uriTemplate"),
               ElementsAre("x://one/{id}", "x://two/{id}"));
+}
+
+// A registration left for later runs once, when a request first needs a tool or a resource;
+// the handshake and pings never run it.
+TEST(ServerRegistrationTest, RegistrationLeftForLaterRunsOnceWhenFirstNeeded) {
+  const std::string initialize =
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+      "\n"
+      R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":"p","method":"ping"})"
+      "\n";
+  // Each request that needs the registry, and what its answer shows of the late registration.
+  struct Need {
+    std::string request;
+    std::string shows;
+  } needs[] = {
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})", R"("name":"late_tool")"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"late_tool"}})",
+       R"("text":"from late_tool")"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})", R"("uri":"x://late")"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"resources/templates/list"})",
+       R"("uriTemplate":"x://late/{id}")"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"x://late/7"}})",
+       R"("text":"late 7")"},
+  };
+  for (const Need& need : needs) {
+    SCOPED_TRACE(need.request);
+    Server server({.name = "s", .version = "1"});
+    int runs = 0;
+    server.AddLater([&runs](Server& s) {
+      ++runs;
+      s.AddTool({.name = "late_tool",
+                 .handler = [](const Arguments&) { return TextResult("from late_tool"); }});
+      const auto read = [](const ResourceRequest& r) {
+        return std::vector<ResourceContents>{{r.uri, "", "late " + r.variables.at("id")}};
+      };
+      s.AddResource({.uri = "x://late", .name = "Late", .read = read});
+      s.AddResourceTemplate({.uri_template = "x://late/{id}", .name = "Late", .read = read});
+    });
+    const auto serve = [&server](const std::string& input) {
+      std::istringstream in(input);
+      std::ostringstream out;
+      server.Serve(in, out);
+      return out.str();
+    };
+
+    const std::string hello = serve(initialize);
+    EXPECT_EQ(std::count(hello.begin(), hello.end(), '\n'), 2) << hello;
+    EXPECT_EQ(runs, 0);
+    const std::string first = serve(need.request + "\n");
+    EXPECT_EQ(runs, 1);
+    EXPECT_THAT(first, HasSubstr(need.shows));
+    EXPECT_EQ(serve(need.request + "\n" + need.request + "\n"), first + first);
+    EXPECT_EQ(runs, 1);
+  }
+}
+
+// A registration that fails is a programming error: each request that needs what it should have
+// registered is answered with it, the rest of the protocol goes on.
+TEST(ServerRegistrationTest, AFailedRegistrationAnswersEveryRequestThatNeedsIt) {
+  Server server({.name = "s", .version = "1"});
+  server.AddLater([](Server& s) {
+    s.AddTool({.name = "half", .handler = [](const Arguments&) { return TextResult(""); }});
+    throw std::logic_error("tool family row: get_thing: no description of id");
+  });
+  std::istringstream in(
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n"
+      R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n"
+      R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"half"}})" "\n"
+      R"({"jsonrpc":"2.0","id":4,"method":"resources/read","params":{"uri":"x://a"}})" "\n");
+  std::ostringstream out;
+  EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+  const std::string error = R"(,"error":{"code":-32603,"message":"tool family row: get_thing: no description of id"}})";
+  EXPECT_EQ(out.str(), R"({"jsonrpc":"2.0","id":1)" + error + "\n" +
+                           R"({"jsonrpc":"2.0","id":2,"result":{}})" "\n" +
+                           R"({"jsonrpc":"2.0","id":3)" + error + "\n" +
+                           R"({"jsonrpc":"2.0","id":4)" + error + "\n");
 }
 
 TEST(ServerRegistrationTest, RefusesRepeatedNamesAndMissingHandlers) {
