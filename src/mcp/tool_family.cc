@@ -40,7 +40,8 @@ struct Made {
   SessionPtr session;
   Verb verb;
   const ToolSpec* spec;
-  std::vector<IDParam> id_params;  // the parents, then the item where the verb has one
+  // The parents, then the item where the verb has one: shared by the family's tools.
+  std::shared_ptr<const std::vector<IDParam>> id_params;
   std::string failure;             // "getting quiz answer"
 };
 
@@ -97,6 +98,7 @@ std::vector<Param> Declare(const ToolFamily& family, const VerbRow& v,
                            const std::vector<IDParam>& ids, const std::string& tool) {
   const ToolSpec& spec = family.*v.spec;
   std::vector<Param> params;
+  params.reserve(ids.size() + 2);  // the IDs and at most two more (paging)
   for (const IDParam& id : ids) params.push_back(IDDeclaration(id));
   switch (v.verb) {
     case Verb::kList:
@@ -148,7 +150,7 @@ json::Value ListAnswerValue(const api::ListResult& list, const ToolFamily& famil
 ToolResult Handle(const Made& made, const std::string& tool, const Arguments& args) {
   const ToolFamily& family = *made.family;
   const api::FamilyOps& ops = family.ops;
-  ToolCall call{.args = args, .ids = RequireIDs(args, made.id_params, family.id_check)};
+  ToolCall call{.args = args, .ids = RequireIDs(args, *made.id_params, family.id_check)};
   const api::IDs ids = call.ids;  // call.ids is const: the span stays valid
 
   // Only a row with a step of its own pays for a copy of the body it may change.
@@ -205,6 +207,11 @@ void AddToolFamily(Server& server, const SessionPtr& session, ToolFamily family)
   if (family.words.singular.empty()) family.words.singular = Words(family.names.singular);
   if (family.words.plural.empty()) family.words.plural = Words(family.names.plural);
   const auto shared = std::make_shared<const ToolFamily>(std::move(family));
+  // The IDs the tools read, listed once for the whole family.
+  const std::shared_ptr<const std::vector<IDParam>> parents(shared, &shared->parents);
+  std::vector<IDParam> parents_and_item = shared->parents;
+  parents_and_item.push_back(shared->item);
+  const auto with_item = std::make_shared<const std::vector<IDParam>>(std::move(parents_and_item));
 
   for (const VerbRow& v : kVerbs) {
     const ToolSpec& spec = (*shared).*v.spec;
@@ -216,8 +223,7 @@ void AddToolFamily(Server& server, const SessionPtr& session, ToolFamily family)
     CheckSpec(*shared, v, name);
 
     Made made{.family = shared, .session = session, .verb = v.verb, .spec = &spec};
-    made.id_params = shared->parents;
-    if (v.item) made.id_params.push_back(shared->item);
+    made.id_params = v.item ? with_item : parents;
     made.failure = !spec.failure.empty()
                        ? spec.failure
                        : std::string(v.failure_verb) + " " +
@@ -226,7 +232,7 @@ void AddToolFamily(Server& server, const SessionPtr& session, ToolFamily family)
     Tool tool{
         .name = name,
         .description = spec.description,
-        .params = Declare(*shared, v, made.id_params, name),
+        .params = Declare(*shared, v, *made.id_params, name),
         .handler = [made = std::move(made), name](const Arguments& args) {
           return Handle(made, name, args);
         },

@@ -150,7 +150,16 @@ void AppendToolJson(std::string& out, const Tool& tool) {
 
 // The result of tools/list: {"tools":[...]} in the order of `tools` (by name).
 std::string ToolsListText(const std::map<std::string, Tool>& tools) {
-  std::string out = R"({"tools":[)";
+  // Sized once, a little over (escapes aside): growing 100 KB by doubling copies it again and
+  // again.
+  size_t size = 16;
+  for (const auto& [name, tool] : tools) {
+    size += 200 + name.size() + tool.description.size();
+    for (const Param& p : tool.params) size += 48 + 2 * p.name.size() + p.description.size();
+  }
+  std::string out;
+  out.reserve(size);
+  out += R"({"tools":[)";
   bool first = true;
   for (const auto& [name, tool] : tools) {
     if (!first) out += ',';
