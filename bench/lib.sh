@@ -15,6 +15,10 @@
 #   bench_faults NAME CMD...  the page faults of each command (/usr/bin/time -v, median of 5)
 #   bench_peak_rss NAME CMD   median peak resident set size (/usr/bin/time -v, 5 runs) of a shell
 #                             command; with GOAL_MB=x, checked against x megabytes
+#   bench_instructions NAME CMD  instructions a shell command line executes, the dynamic
+#                             loader's included (callgrind's "Collected", median of 3 runs:
+#                             threads make it move by a few hundred); with GOAL_M=x, checked
+#                             against x million
 #
 # Environment: ROUNDS (alternating rounds, default 40), RUNS (runs per command per round,
 # default 5), WARMUP (default 2), SHELL_MODE=1 to run commands through a shell (needed for
@@ -142,6 +146,25 @@ bench_peak_rss() {
   line=$(awk -v kb="$median" -v n="$name" -v c="$cmd" -v goal="${GOAL_MB:-}" 'BEGIN {
     verdict = goal == "" ? "" : sprintf("  [goal <= %s MB: %s]", goal, kb / 1024 <= goal ? "met" : "MISSED")
     printf "%10s  peak RSS %7.1f MB%s  %s", n, kb / 1024, verdict, c }')
+  echo "$line"
+  echo "$line" >>"$scratch/table"
+}
+
+bench_instructions() {
+  command -v valgrind >/dev/null || { echo "bench: valgrind is not installed" >&2; exit 1; }
+  local name=$1 cmd=$2 i n=()
+  for i in 1 2 3; do
+    n+=("$(eval "valgrind --tool=callgrind --callgrind-out-file=/dev/null $cmd" 2>&1 >/dev/null |
+             sed -nE 's/.*Collected : ([0-9]+).*/\1/p')")
+  done
+  local median
+  median=$(printf '%s\n' "${n[@]}" | sort -n | sed -n 2p)
+  [[ -n $median ]] || { echo "bench: callgrind counted nothing for $cmd" >&2; exit 1; }
+  local line
+  line=$(awk -v n="$name" -v c="$cmd" -v count="$median" -v goal="${GOAL_M:-}" 'BEGIN {
+    m = count / 1e6
+    verdict = goal == "" ? "" : sprintf("  [goal <= %s M: %s]", goal, m <= goal ? "met" : "MISSED")
+    printf "%10s  instructions %7.2f M%s  %s", n, m, verdict, c }')
   echo "$line"
   echo "$line" >>"$scratch/table"
 }
