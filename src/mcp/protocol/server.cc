@@ -457,13 +457,6 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   // request. Rethrows a read failure and throws when the output failed (unless a stop was
   // requested, which is how such failures usually come about).
   StopReason Run() {
-    const int worker_count = options_.workers > 0 ? options_.workers : 1;
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(worker_count));
-    for (int i = 0; i < worker_count; ++i) {
-      workers.emplace_back([self = shared_from_this()] { self->WorkLoop(); });
-    }
-
     std::exception_ptr read_failure;
     try {
       ReadLoop();
@@ -474,13 +467,13 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     CloseAsks("the client connection ended before it answered");
     // The queued calls still run, as the client expects an answer to each.
     queue_.Close();
-    if (!WaitForWorkers(worker_count)) {
+    if (!WaitForWorkers(static_cast<int>(workers_.size()))) {
       silenced_ = true;
       queue_.Cancel();
-      for (std::thread& t : workers) t.detach();
+      for (std::thread& t : workers_) t.detach();
       return StopReason::kSignalCallsAbandoned;
     }
-    for (std::thread& t : workers) t.join();
+    for (std::thread& t : workers_) t.join();
 
     if (stop_requested_) return StopReason::kSignal;
     if (read_failure) std::rethrow_exception(read_failure);
@@ -804,6 +797,7 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   }
 
   void Enqueue(CallPtr call) {
+    StartWorkers();
     {
       std::lock_guard lock(calls_mu_);
       in_flight_.emplace(call->key, call);
@@ -839,6 +833,17 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   }
 
   // ---- Workers ----
+
+  // The pool, started by the first call: a connection that only lists never needs it. The
+  // reader's alone.
+  void StartWorkers() {
+    if (!workers_.empty()) return;
+    const int count = options_.workers > 0 ? options_.workers : 1;
+    workers_.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      workers_.emplace_back([self = shared_from_this()] { self->WorkLoop(); });
+    }
+  }
 
   void WorkLoop() {
     while (std::optional<CallPtr> call = queue_.Pop()) {
@@ -922,6 +927,7 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   const std::unique_ptr<LineReader> reader_;
   const std::unique_ptr<LineWriter> writer_;
   WorkQueue<CallPtr> queue_;
+  std::vector<std::thread> workers_;  // started by the first call; the reader's alone
   std::string protocol_version_;  // agreed by initialize; the reader's alone
 
   std::mutex calls_mu_;
