@@ -262,7 +262,7 @@ TEST(ServerToolListTest, ARegistrationAfterServingShowsInTheNextListing) {
 // the handshake and pings never run it.
 TEST(ServerRegistrationTest, RegistrationLeftForLaterRunsOnceWhenFirstNeeded) {
   const std::string initialize =
-      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"c","version":"1"}}})"
       "\n"
       R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
       "\n"
@@ -304,6 +304,7 @@ TEST(ServerRegistrationTest, RegistrationLeftForLaterRunsOnceWhenFirstNeeded) {
     };
 
     const std::string hello = serve(initialize);
+    EXPECT_THAT(hello, HasSubstr(R"("id":0,"result":{)"));
     EXPECT_EQ(std::count(hello.begin(), hello.end(), '\n'), 2) << hello;
     EXPECT_EQ(runs, 0);
     const std::string first = serve(need.request + "\n");
