@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,18 +141,29 @@ bool StreamLineWriter::Write(std::string_view line) {
 }
 
 bool FdLineWriter::Write(std::string_view line) {
-  std::string data;
-  data.reserve(line.size() + 1);
-  data.append(line);
-  data.push_back('\n');
+  // The line and its "\n" go out together without copying the line first (a tool list is over
+  // 100 KB); a pipe may take them in several pieces.
+  static const char kNewline = '\n';
+  iovec parts[2] = {{const_cast<char*>(line.data()), line.size()},
+                    {const_cast<char*>(&kNewline), 1}};
+  iovec* next = parts;
+  int left = 2;
 
   std::lock_guard lock(mu_);
   if (failed_) return false;
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd_, data.data() + done, data.size() - done);
+  while (left > 0) {
+    const ssize_t n = writev(fd_, next, left);
     if (n > 0) {
-      done += static_cast<size_t>(n);
+      auto done = static_cast<size_t>(n);
+      while (left > 0 && done >= next->iov_len) {
+        done -= next->iov_len;
+        ++next;
+        --left;
+      }
+      if (left > 0) {
+        next->iov_base = static_cast<char*>(next->iov_base) + done;
+        next->iov_len -= done;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -111,5 +111,31 @@ TEST(FdLineWriterTest, WritesWholeLinesAndReportsAClosedOutput) {
   close(fds[1]);
 }
 
+// A line longer than a pipe holds goes out in pieces as the reader drains it, the piece
+// boundary falling inside the line or right at its end, and arrives whole with its "\n".
+TEST(FdLineWriterTest, ALineLongerThanThePipeArrivesWhole) {
+  for (const size_t size : {size_t{3} << 16, size_t{200'001}}) {
+    SCOPED_TRACE(size);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    std::string line(size, 'x');
+    for (size_t i = 0; i < size; i += 1009) line[i] = static_cast<char>('a' + i % 26);
+    std::string received;
+    std::thread reader([&] {
+      char buffer[4096];
+      for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    });
+    {
+      FdLineWriter writer(fds[1]);
+      EXPECT_TRUE(writer.Write(line));
+      EXPECT_TRUE(writer.Write("next"));
+    }
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    EXPECT_TRUE(received == line + "\nnext\n") << received.size() << " bytes";
+  }
+}
+
 }  // namespace
 }  // namespace trovik::mcp
