@@ -4,8 +4,8 @@
 #   1. `initialize` only: goal <= 4.0 M instructions;
 #   2. `initialize`, then `tools/list` (every tool with its schema, about 110 KB): goal <= 8.0 M.
 # Instructions with callgrind (the dynamic loader's included; the same from run to run, whatever
-# the machine's load), then wall times with hyperfine against a dynamic C hello-world. No
-# account and no network: neither answer needs one.
+# the machine's load), then wall times with hyperfine against a dynamic C hello-world, both run
+# through sh. No account and no network: neither answer needs one.
 #
 #   bench/mcp_start.sh [build-dir] [program]   (defaults: build, <build-dir>/trovik)
 # Environment: ROUNDS, RUNS, WARMUP (see bench/lib.sh).
@@ -35,8 +35,12 @@ LINES
 GOAL_M=4.0 bench_instructions init "$trovik mcp serve <$init"
 GOAL_M=8.0 bench_instructions list "$trovik mcp serve <$list"
 
-SHELL_MODE=1 bench_compare init "$hello" "$trovik mcp serve <$init >/dev/null"
-SHELL_MODE=1 bench_compare list "$hello" "$trovik mcp serve <$list >/dev/null"
+# Wall times: each command runs through `sh -c` for its redirections, the reference too (the
+# hello-world fed and drained alike). hyperfine then starts no shell of its own and subtracts
+# nothing, so the times include one start of sh; with its shell mode the hello-world came out
+# at zero.
+bench_compare init "sh -c '$hello <$init >/dev/null'" "sh -c '$trovik mcp serve <$init >/dev/null'"
+bench_compare list "sh -c '$hello <$list >/dev/null'" "sh -c '$trovik mcp serve <$list >/dev/null'"
 
 echo
 echo "== summary ($(uptime))"
