@@ -297,8 +297,8 @@ struct Registry {
   }
 
   // Registrations left for the first request that needs a tool or a resource (AddLater), each
-  // bound to its server.
-  std::mutex later_mu;
+  // bound to its server. Recursive: a registration may leave one more for later.
+  std::recursive_mutex later_mu;
   std::vector<std::function<void()>> later;   // guarded by later_mu
   std::optional<std::string> later_failure;  // guarded by later_mu
 
@@ -306,7 +306,7 @@ struct Registry {
   // of one, then and on every later request: what it left half registered is never served.
   void RunLater() {
     std::lock_guard lock(later_mu);
-    if (!later.empty() && !later_failure) {
+    while (!later.empty() && !later_failure) {
       std::vector<std::function<void()>> pending = std::move(later);
       later.clear();
       try {

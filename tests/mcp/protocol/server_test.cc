@@ -294,7 +294,10 @@ TEST(ServerRegistrationTest, RegistrationLeftForLaterRunsOnceWhenFirstNeeded) {
         return std::vector<ResourceContents>{{r.uri, "", "late " + r.variables.at("id")}};
       };
       s.AddResource({.uri = "x://late", .name = "Late", .read = read});
-      s.AddResourceTemplate({.uri_template = "x://late/{id}", .name = "Late", .read = read});
+      // A registration may leave a part of its own for later: it runs before the same answer.
+      s.AddLater([read](Server& again) {
+        again.AddResourceTemplate({.uri_template = "x://late/{id}", .name = "Late", .read = read});
+      });
     });
     const auto serve = [&server](const std::string& input) {
       std::istringstream in(input);
