@@ -18,6 +18,14 @@ void ValidateEnum(std::string_view label, std::string_view value, api::ValueList
   throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::JoinValues(allowed)));
 }
 
+void RequireNotEmpty(std::string_view flag, std::string_view value) {
+  if (value.empty()) throw Error(text::Sprintf("--%s is required", flag));
+}
+
+void RequireNotBlank(std::string_view flag, std::string_view value) {
+  if (text::TrimSpace(value).empty()) throw Error(text::Sprintf("--%s must not be empty", flag));
+}
+
 void RequirePositiveIntFlag(std::string_view flag, int64_t value) {
   if (value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
 }

@@ -11,6 +11,8 @@
 //
 // Failure texts:
 //   invalid <label> "<value>" (valid: a, b, c)
+//   --<flag> is required
+//   --<flag> must not be empty
 //   --<flag> must be between <min> and <max>; got <value>
 //   invalid --<flag> "<text>": must be an integer
 //   --<flag> must be a positive integer
@@ -32,6 +34,15 @@ namespace trovik::cli {
 // throws "invalid <label> "<value>" (valid: a, b, c)"; the label is worded by the caller
 // ("tour mode", "--linked-type").
 void ValidateEnum(std::string_view label, std::string_view value, api::ValueList allowed);
+
+// ---- Texts that must be there ----
+
+// Throws "--<flag> is required" when the value is empty.
+void RequireNotEmpty(std::string_view flag, std::string_view value);
+
+// Throws "--<flag> must not be empty" when the value is empty or blank (the value is sent as
+// typed, blanks around it included).
+void RequireNotBlank(std::string_view flag, std::string_view value);
 
 // ---- IDs given as flags ----
 
