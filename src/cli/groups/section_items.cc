@@ -223,20 +223,13 @@ CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
   return family;
 }
 
+// An empty body is sent too: the platform makes an item with its defaults.
 CommandPtr NewSubItemAddCmd(RunState& run, const CommandFamily& family, const SubItemKind& kind) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
-      {.use = "add",
-       .short_help = text::Sprintf("Add a %s item", kind.group),
-       .example = std::string(kind.examples.add),
-       .build = [flags = kind.flags](Command& self) { flags->Declare(self, WriteVerb::kCreate); }},
-      [&run, &kind, create = family.ops.create](Command& command, api::IDs ids, const Args&) {
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        kind.flags->AddGiven(command, WriteVerb::kCreate, language, body);
-        // An empty body is sent too: the platform makes an item with its defaults.
-        run.Printer().PrintOne(create(run.Client(), ids, body));
-      });
+  return NewFamilyCreateCmd(run, family,
+                            {.use = "add",
+                             .short_help = text::Sprintf("Add a %s item", kind.group),
+                             .example = std::string(kind.examples.add)},
+                            *kind.flags, {.resolve_language = true});
 }
 
 CommandPtr NewSubItemUpdateCmd(RunState& run, const CommandFamily& family,
