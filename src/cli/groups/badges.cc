@@ -20,17 +20,18 @@ namespace {
 
 using cmdline::Command;
 
-// The flags of add and update. --name is read by hand on both (add requires it); add also
-// writes the title and the list visibility itself, since it always sends them.
+// The flags of add and update. Add sends the name, the title (falling back on the name) and the
+// list visibility on every run, and every other flag when given; update sends the given flags.
 constexpr FlagRow kBadgeRows[] = {
     {.flag = "name",
      .help = "Badge name (internal label; required on add)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .required = true},
     {.flag = "title",
      .help = "Badge title (TranslatedString; defaults to --name on add)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "short-title",
      .help = "Badge short title (TranslatedString)",
      .form = BodyForm::kTranslated},
@@ -46,7 +47,7 @@ constexpr FlagRow kBadgeRows[] = {
      .def = "true",
      .help = "Whether the badge is shown in the badge list before it is earned (server default: "
              "true)",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "badge-media-item-id",
      .kind = RowKind::kInt,
      .help = "Badge image media item (must be an image media item; on update, pass 0 to clear)",
@@ -93,19 +94,15 @@ const FlagTable kBadgeFlags({kBadgeRows});
 
 // The link type of each state, unearned first; the type and the id of a link are independent
 // keys, so nothing ties one to the other.
-void ValidateBadgeLinkTypes(const FlagValues& f) {
+void ValidateBadgeLinkTypes(const Command& command) {
+  const FlagValues f(command);
   ValidateEnum("link type", f.Text("unearned-link-type"), api::BadgeLinkTypes);
   ValidateEnum("link type", f.Text("earned-link-type"), api::BadgeLinkTypes);
 }
 
-// --name when given: refused when blank, sent untrimmed.
-void RequireNonBlankName(const FlagValues& f) {
-  if (text::TrimSpace(f.Text("name")).empty()) throw Error("--name must not be empty");
-}
-
 CommandPtr NewBadgesAddCmd(RunState& run, const CommandFamily& badges) {
-  return NewFamilyCmd(
-      badges, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, badges,
       {.use = "add",
        .short_help = "Add a badge to a badge group",
        .long_help =
@@ -125,28 +122,15 @@ CommandPtr NewBadgesAddCmd(RunState& run, const CommandFamily& badges) {
                   "    --earned-link-type Screen --earned-link-id 99\n\n"
                   "  # First in the group, hidden until earned\n"
                   "  trovik badge-groups badges add 42 --name \"Secret\" --position 0 "
-                  "--visible-on-badge-list=false",
-       .build = [](Command& self) { kBadgeFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        RequireNonBlankName(f);
-        ValidateBadgeLinkTypes(f);
-        const std::string language = ResolveContentLanguage(run);
-        const std::string& name = f.Text("name");
-        json::Value body = json::Value::object();
-        body["name"] = name;
-        body["title"] = Translated(language, f.Text("title").empty() ? name : f.Text("title"));
-        body["visible_on_badge_list"] = f.Bool("visible-on-badge-list");
-        kBadgeFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-        run.Printer().PrintOne(api::CreateBadge(run.Client(), ids[0], body));
-      });
+                  "--visible-on-badge-list=false"},
+      kBadgeFlags,
+      {.not_blank = {"name"}, .before = ValidateBadgeLinkTypes, .resolve_language = true});
 }
 
 CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
-  return NewFamilyCmd(
-      badges, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a badge",
+  return NewFamilyUpdateCmd(
+      run, badges,
+      {.short_help = "Update a badge",
        .example = "  # Rename a badge and give it a new title\n"
                   "  trovik badge-groups badges update 42 7 --name \"Old Town\" --title "
                   "\"Old Town Explorer\"\n\n"
@@ -154,21 +138,17 @@ CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
                   "  trovik badge-groups badges update 42 7 --earned-link-type Screen "
                   "--earned-link-id 100\n\n"
                   "  # Set the French earned body\n"
-                  "  trovik badge-groups badges update 42 7 --lang fr --earned-body \"Bravo !\"",
-       .build = [](Command& self) { kBadgeFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        ValidateBadgeLinkTypes(f);
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        if (f.Given("name")) {
-          RequireNonBlankName(f);
-          body["name"] = f.Text("name");
-        }
-        kBadgeFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        run.Printer().PrintOne(api::UpdateBadge(run.Client(), ids[0], ids[1], body));
-      });
+                  "  trovik badge-groups badges update 42 7 --lang fr --earned-body \"Bravo !\""},
+      kBadgeFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before = ValidateBadgeLinkTypes,
+       // A given name is refused when blank and sent untrimmed; the body holds it exactly when
+       // --name was given.
+       .after =
+           [](const json::Value& body) {
+             if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
+           },
+       .resolve_language = true});
 }
 
 }  // namespace
