@@ -114,17 +114,6 @@ json::Value Translated(std::string_view language, std::string_view text) {
   return value;
 }
 
-void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names) {
-  const std::string_view name = names.name.empty() ? names.title : names.name;
-  const std::string_view title = names.title.empty() ? names.name : names.title;
-  const std::string_view short_title = names.short_title.empty() ? title : names.short_title;
-  body["name"] = std::string(name);
-  body["title"] = Translated(language, title);
-  body["short_title"] = Translated(language, short_title);
-  body["primary_language"] =
-      std::string(names.primary_language.empty() ? language : names.primary_language);
-}
-
 void RequireNameOrTitle(std::string_view name, std::string_view title) {
   if (name.empty() && title.empty()) throw Error("either --name or --title is required");
 }
@@ -138,26 +127,6 @@ void SetBodyKey(json::Value& body, std::string_view key, json::Value value) {
   json::Value& block = body[std::string(key.substr(0, dot))];
   if (!block.is_object()) block = json::Value::object();
   SetBodyKey(block, key.substr(dot + 1), std::move(value));
-}
-
-void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> fields,
-                    std::string_view content_language, json::Value& body, WalkOrder order) {
-  if (!body.is_object()) body = json::Value::object();
-  if (order == WalkOrder::kTable) {
-    for (const BodyField& field : fields) {
-      const Flag* flag = command.LookupFlag(field.flag);
-      if (flag != nullptr && flag->changed()) AddFlagField(*flag, field, content_language, body);
-    }
-    return;
-  }
-  command.VisitChanged([&](const Flag& flag) {
-    for (const BodyField& field : fields) {
-      if (field.flag == flag.name()) {
-        AddFlagField(flag, field, content_language, body);
-        return;
-      }
-    }
-  });
 }
 
 bool AnyFlagChanged(const cmdline::Command& command, std::span<const std::string_view> flags) {

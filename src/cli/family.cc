@@ -206,6 +206,38 @@ std::string WriteLanguage(const RunState& run, const FlagTable& flags, const Com
 
 }  // namespace
 
+api::FamilyOps WithFixedReplies(api::FamilyOps ops, void (*fix)(json::Value& object),
+                                FixedReplies which) {
+  if (ops.list) {
+    ops.list = [list = std::move(ops.list), fix](const api::Client& client, api::IDs ids,
+                                                 const api::Query& query) {
+      api::ListResult result = list(client, ids, query);
+      if (result.items) {
+        for (json::Value& object : *result.items) fix(object);
+      }
+      return result;
+    };
+  }
+  if (ops.get) {
+    ops.get = [get = std::move(ops.get), fix](const api::Client& client, api::IDs ids) {
+      json::Value object = get(client, ids);
+      fix(object);
+      return object;
+    };
+  }
+  if (which == FixedReplies::kReads) return ops;
+  for (api::WriteOp* write : {&ops.create, &ops.update}) {
+    if (!*write) continue;
+    *write = [op = std::move(*write), fix](const api::Client& client, api::IDs ids,
+                                           const json::Value& body) {
+      json::Value object = op(client, ids, body);
+      fix(object);
+      return object;
+    };
+  }
+  return ops;
+}
+
 CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, Command::Spec spec,
                         FamilyRun fn) {
   if (spec.use.empty()) {

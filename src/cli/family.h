@@ -154,6 +154,19 @@ struct CommandFamily {
   cmdline::Command::Spec appears_in;  // no texts on a top-level family: NewAppearsInCmd's
 };
 
+// Which replies WithFixedReplies passes through its fix.
+enum class FixedReplies : uint8_t {
+  kReads,           // the objects list and get read
+  kReadsAndWrites,  // ... and the objects create and update answer
+};
+
+// The operations with the objects they answer completed in place by fix, for a family whose
+// replies the command line completes before printing them (a media item's source, a route's
+// parent key, a project's languages):
+//   .ops = WithFixedReplies(api::MapRouteOps(), FillRouteParent, FixedReplies::kReadsAndWrites)
+api::FamilyOps WithFixedReplies(api::FamilyOps ops, void (*fix)(json::Value& object),
+                                FixedReplies which);
+
 // The commands a group adds besides the generated ones.
 struct FamilyParts {
   std::vector<CommandPtr> writes;  // after get (create, update, ...)

@@ -172,6 +172,12 @@ void ValidateRadiusFlag(const cmdline::Command& command) {
   }
 }
 
+void ValidateGeofenceCentreAndBand(const cmdline::Command& command) {
+  const FlagValues f(command);
+  ValidateGeofenceLatLng(command, f.Float("geofence-lat"), f.Float("geofence-lng"));
+  ValidateAltitudeBand(command, f.Int("altitude-min"), f.Int("altitude-max"));
+}
+
 void RouteGeofenceContent(const cmdline::Command& command, const GeofenceFlags& geofence,
                           json::Value& body) {
   const FlagValues f(command);

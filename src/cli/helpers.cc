@@ -26,6 +26,10 @@ void RequireNotBlank(std::string_view flag, std::string_view value) {
   if (text::TrimSpace(value).empty()) throw Error(text::Sprintf("--%s must not be empty", flag));
 }
 
+void RequireSentNameNotBlank(const json::Value& body) {
+  if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
+}
+
 void RequirePositiveIntFlag(std::string_view flag, int64_t value) {
   if (value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
 }

@@ -44,6 +44,10 @@ void RequireNotEmpty(std::string_view flag, std::string_view value);
 // typed, blanks around it included).
 void RequireNotBlank(std::string_view flag, std::string_view value);
 
+// An update's check of its built body: the name, when the body holds it (--name was given), is
+// not blank (RequireNotBlank).
+void RequireSentNameNotBlank(const json::Value& body);
+
 // ---- IDs given as flags ----
 
 // The value of an ID flag declared as text: a decimal integer above 0. Throws

@@ -205,10 +205,10 @@ CommandPtr FiledNotes(RunState& run) {
                               {.nothing = "nothing to update", .resolve_language = true}))});
 }
 
-// What a new note sends of each row: the names fall back on each other ("short-title" on
-// "title" on "name"), the primary language on the content language, the description only when
-// not empty, the listing switch always (its default when not given), the item number when
-// given, and the layer as create's own converter makes it.
+// What a new note sends of each row (the rows' own behaviour is flag_table_test's): the name and
+// the title fall back on each other, the primary language on the content language, the listing
+// switch is sent always (its default when not given), the item number when given, and the layer
+// as create's own converter makes it, before the given flags.
 constexpr FlagRow kNewNoteRows[] = {
     {.flag = "name", .help = "Note name", .create = OnCreate::kAlways, .fallback = "title"},
     {.flag = "title",
@@ -216,19 +216,7 @@ constexpr FlagRow kNewNoteRows[] = {
      .form = BodyForm::kTranslated,
      .create = OnCreate::kAlways,
      .fallback = "name"},
-    {.flag = "short-title",
-     .help = "Note short title",
-     .form = BodyForm::kTranslated,
-     .create = OnCreate::kAlways,
-     .fallback = "title"},
-    {.flag = "primary-language",
-     .help = "Primary language",
-     .create = OnCreate::kAlways,
-     .fallback = kContentLanguage},
-    {.flag = "description",
-     .help = "Description",
-     .form = BodyForm::kTranslated,
-     .create = OnCreate::kWhenNotEmpty},
+    {.flag = "primary-language", .create = OnCreate::kAlways, .fallback = kContentLanguage},
     {.flag = "visible-on-badge-list",
      .kind = RowKind::kBool,
      .def = "true",
@@ -600,34 +588,29 @@ const Case kCases[] = {
      .requests = {"GET /api/public/account"}},
 
     // ---- A create from a flag table ----
-    {.name = "CreateNamesFallBackAndRowsSendWhatTheySay",
-     .args = {"new-notes", "add", "1", "3", "--title", "T", "--description", "", "--lang", "fr",
-              "--quiet"},
+    {.name = "CreateSendsTheRowsOfCreate",
+     .args = {"new-notes", "add", "1", "3", "--title", "T", "--lang", "fr", "--quiet"},
      .out = "{\n  \"id\": 1,\n  \"name\": \"T\",\n  \"position\": 3,\n  \"primary_language\": "
-            "\"fr\",\n  "
-            "\"short_title\": {\n    \"fr\": \"T\"\n  },\n  \"title\": {\n    \"fr\": "
-            "\"T\"\n  },\n  \"visible_on_badge_list\": true\n}\n",
+            "\"fr\",\n  \"title\": {\n    \"fr\": \"T\"\n  },\n  \"visible_on_badge_list\": "
+            "true\n}\n",
      .requests = {"POST /api/public/shelves/1/books/3/notes {\"name\":\"T\",\"primary_language\":"
-                  "\"fr\",\"short_title\":{\"fr\":\"T\"},\"title\":{\"fr\":\"T\"},"
-                  "\"visible_on_badge_list\":true}"}},
-    {.name = "CreateShortTitleTakesTheTitleNotTheName",
+                  "\"fr\",\"title\":{\"fr\":\"T\"},\"visible_on_badge_list\":true}"}},
+    {.name = "CreateSendsTheGivenFlagsToo",
      .args = {"new-notes", "add", "1", "3", "--name", "N", "--title", "T", "--primary-language",
-              "de", "--description", "D", "--visible-on-badge-list=false", "--map-layer-id", "4",
-              "--item-number", "2", "--lang", "fr", "--jq", "."},
-     .out = "{\"description\":{\"fr\":\"D\"},\"id\":1,\"item_number\":2,\"map_layer_id\":4,"
-            "\"name\":\"N\",\"position\":3,\"primary_language\":\"de\",\"short_title\":{\"fr\":\"T\"},"
-            "\"title\":{\"fr\":\"T\"},\"visible_on_badge_list\":false}\n",
-     .requests = {"POST /api/public/shelves/1/books/3/notes {\"description\":{\"fr\":\"D\"},"
-                  "\"item_number\":2,\"map_layer_id\":4,\"name\":\"N\",\"primary_language\":"
-                  "\"de\",\"short_title\":{\"fr\":\"T\"},\"title\":{\"fr\":\"T\"},"
+              "de", "--visible-on-badge-list=false", "--map-layer-id", "4", "--item-number", "2",
+              "--lang", "fr", "--jq", "."},
+     .out = "{\"id\":1,\"item_number\":2,\"map_layer_id\":4,\"name\":\"N\",\"position\":3,"
+            "\"primary_language\":\"de\",\"title\":{\"fr\":\"T\"},\"visible_on_badge_list\":"
+            "false}\n",
+     .requests = {"POST /api/public/shelves/1/books/3/notes {\"item_number\":2,\"map_layer_id\":4,"
+                  "\"name\":\"N\",\"primary_language\":\"de\",\"title\":{\"fr\":\"T\"},"
                   "\"visible_on_badge_list\":false}"}},
     {.name = "CreateAsksTheLanguageOnceTheChecksPass",
      .args = {"new-notes", "add", "1", "3", "--name", "N", "--jq", ".primary_language"},
      .out = "\"en\"\n",
      .requests = {"GET /api/public/account",
                   "POST /api/public/shelves/1/books/3/notes {\"name\":\"N\",\"primary_language\":"
-                  "\"en\",\"short_title\":{\"en\":\"N\"},\"title\":{\"en\":\"N\"},"
-                  "\"visible_on_badge_list\":true}"}},
+                  "\"en\",\"title\":{\"en\":\"N\"},\"visible_on_badge_list\":true}"}},
     {.name = "CreateBeforeRunsBeforeTheLanguage",
      .args = {"new-notes", "add", "1", "3", "--item-number", "x"},
      .status = 1,

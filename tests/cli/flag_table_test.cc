@@ -54,18 +54,26 @@ constexpr FlagRow kRows[] = {
 };
 const FlagTable kTable({kRows});
 
-// A command of the table for the verb, with the given flags set; returns the body or the error.
-std::string Body(WriteVerb verb, const std::vector<std::pair<std::string, std::string>>& given) {
+// A command of the table for the verb, with the given flags set; returns the body the verb's
+// walks build (create: its own rows first) or the error.
+std::string BodyOf(const FlagTable& table, WriteVerb verb,
+                   const std::vector<std::pair<std::string, std::string>>& given,
+                   WalkOrder order = WalkOrder::kFlagName) {
   Command command(Command::Spec{.use = "x"});
-  kTable.Declare(command, verb);
+  table.Declare(command, verb);
   for (const auto& [name, value] : given) command.SetFlag(name, value);
   json::Value body = json::Value::object();
   try {
-    kTable.AddGiven(command, verb, "fr", body);
+    if (verb == WriteVerb::kCreate) table.AddCreateFields(command, "fr", body);
+    table.AddGiven(command, verb, "fr", body, order);
   } catch (const Error& e) {
     return "error: " + e.message();
   }
   return json::Compact(body);
+}
+
+std::string Body(WriteVerb verb, const std::vector<std::pair<std::string, std::string>>& given) {
+  return BodyOf(kTable, verb, given);
 }
 
 TEST(FlagTable, DeclaresEachVerbsFlags) {
@@ -111,6 +119,13 @@ TEST(FlagTable, WalksWhatEachVerbSends) {
             "error: --size must not be negative");
 }
 
+TEST(FlagTable, TableOrderFailsAtTheFirstRow) {
+  // By name extra-json sorts first; in the table size comes first.
+  EXPECT_EQ(BodyOf(kTable, WriteVerb::kUpdate, {{"extra-json", "{"}, {"size", "-1"}},
+                   WalkOrder::kTable),
+            "error: --size must not be negative");
+}
+
 // What create sends of rows that say their own create behaviour: the names of a titled resource
 // fall back on each other, the primary language on the content language, a description is left
 // out when empty, and a layer is checked by create's own converter.
@@ -145,17 +160,6 @@ constexpr FlagRow kCreateRows[] = {
 };
 const FlagTable kCreateTable({kCreateRows});
 
-// The create body of kCreateTable with the given flags, as both walks of a create build it.
-std::string CreateBody(const std::vector<std::pair<std::string, std::string>>& given) {
-  Command command(Command::Spec{.use = "create"});
-  kCreateTable.Declare(command, WriteVerb::kCreate);
-  for (const auto& [name, value] : given) command.SetFlag(name, value);
-  json::Value body = json::Value::object();
-  kCreateTable.AddCreateFields(command, "fr", body);
-  kCreateTable.AddGiven(command, WriteVerb::kCreate, "fr", body);
-  return json::Compact(body);
-}
-
 TEST(FlagTable, CreateSendsWhatEachRowSays) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> given;
@@ -187,18 +191,13 @@ TEST(FlagTable, CreateSendsWhatEachRowSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    EXPECT_EQ(CreateBody(c.given), c.want);
+    EXPECT_EQ(BodyOf(kCreateTable, WriteVerb::kCreate, c.given), c.want);
   }
 }
 
 TEST(FlagTable, UpdateSendsOnlyTheGivenFlagsOfCreateRows) {
-  Command command(Command::Spec{.use = "update"});
-  kCreateTable.Declare(command, WriteVerb::kUpdate);
-  command.SetFlag("title", "");
-  command.SetFlag("map-layer-id", "4");
-  json::Value body = json::Value::object();
-  kCreateTable.AddGiven(command, WriteVerb::kUpdate, "fr", body);
-  EXPECT_EQ(json::Compact(body), R"({"map_layer_id":"4","title":{"fr":""}})");
+  EXPECT_EQ(BodyOf(kCreateTable, WriteVerb::kUpdate, {{"title", ""}, {"map-layer-id", "4"}}),
+            R"({"map_layer_id":"4","title":{"fr":""}})");
 }
 
 TEST(FlagTable, CreateUsesTheLanguageOnlyWhenItFilesTextUnderIt) {

@@ -12,8 +12,6 @@
 #include "cli/groups/badge_groups.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
@@ -99,12 +97,8 @@ CommandPtr NewBadgeGroupsUpdateCmd(RunState& run, const CommandFamily& family) {
       kBadgeGroupFlags,
       {.nothing = NoFieldsToUpdate("--name"),
        .before = ValidatePrimaryLanguage,
-       // Checked once the content language is settled; the body holds the name exactly when
-       // --name was given.
-       .after =
-           [](const json::Value& body) {
-             if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
-           },
+       // A given name is checked once the content language is settled.
+       .after = RequireSentNameNotBlank,
        .resolve_language = true});
 }
 

@@ -2,7 +2,6 @@
 // earned state (their own texts and optional link), with the badge's triggers below it.
 #include <string>
 
-#include "api/badges.h"
 #include "api/families.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -12,8 +11,6 @@
 #include "cli/groups/badge_groups.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
@@ -142,12 +139,8 @@ CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
       kBadgeFlags,
       {.nothing = NoFieldsToUpdate("--name"),
        .before = ValidateBadgeLinkTypes,
-       // A given name is refused when blank and sent untrimmed; the body holds it exactly when
-       // --name was given.
-       .after =
-           [](const json::Value& body) {
-             if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
-           },
+       // A given name is checked once the content language is settled.
+       .after = RequireSentNameNotBlank,
        .resolve_language = true});
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "api/codes.h"
 #include "api/families.h"
 #include "api/validators.h"
 #include "api/values.h"

@@ -10,8 +10,6 @@
 #include <utility>
 
 #include "api/families.h"
-#include "api/collections.h"
-#include "api/values.h"
 #include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"

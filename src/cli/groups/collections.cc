@@ -16,7 +16,6 @@
 #include "cli/groups/screens.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "text/format.h"
 
 namespace trovik::cli {

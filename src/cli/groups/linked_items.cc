@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/projects.h"
 #include "api/values.h"
 #include "cli/body.h"
 #include "cli/completers.h"
@@ -13,7 +12,6 @@
 #include "cli/groups/projects.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
@@ -48,13 +46,6 @@ void ValidateLinkedItemFlags(const Command& command) {
   ValidateRadiusFlag(command);
 }
 
-// The geofence centre and altitude band, checked last, just before the body is built.
-void ValidateGeofence(const Command& command) {
-  const FlagValues f(command);
-  ValidateGeofenceLatLng(command, f.Float("geofence-lat"), f.Float("geofence-lng"));
-  ValidateAltitudeBand(command, f.Int("altitude-min"), f.Int("altitude-max"));
-}
-
 // After the walk of the given flags: --geofence-content into its block. Unlike collection items,
 // a linked item with no geofence context is refused rather than guessed, and the beacon block
 // wins when both hold keys.
@@ -87,7 +78,7 @@ CommandPtr NewLinkedItemsAddCmd(RunState& run, const CommandFamily& family) {
            [](const Command& command) {
              ValidateLinkedItemFlags(command);
              RequirePositiveIntFlag("item-id", FlagValues(command).Int("item-id"));
-             ValidateGeofence(command);
+             ValidateGeofenceCentreAndBand(command);
            },
        .finish = RouteContent});
 }
@@ -119,7 +110,7 @@ CommandPtr NewLinkedItemsUpdateCmd(RunState& run, const CommandFamily& family) {
                    "--item-type and --item-id must be set together to repoint a linked item");
              }
              if (f.Given("item-id")) RequirePositiveIntFlag("item-id", f.Int("item-id"));
-             ValidateGeofence(command);
+             ValidateGeofenceCentreAndBand(command);
            },
        .finish = RouteContent,
        .keep_stored_settings = true});

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/maps.h"
 #include "cli/body.h"
 #include "cli/commands.h"
 #include "cli/family.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
 #include "cli/groups/maps.h"

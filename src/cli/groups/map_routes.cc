@@ -20,19 +20,18 @@ using cmdline::Command;
 // its parent's own key filled from that link when it lacks one, so scripts can read
 // "collection_id" or "story_section_id" whichever way the platform answered; a present
 // non-null value is left alone.
-json::Value NormalizeMapRouteLinks(json::Value route) {
-  if (!route.is_object()) return route;
+void FillRouteParent(json::Value& route) {
+  if (!route.is_object()) return;
   const auto linked_id = route.find("linked_id");
-  if (linked_id == route.end() || linked_id->is_null()) return route;
+  if (linked_id == route.end() || linked_id->is_null()) return;
   const auto type = route.find("linked_type");
-  if (type == route.end() || !type->is_string()) return route;
+  if (type == route.end() || !type->is_string()) return;
   const char* key = *type == "StorySection" ? "story_section_id"
                     : *type == "Collection" ? "collection_id"
                                             : nullptr;
-  if (key == nullptr) return route;
+  if (key == nullptr) return;
   const auto current = route.find(key);
   if (current == route.end() || current->is_null()) route[key] = *linked_id;
-  return route;
 }
 
 // The geometry as the flag's text, byte for byte (the platform stores GeoJSON or GPX as a
@@ -81,28 +80,6 @@ constexpr FlagRow kRouteRows[] = {
 };
 const FlagTable kRouteFlags({kRouteRows});
 
-// The route operations as the command line uses them: every route read or written is printed
-// with its parent key filled in.
-api::FamilyOps RouteCommandOps() {
-  api::FamilyOps ops = api::MapRouteOps();
-  ops.list = [list = ops.list](const api::Client& client, api::IDs ids, const api::Query& query) {
-    api::ListResult result = list(client, ids, query);
-    if (result.items) {
-      for (json::Value& route : *result.items) route = NormalizeMapRouteLinks(std::move(route));
-    }
-    return result;
-  };
-  ops.get = [get = ops.get](const api::Client& client, api::IDs ids) {
-    return NormalizeMapRouteLinks(get(client, ids));
-  };
-  for (api::WriteOp* write : {&ops.create, &ops.update}) {
-    *write = [op = *write](const api::Client& client, api::IDs ids, const json::Value& body) {
-      return NormalizeMapRouteLinks(op(client, ids, body));
-    };
-  }
-  return ops;
-}
-
 CommandPtr NewMapRoutesCreateCmd(RunState& run, const CommandFamily& routes) {
   return NewFamilyCreateCmd(
       run, routes,
@@ -136,7 +113,8 @@ CommandPtr NewMapRoutesCmd(RunState& run) {
                    .help = "Filter to routes attached to this collection"},
                   {.name = "story-section-id",
                    .help = "Filter to routes attached to this story section"}},
-      .ops = RouteCommandOps(),
+      .ops = WithFixedReplies(api::MapRouteOps(), FillRouteParent,
+                              FixedReplies::kReadsAndWrites),
       .group = {.use = "map-routes",
                 .short_help =
                     "Manage GeoJSON map routes attached to collections or story sections",
@@ -172,7 +150,9 @@ CommandPtr NewMapRoutesCmd(RunState& run) {
                 "can distinguish a transient outage from a permanent input error."},
            [elevate = api::BindIDs(api::AddMapRouteElevation)](const api::Client& client,
                                                                api::IDs ids) {
-             return NormalizeMapRouteLinks(elevate(client, ids));
+             json::Value route = elevate(client, ids);
+             FillRouteParent(route);
+             return route;
            }))});
 }
 

@@ -138,19 +138,8 @@ api::DeleteOp CheckedDelete(api::DeleteOp remove, api::ObjectOp get) {
 
 // The media operations as the command line uses them: reads fill in "source", deletes check.
 api::FamilyOps MediaCommandOps() {
-  api::FamilyOps ops = api::MediaItemOps();
-  ops.list = [list = ops.list](const api::Client& client, api::IDs ids, const api::Query& query) {
-    api::ListResult result = list(client, ids, query);
-    if (result.items) {
-      for (json::Value& item : *result.items) NormalizeMediaSource(item);
-    }
-    return result;
-  };
-  ops.get = [get = ops.get](const api::Client& client, api::IDs ids) {
-    json::Value item = get(client, ids);
-    NormalizeMediaSource(item);
-    return item;
-  };
+  api::FamilyOps ops =
+      WithFixedReplies(api::MediaItemOps(), NormalizeMediaSource, FixedReplies::kReads);
   ops.remove = CheckedDelete(ops.remove, api::MediaItemOps().get);
   return ops;
 }

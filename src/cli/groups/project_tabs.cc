@@ -3,9 +3,7 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/projects.h"
 #include "api/values.h"
-#include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"

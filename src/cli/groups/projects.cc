@@ -57,11 +57,6 @@ namespace {
 
 using cmdline::Command;
 
-json::Value Normalized(json::Value project) {
-  NormalizeProjectLanguages(project);
-  return project;
-}
-
 // ---- create and update ----
 
 // The help of --subdomain names the domain of published apps.
@@ -235,22 +230,8 @@ CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
 // The project operations as the command line uses them: every project read or written names its
 // languages under both keys, and a delete checks its language first.
 api::FamilyOps ProjectCommandOps() {
-  api::FamilyOps ops = api::ProjectOps();
-  ops.list = [list = ops.list](const api::Client& client, api::IDs ids, const api::Query& query) {
-    api::ListResult result = list(client, ids, query);
-    if (result.items) {
-      for (json::Value& project : *result.items) NormalizeProjectLanguages(project);
-    }
-    return result;
-  };
-  ops.get = [get = ops.get](const api::Client& client, api::IDs ids) {
-    return Normalized(get(client, ids));
-  };
-  for (api::WriteOp* write : {&ops.create, &ops.update}) {
-    *write = [op = *write](const api::Client& client, api::IDs ids, const json::Value& body) {
-      return Normalized(op(client, ids, body));
-    };
-  }
+  api::FamilyOps ops = WithFixedReplies(api::ProjectOps(), NormalizeProjectLanguages,
+                                        FixedReplies::kReadsAndWrites);
   ops.remove = [remove = ops.remove](const api::Client& client, api::IDs ids,
                                      std::string_view language) {
     api::ValidateLanguage(language);

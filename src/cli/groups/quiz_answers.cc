@@ -6,14 +6,12 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/quizzes.h"
 #include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/groups/quizzes.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 
 namespace trovik::cli {
 namespace {

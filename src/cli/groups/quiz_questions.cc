@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "api/families.h"
-#include "api/quizzes.h"
 #include "api/values.h"
 #include "base/error.h"
 #include "cli/body.h"
@@ -14,7 +13,6 @@
 #include "cli/groups/quizzes.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -170,12 +168,8 @@ CommandPtr NewQuestionsUpdateCmd(RunState& run, const CommandFamily& family) {
              ValidateQuizQuestionType(f.Text("question-type"));
              ValidateMaxAttempts(command);
            },
-       // The name is checked once the content language is settled; the body holds it exactly
-       // when --name was given.
-       .after =
-           [](const json::Value& body) {
-             if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
-           },
+       // A given name is checked once the content language is settled.
+       .after = RequireSentNameNotBlank,
        .resolve_language = true});
 }
 

@@ -5,13 +5,11 @@
 
 #include "api/families.h"
 #include "api/languages.h"
-#include "api/quizzes.h"
 #include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 
 namespace trovik::cli {
 namespace {

@@ -22,7 +22,6 @@
 #include "cli/groups/sections.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "cli/value_checks.h"
 #include "text/ascii.h"
 #include "text/format.h"

@@ -14,7 +14,6 @@
 #include "cli/body.h"
 #include "cli/family.h"
 #include "cli/helpers.h"
-#include "cli/root.h"
 #include "cli/value_checks.h"
 #include "text/format.h"
 

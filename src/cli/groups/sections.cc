@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "api/families.h"
-#include "api/screens.h"
 #include "api/values.h"
 #include "cli/body.h"
 #include "cli/family.h"
@@ -20,7 +19,6 @@
 #include "cli/groups/section_items.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "text/format.h"
 
 namespace trovik::cli {

@@ -3,7 +3,6 @@
 // settings block; an update that touches a block sends it whole, merged over the stored one.
 #include <string>
 
-#include "api/badges.h"
 #include "api/families.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -48,13 +47,6 @@ void ValidateTriggerFlags(const Command& command) {
   ValidateRadiusFlag(command);
 }
 
-// The geofence centre and altitude band, checked last, just before the body is built.
-void ValidateGeofence(const Command& command) {
-  const FlagValues f(command);
-  ValidateGeofenceLatLng(command, f.Float("geofence-lat"), f.Float("geofence-lng"));
-  ValidateAltitudeBand(command, f.Int("altitude-min"), f.Int("altitude-max"));
-}
-
 // After the walk of the given flags (the GPS and beacon keys into their blocks):
 // --geofence-content into the block --trigger-type names, or else the one that holds keys.
 void RouteContent(const Command& command, json::Value& body) {
@@ -93,7 +85,7 @@ CommandPtr NewTriggersAddCmd(RunState& run, const CommandFamily& triggers) {
                throw Error(text::Sprintf("beacon triggers require --beacon-distance (one of: %s)",
                                          api::JoinValues(api::BeaconDistances)));
              }
-             ValidateGeofence(command);
+             ValidateGeofenceCentreAndBand(command);
            },
        .finish = RouteContent});
 }
@@ -111,7 +103,7 @@ CommandPtr NewTriggersUpdateCmd(RunState& run, const CommandFamily& triggers) {
        .before =
            [](const Command& command) {
              ValidateTriggerFlags(command);
-             ValidateGeofence(command);
+             ValidateGeofenceCentreAndBand(command);
            },
        .finish = RouteContent,
        .keep_stored_settings = true});

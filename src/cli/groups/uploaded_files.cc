@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "api/families.h"
-#include "api/media.h"
 #include "cli/body.h"
 #include "cli/commands.h"
 #include "cli/family.h"
