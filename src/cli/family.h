@@ -25,14 +25,14 @@
 //                            kAnswerFlags, {.resolve_language = true}),
 //         NewFamilyUpdateCmd(run, answers, {.short_help = "Update an answer"}, kAnswerFlags,
 //                            {.nothing = NoFieldsToUpdate("--correct")}))});
-//   }                                  // "add <quiz-id> <question-id>" ... "update ... <answer-id>"
+//   }                              // "add <quiz-id> <question-id>" ... "update ... <answer-id>"
 //
 //   // Another command of the family: the use line, argument count, completion and parent flags
 //   // come from the row; the run gets the IDs (the parents, then the item for Scope::kItem).
 //   CommandPtr NewPathsSplitCmd(RunState& run, const CommandFamily& paths) {
 //     return NewFamilyCmd(paths, Scope::kItem, {.use = "split", ...},
 //         [&run](Command& command, api::IDs ids, const Args&) {
-//           const auto [map_id, path_id] = NamedIDs<2>(ids);   // never ids[0], ids[1]
+//           const auto [map_id, path_id] = NamedIDs<2>(ids);   // named, not picked by position
 //           ... api::SplitMapPath(run.Client(), map_id, path_id, node) ...
 //         });
 //   }

@@ -141,6 +141,18 @@ struct FlagRow {
   }
 };
 
+// The --primary-language row of a titled resource (collection, screen, quiz, badge group, media
+// item): create sends it on every run, the content language when it is empty; help is create's,
+// which names the resource.
+constexpr FlagRow PrimaryLanguageRow(std::string_view help) {
+  return {.flag = "primary-language",
+          .help = help,
+          .update_help = "Change the primary language (e.g. en, fr; see 'trovik config "
+                         "languages'). Existing translation records are preserved.",
+          .create = OnCreate::kAlways,
+          .fallback = kContentLanguage};
+}
+
 // Tags of flags (cmdline::Flag::tag).
 inline constexpr uint8_t kFlagFromRow = 1;  // declared (or claimed) by a flag table row
 inline constexpr uint8_t kFlagHandled = 2;  // declared outside any table, on purpose

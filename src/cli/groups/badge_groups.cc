@@ -38,14 +38,10 @@ constexpr FlagRow kBadgeGroupRows[] = {
      .form = BodyForm::kTranslated,
      .create = OnCreate::kAlways,
      .fallback = "title"},
-    {.flag = "primary-language",
-     .help = "Primary language for the new badge group (defaults to --lang, which itself "
-             "defaults to the account's 'settings.default_content_language'). Drives which "
-             "locale required translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .create = OnCreate::kAlways,
-     .fallback = kContentLanguage},
+    PrimaryLanguageRow("Primary language for the new badge group (defaults to --lang, which "
+                       "itself defaults to the account's 'settings.default_content_language'). "
+                       "Drives which locale required translated fields are validated against on "
+                       "the server."),
     {.flag = "badge-group-media-item-id",
      .kind = RowKind::kInt,
      .help = "Cover image media item for the group (must be an image media item)",

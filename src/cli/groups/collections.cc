@@ -62,14 +62,10 @@ constexpr FlagRow kCollectionRows[] = {
      .create = OnCreate::kWhenNotEmpty,
      .values = kTourTypes,
      .complete = true},
-    {.flag = "primary-language",
-     .help = "Primary language for the new collection (defaults to --lang, which itself defaults "
-             "to the account's 'settings.default_content_language'). Drives which locale "
-             "required translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .create = OnCreate::kAlways,
-     .fallback = kContentLanguage},
+    PrimaryLanguageRow("Primary language for the new collection (defaults to --lang, which "
+                       "itself defaults to the account's 'settings.default_content_language'). "
+                       "Drives which locale required translated fields are validated against on "
+                       "the server."),
     {.flag = "initial-layout",
      .help = "Initial view a collection opens to (one of: %s). Independent of "
              "--map-view-enabled. With 'map', set --lat/--lng on every stop or the tour opens to "

@@ -94,12 +94,14 @@ CommandPtr NewMapsCmd(RunState& run) {
   // find-path follows appears-in, then the sub-groups.
   return NewFamilyGroup(
       run, maps,
-      {.writes = Commands(NewFamilyCreateCmd(run, maps,
-                                             {.short_help = "Create a new map",
-                                              .example = "  trovik maps create --name \"Campus Map\""},
-                                             kMapFlags, {.required = {"name"}}),
-                          NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
-                                             {.nothing = kNoFieldsToUpdate})),
+      {.writes = Commands(
+           NewFamilyCreateCmd(
+               run, maps,
+               {.short_help = "Create a new map",
+                .example = "  trovik maps create --name \"Campus Map\""},
+               kMapFlags, {.required = {"name"}}),
+           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
+                              {.nothing = kNoFieldsToUpdate})),
        .groups = Commands(
            NewMapsFindPathCmd(run, maps),
            LazyCommand({.use = "layers",

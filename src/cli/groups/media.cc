@@ -296,14 +296,10 @@ constexpr FlagRow kMediaRows[] = {
      .kind = RowKind::kInt,
      .help = "Uploaded file ID of the soundtrack (video media items; sets "
              "soundtrack_uploaded_file_id; must be >= 1)"},
-    {.flag = "primary-language",
-     .help = "Primary language for the new media item (defaults to --lang, which itself defaults "
-             "to the account's 'settings.default_content_language'). Drives which locale "
-             "required translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .create = OnCreate::kAlways,
-     .fallback = kContentLanguage},
+    PrimaryLanguageRow("Primary language for the new media item (defaults to --lang, which "
+                       "itself defaults to the account's 'settings.default_content_language'). "
+                       "Drives which locale required translated fields are validated against on "
+                       "the server."),
     {.flag = "polly-text",
      .help = "Text to convert to speech via Amazon Polly. Setting this (or any --polly-* flag) "
              "flips source to \"polly\" — the server then enqueues a Polly job to render audio "

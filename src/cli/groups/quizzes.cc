@@ -37,14 +37,10 @@ constexpr FlagRow kQuizRows[] = {
      .form = BodyForm::kTranslated,
      .create = OnCreate::kAlways,
      .fallback = "title"},
-    {.flag = "primary-language",
-     .help = "Primary language for the new quiz (defaults to --lang, which itself defaults to the "
-             "account's 'settings.default_content_language'). Drives which locale required "
-             "translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .create = OnCreate::kAlways,
-     .fallback = kContentLanguage},
+    PrimaryLanguageRow("Primary language for the new quiz (defaults to --lang, which itself "
+                       "defaults to the account's 'settings.default_content_language'). Drives "
+                       "which locale required translated fields are validated against on the "
+                       "server."),
 };
 const FlagTable kQuizFlags({kQuizRows});
 

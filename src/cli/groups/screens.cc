@@ -74,14 +74,10 @@ constexpr FlagRow kScreenRows[] = {
      .create = OnCreate::kWhenNotEmpty,
      .values = kHeaderLayouts,
      .complete = true},
-    {.flag = "primary-language",
-     .help = "Primary language for the new screen (defaults to --lang, which itself defaults to "
-             "the account's 'settings.default_content_language'). Drives which locale required "
-             "translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .create = OnCreate::kAlways,
-     .fallback = kContentLanguage},
+    PrimaryLanguageRow("Primary language for the new screen (defaults to --lang, which itself "
+                       "defaults to the account's 'settings.default_content_language'). Drives "
+                       "which locale required translated fields are validated against on the "
+                       "server."),
     {.flag = "cover-image-media-item-id",
      .kind = RowKind::kInt,
      .help = "Cover image media item ID (the default list, feed and tile image). Same flag is "
