@@ -168,6 +168,35 @@ std::string RequireStringParam(const json::Value& params, const char* key) {
                                               " must be a string");
 }
 
+// The object member `key` of a params object, or an invalid-params error.
+const json::Value& RequireObjectParam(const json::Value& params, const char* key) {
+  if (params.is_object()) {
+    const auto it = params.find(key);
+    if (it != params.end() && it->is_object()) return *it;
+  }
+  throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
+                                              " must be an object");
+}
+
+// What `initialize` must carry: the version asked for, what the client can do, and who it is.
+// Checked whole before the session takes any of it. Returns the version and the capabilities.
+std::pair<std::string, json::Value> ReadInitializeParams(const json::Value& params) {
+  std::string version = RequireStringParam(params, "protocolVersion");
+  if (version.empty()) {
+    throw RpcError(jsonrpc::kInvalidParams, "Invalid params: protocolVersion must not be empty");
+  }
+  json::Value capabilities = RequireObjectParam(params, "capabilities");
+  const json::Value& client = RequireObjectParam(params, "clientInfo");
+  for (const char* key : {"name", "version"}) {
+    const auto it = client.find(key);
+    if (it == client.end() || !it->is_string()) {
+      throw RpcError(jsonrpc::kInvalidParams,
+                     std::string("Invalid params: clientInfo.") + key + " must be a string");
+    }
+  }
+  return {std::move(version), std::move(capabilities)};
+}
+
 // Every list is answered whole, so no cursor is ever handed out and none can be valid.
 void RejectCursor(const json::Value& params) {
   if (!params.is_object()) return;
@@ -559,12 +588,11 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
         throw RpcError(jsonrpc::kInvalidRequest,
                        "Invalid Request: initialize must not be part of a batch");
       }
-      protocol_version_ = NegotiateProtocolVersion(RequireStringParam(params, "protocolVersion"));
+      auto [requested, declared] = ReadInitializeParams(params);
+      protocol_version_ = NegotiateProtocolVersion(requested);
       {
         std::lock_guard lock(asks_mu_);
-        const auto declared = params.find("capabilities");
-        client_capabilities_ = declared != params.end() && declared->is_object()
-                                   ? *declared : json::Value::object();
+        client_capabilities_ = std::move(declared);
       }
       json::Value capabilities = {
           {"tools", {{"listChanged", options_.tools_list_changed}}},
