@@ -84,7 +84,13 @@ std::optional<char> ForbiddenHeaderByte(std::string_view value) {
 
 // ---- files and bodies ---------------------------------------------------------------------
 
+void CheckSystemPath(std::string_view op, const std::string& path) {
+  if (path.find('\0') == std::string::npos) return;
+  throw Error(text::Sprintf("%s %q: the path holds a NUL byte", op, path));
+}
+
 std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path) {
+  CheckSystemPath("open", path);
   // O_NONBLOCK so that opening a FIFO does not hang before we can refuse it.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error("open " + path + ": " + ErrnoText(errno));

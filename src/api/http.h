@@ -51,15 +51,22 @@ std::optional<char> ForbiddenHeaderByte(std::string_view value);
 
 // ---- streamed bodies ----------------------------------------------------------------------
 
-// An open regular file read by offset (pread), so a body can be sent again after a redirect
-// and several readers never share a file position.
 // The text of an errno value as our messages write it: "no such file or directory".
 std::string ErrnoText(int err);
 
+// Refuses a path that the system would read cut short: it stops at the first NUL byte, so
+// "/srv/a.png\0.txt" would reach it as /srv/a.png, another file than the one named. Every path
+// that comes from outside passes here before a system call sees it. Throws trovik::Error
+// "<op> <path>: the path holds a NUL byte", the path in double quotes with the NUL as \x00.
+void CheckSystemPath(std::string_view op, const std::string& path);
+
+// An open regular file read by offset (pread), so a body can be sent again after a redirect
+// and several readers never share a file position.
 class ReadableFile {
  public:
   // Opens path for reading; refuses anything but a regular file (a FIFO would block, a device
-  // would never end). Throws trovik::Error "open <path>: <reason>".
+  // would never end) and a path holding a NUL byte (CheckSystemPath). Throws trovik::Error
+  // "open <path>: <reason>".
   static std::shared_ptr<ReadableFile> OpenRegular(const std::string& path);
   ~ReadableFile();
   ReadableFile(const ReadableFile&) = delete;

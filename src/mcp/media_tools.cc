@@ -138,8 +138,15 @@ std::shared_ptr<const api::ReadableFile> OpenAllowedFile(const std::string& path
   const auto open_failure = [](const Error& cause) {
     return Error("uploading file", Error("opening file", cause));
   };
-  const std::string real = RealPath(path);
-  if (real.empty()) throw open_failure(Error("open " + path + ": " + api::ErrnoText(errno)));
+  std::string real;
+  try {
+    api::CheckSystemPath("open", path);  // realpath would judge another file
+    real = RealPath(path);
+    const int err = errno;
+    if (real.empty()) throw Error("open " + path + ": " + api::ErrnoText(err));
+  } catch (const Error& e) {
+    throw open_failure(e);
+  }
   RequireInside(path, real, allowed);
   std::shared_ptr<const api::ReadableFile> file;
   try {

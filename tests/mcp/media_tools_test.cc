@@ -296,6 +296,22 @@ TEST_F(MediaToolsTest, CreateMediaUploadsOnlyRegularFilesInsideTheClientsRoots) 
   EXPECT_EQ(fake_.Requests().size(), 6u);
 }
 
+// The system reads a path up to its first NUL: "photo.png\0.txt" would upload photo.png.
+TEST_F(MediaToolsTest, APathHoldingANulIsRefusedLikeAFileThatCannotBeOpened) {
+  const std::string photo = work_.WriteFile("media/photo.png", "png");
+  const std::string folder = RealPath(work_.path()) + "/media";
+  const std::string refused = "uploading file: opening file: open \"";
+  for (const std::string& path : {photo + std::string(1, '\0') + ".txt",
+                                  folder + std::string(1, '\0') + "/../media/photo.png",
+                                  photo + std::string(1, '\0')}) {
+    std::string shown = path;
+    shown.replace(shown.find('\0'), 1, "\\x00");
+    SCOPED_TRACE(shown);
+    ExpectRefused(Client(), CreateArgs(path), refused + shown + "\": the path holds a NUL byte");
+  }
+  EXPECT_TRUE(fake_.Items("/api/public/uploaded_files").empty());
+}
+
 TEST_F(MediaToolsTest, WithoutRootsTheWorkingDirectoryIsTheAllowedFolder) {
   TempDir other;
   const std::string file = other.WriteFile("a.png", "png");
