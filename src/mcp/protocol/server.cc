@@ -48,6 +48,32 @@ Param ArrayParam(std::string name, std::string description) {
 
 ToolResult TextResult(std::string text) { return {std::move(text), false}; }
 
+namespace {
+
+// The context of the call the thread is serving (CallContext::Current); set by the worker.
+thread_local const CallContext* t_current_call = nullptr;
+
+// Makes a call's context current on this thread for the length of the scope.
+class CurrentCallScope {
+ public:
+  explicit CurrentCallScope(const CallContext& call) : previous_(t_current_call) {
+    t_current_call = &call;
+  }
+  ~CurrentCallScope() { t_current_call = previous_; }
+  CurrentCallScope(const CurrentCallScope&) = delete;
+  CurrentCallScope& operator=(const CurrentCallScope&) = delete;
+
+ private:
+  const CallContext* previous_;
+};
+
+}  // namespace
+
+const CallContext& CallContext::Current() {
+  static const CallContext none;
+  return t_current_call != nullptr ? *t_current_call : none;
+}
+
 json::Value CallContext::AskClient(std::string_view method, const json::Value& params,
                                    std::chrono::milliseconds timeout) const {
   try {
@@ -759,7 +785,9 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     // A call cancelled while it waited in the queue is never run.
     if (!call.cancelled->load(std::memory_order_acquire)) {
       try {
-        answer = call.run(CallContext(call.cancelled, shared_from_this()));
+        const CallContext context(call.cancelled, shared_from_this());
+        const CurrentCallScope current(context);
+        answer = call.run(context);
       } catch (...) {
         answer = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError,
                                       CurrentExceptionText("internal error"));

@@ -530,6 +530,48 @@ TEST(ServerCancellationTest, CancelledCallsAreNeverAnswered) {
   EXPECT_EQ(answers["3"]["result"]["content"][0]["text"], "recorded");
 }
 
+// Code below a handler (the API client of the call) learns of the call's cancellation through
+// the current context, without the handler passing its own down.
+TEST(ServerCancellationTest, TheRunningCallIsTheCurrentOneOnItsWorker) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> saw_cancel{false};
+  Server server({.name = "s", .version = "1"});
+  server.AddTool({.name = "gate", .handler = [&](const Arguments&) {
+                    started = true;
+                    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (!CallContext::Current().Cancelled() &&
+                           std::chrono::steady_clock::now() < give_up) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    saw_cancel = CallContext::Current().Cancelled();
+                    return TextResult("gate finished");
+                  }});
+  server.AddTool({.name = "offers", .handler = [](const Arguments&) {
+                    return TextResult(CallContext::Current().ClientOffers("roots") ? "roots" : "-");
+                  }});
+  const auto call = [](int id, const std::string& tool) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":")" + tool + R"("}})" + "\n";
+  };
+  StagedInput input;
+  input.Add([] { return true; },
+            R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{}},"clientInfo":{"name":"c","version":"1"}}})"
+            "\n" + call(1, "gate"));
+  input.Add([&] { return started.load(); },
+            R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})"
+            "\n" + call(2, "offers"));
+  std::istream in(&input);
+  std::ostringstream out;
+  EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+  EXPECT_TRUE(saw_cancel);
+  EXPECT_THAT(out.str(), HasSubstr(R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"text":"roots","type":"text"}]}})"));
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("gate finished")));
+
+  // Outside a call: never cancelled, nobody to ask.
+  EXPECT_FALSE(CallContext::Current().Cancelled());
+  EXPECT_FALSE(CallContext::Current().ClientOffers("roots"));
+}
+
 // Output collected as it is written, readable while the server still serves.
 class SharedOutput : public std::streambuf {
  public:
