@@ -263,10 +263,6 @@ TEST(ServeProcessTest, AnIncompleteInitializeIsRefusedAndChangesNothing) {
       {R"({"protocolVersion":"2025-03-26","capabilities":{}})", "clientInfo must be an object"},
       {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":"t"})",
        "clientInfo must be an object"},
-      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"version":"1"}})",
-       "clientInfo.name must be a string"},
-      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t"}})",
-       "clientInfo.version must be a string"},
   };
   const auto initialize = [](size_t id, const std::string& params) {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +

@@ -212,14 +212,7 @@ std::pair<std::string, json::Value> ReadInitializeParams(const json::Value& para
     throw RpcError(jsonrpc::kInvalidParams, "Invalid params: protocolVersion must not be empty");
   }
   json::Value capabilities = RequireObjectParam(params, "capabilities");
-  const json::Value& client = RequireObjectParam(params, "clientInfo");
-  for (const char* key : {"name", "version"}) {
-    const auto it = client.find(key);
-    if (it == client.end() || !it->is_string()) {
-      throw RpcError(jsonrpc::kInvalidParams,
-                     std::string("Invalid params: clientInfo.") + key + " must be a string");
-    }
-  }
+  RequireObjectParam(params, "clientInfo");
   return {std::move(version), std::move(capabilities)};
 }
 

@@ -23,7 +23,7 @@
 //
 // Protocol. `initialize` answers the client's protocol version when this server speaks it, else
 // the newest one it speaks; its params must hold a non-empty `protocolVersion`, a
-// `capabilities` object and a `clientInfo` object with a `name` and a `version` (else -32602,
+// `capabilities` object and a `clientInfo` object (else -32602,
 // and nothing of the session changes); `ping`, `tools/list` (sorted by name), `tools/call`,
 // `resources/list`, `resources/templates/list`, `resources/read`, `resources/subscribe` and
 // `resources/unsubscribe` are served. Every list fits on one page, so a list request carrying a
