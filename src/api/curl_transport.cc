@@ -292,10 +292,8 @@ class CurlTransport : public Transport {
       }
       // "Name;" is libcurl's way to send a header with an empty value (an empty API key).
       headers.Append(hdr.value.empty() ? hdr.name + ";" : hdr.name + ": " + hdr.value);
-      std::string lower = hdr.name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-      has_accept |= lower == "accept";
-      has_content_type |= lower == "content-type";
+      has_accept |= EqualFold(hdr.name, "Accept");
+      has_content_type |= EqualFold(hdr.name, "Content-Type");
     }
     // Headers libcurl would add on its own that we do not want on the wire.
     if (!has_accept) headers.Append("Accept:");
