@@ -227,5 +227,27 @@ TEST_F(FailureModes, ABaseURLWithAQueryIsRefused) {
   EXPECT_EQ(Requests(), std::vector<std::string>{});
 }
 
+// A tab or line feed in server text would start a new cell or row of the table, shifting the
+// cells after it; the listing's aligned block has the same trouble with a tab.
+TEST_F(FailureModes, SeparatorsInServerTextKeepTheTable) {
+  fake_.Seed("/api/public/collections",
+             {{"id", 1}, {"name", "Gate\tNorth"}, {"title", {{"en", "Old\ntown"}}}});
+  fake_.Seed("/api/public/collections", {{"id", 2}, {"name", "Walk"}, {"title", {{"en", "x"}}}});
+  RunResult r = Run({"collections", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ID  NAME         TITLE\n"
+            "1   Gate\\tNorth  [en] Old\\ntown\n"
+            "2   Walk         [en] x\n");
+  r = Run({"collections", "get", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "id:        1\n"
+            "name:      Gate\\tNorth\n"
+            "position:  1\n"
+            "title:\n"
+            "  en: Old\ntown\n");
+}
+
 }  // namespace
 }  // namespace trovik::testing
