@@ -149,13 +149,19 @@ std::string URL::Origin() const {
   return scheme + "://" + host + (port.empty() ? "" : ":" + port);
 }
 
+std::optional<char> ForbiddenURLByte(std::string_view url) {
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return c;
+  }
+  return std::nullopt;
+}
+
 URL ParseURL(std::string_view text) {
   auto fail = [&](std::string_view why) -> URL {
     throw Error(text::Sprintf("parse %q: %s", text, why));
   };
-  for (unsigned char c : text) {
-    if (c <= 0x20 || c == 0x7f) return fail("invalid character in URL");
-  }
+  if (ForbiddenURLByte(text)) return fail("invalid character in URL");
   size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return fail("missing protocol scheme");
   std::string_view scheme = text.substr(0, colon);
