@@ -8,20 +8,12 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::api {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
 
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -41,13 +33,7 @@ void CheckScheme(const URL& url) {
 
 // ---- headers ------------------------------------------------------------------------------
 
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+bool EqualFold(std::string_view a, std::string_view b) { return text::EqualFoldAscii(a, b); }
 
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name) {
   for (const Header& h : headers) {
@@ -112,7 +98,7 @@ std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path)
 // "No such file or directory" -> "no such file or directory", as our texts are lower-case.
 std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = Lower(text[0]);
+  if (!text.empty()) text[0] = text::AsciiLower(text[0]);
   return text;
 }
 
@@ -149,7 +135,7 @@ int64_t Request::BodyLength() const {
 }
 
 bool IsCredentialFieldName(std::string_view name) {
-  std::string lower = ToLower(name);
+  std::string lower = text::AsciiLower(name);
   for (std::string_view word : {"signature", "credential", "token", "policy"}) {
     if (lower.find(word) != std::string::npos) return true;
   }
@@ -169,13 +155,19 @@ std::string URL::Origin() const {
   return scheme + "://" + host + (port.empty() ? "" : ":" + port);
 }
 
+std::optional<char> ForbiddenURLByte(std::string_view url) {
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return c;
+  }
+  return std::nullopt;
+}
+
 URL ParseURL(std::string_view text) {
   auto fail = [&](std::string_view why) -> URL {
     throw Error(text::Sprintf("parse %q: %s", text, why));
   };
-  for (unsigned char c : text) {
-    if (c <= 0x20 || c == 0x7f) return fail("invalid character in URL");
-  }
+  if (ForbiddenURLByte(text)) return fail("invalid character in URL");
   size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return fail("missing protocol scheme");
   std::string_view scheme = text.substr(0, colon);
@@ -194,7 +186,7 @@ URL ParseURL(std::string_view text) {
   if (authority.find('@') != std::string_view::npos) return fail("user info is not supported");
 
   URL url;
-  url.scheme = ToLower(scheme);
+  url.scheme = text::AsciiLower(scheme);
   std::string_view host = authority, port;
   if (!authority.empty() && authority[0] == '[') {
     size_t close = authority.find(']');
@@ -215,7 +207,7 @@ URL ParseURL(std::string_view text) {
     if (c < '0' || c > '9') return fail("invalid port");
   }
   if (!port.empty() && std::stoi(std::string(port)) > 65535) return fail("invalid port");
-  url.host = ToLower(host);
+  url.host = text::AsciiLower(host);
   url.port = std::string(port);
   std::string_view target = tail.substr(0, tail.find('#'));
   if (target.empty() || target[0] == '?') {

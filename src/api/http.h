@@ -151,6 +151,11 @@ class Transport {
 };
 
 // The process-wide libcurl transport (thread-safe; libcurl is loaded on its first Send).
+// Every connection it makes speaks TLS 1.2 or newer, and trusts the certificate authorities of
+// the files that SSL_CERT_FILE and SSL_CERT_DIR name, when set, instead of libcurl's own store.
+// A URL or header value it cannot send as it is fails before anything goes out:
+//   "invalid URL %q: it holds the character %q"           (control character, space, DEL)
+//   "invalid header %q: control character or colon in it"
 std::shared_ptr<Transport> DefaultTransport();
 
 // A transport that writes every request and reply to w and forwards to base:
@@ -174,6 +179,10 @@ struct URL {
   std::string Origin() const;
   std::string String() const { return Origin() + target; }
 };
+
+// The first byte of a URL that cannot be sent as it is: a control character (a NUL would cut
+// the URL short where libcurl takes it as a C string), a space or DEL. nullopt when none.
+std::optional<char> ForbiddenURLByte(std::string_view url);
 
 // Parses an absolute URL; throws trovik::Error on anything else (no scheme, no host, a bad
 // port, white space or control characters).

@@ -187,6 +187,32 @@ TEST_F(ClientTest, KeysThatWouldInjectHeadersAreRefusedBeforeSending) {
   EXPECT_EQ(fake_.Requests()[0].Header("X-Api-Token"), "a\tb");
 }
 
+// libcurl takes the URL and the header lines as C strings: a NUL in one would cut it there and
+// send something else than asked. The transport refuses them itself, whoever built the request.
+TEST_F(ClientTest, TheTransportRefusesWhatLibcurlWouldCut) {
+  const std::string cut_url = fake_.api_url() + std::string("/a\0/b", 5);
+  struct Case {
+    const char* name;
+    std::string url;
+    Headers headers;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"NULInURL", cut_url, {}, "invalid URL \"" + fake_.api_url() + "/a\\x00/b\": it holds the character \"\\x00\""},
+      {"LineFeedInURL", fake_.api_url() + "/a\nb", {}, "invalid URL \"" + fake_.api_url() + "/a\\nb\": it holds the character \"\\n\""},
+      {"NULInHeader", fake_.api_url() + "/a", {{"X-Api-Token", std::string("k\0x", 3)}},
+       "invalid header \"X-Api-Token\": control character or colon in it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Request request;
+    request.url = c.url;
+    request.headers = c.headers;
+    EXPECT_EQ(ErrorText([&] { DefaultTransport()->Send(request); }), c.error);
+  }
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
 // A path appended to a base URL with a query or fragment would not be a path at all.
 TEST_F(ClientTest, BaseURLsWithAQueryOrFragmentAreRefused) {
   for (const std::string base : {fake_.api_url() + "/v1?x=1", fake_.api_url() + "#f"}) {
