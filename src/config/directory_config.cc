@@ -379,8 +379,9 @@ std::string HexEscape(unsigned char c) {
 }
 
 std::string DoubleQuoted(std::string_view s) {
-  // YAML's own escapes, and the Unicode line breaks and byte-order mark, which a reader would
-  // otherwise fold or drop.
+  // YAML's own escapes; the Unicode line breaks and byte-order mark, which a reader would
+  // otherwise fold or drop; and the noncharacters U+FFFE and U+FFFF, which a reader refuses
+  // to find in a file at all.
   static constexpr std::pair<std::string_view, std::string_view> kEscapes[] = {
       {"\"", "\\\""},
       {"\\", "\\\\"},
@@ -389,7 +390,9 @@ std::string DoubleQuoted(std::string_view s) {
       {"\r", "\\r"},
       {"\xE2\x80\xA8", "\\u2028"},
       {"\xE2\x80\xA9", "\\u2029"},
-      {"\xEF\xBB\xBF", "\\ufeff"}};
+      {"\xEF\xBB\xBF", "\\ufeff"},
+      {"\xEF\xBF\xBE", "\\ufffe"},
+      {"\xEF\xBF\xBF", "\\uffff"}};
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
     bool escaped = false;
