@@ -351,8 +351,8 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
     if (errno == ENOENT) return std::nullopt;
     throw config::FileError("stat", path, errno);
   }
-  // A FIFO or device here must not hang TAB.
-  const auto read = [&path] { return config::ReadRegularFile(path); };
+  // A FIFO or device here must not hang TAB, nor a huge file slow it down.
+  const auto read = [&path] { return config::ReadRegularFile(path, kMaxCacheFileBytes); };
   data = read();
   std::optional<Time> fetched_at;
   try {
@@ -412,9 +412,10 @@ struct LineList {
       moved.assign(name);
       name = moved;
     }
-    std::memmove(line, id.data(), id.size());
+    // An entry without "id" or "name" has a null view there, which memmove may not be given.
+    if (!id.empty()) std::memmove(line, id.data(), id.size());
     line[id.size()] = '\t';
-    std::memmove(line + id.size() + 1, name.data(), name.size());
+    if (!name.empty()) std::memmove(line + id.size() + 1, name.data(), name.size());
     if (HasControl(std::string_view(line + id.size() + 1, name.size()))) {
       for (char* c = line + id.size() + 1; c < line + size; ++c) {
         if (IsControl(*c)) *c = ' ';
@@ -478,6 +479,11 @@ void Save(std::string_view account_key, std::string_view resource,
           const std::vector<CacheEntry>& entries, const config::Env& env) {
   std::string path = CachePath(account_key, resource, env);
   std::string data = EncodeCacheFile(entries, Clock::now());
+  if (data.size() > kMaxCacheFileBytes) {
+    // A file that completion would refuse to read is not written.
+    throw Error(text::Sprintf("%d entries make a cache file larger than the limit of %s",
+                              entries.size(), text::FormatByteLimit(kMaxCacheFileBytes)));
+  }
   config::MakeDirectories(path.substr(0, path.find_last_of('/')), 0755);
   config::WriteFile(path, data, 0644);
 }

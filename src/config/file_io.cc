@@ -32,6 +32,11 @@ std::string Reason(int code) {
   return text;
 }
 
+Error TooLarge(std::string_view path, size_t max_bytes) {
+  return Error("read " + std::string(path) + ": larger than the limit of " +
+               text::FormatByteLimit(max_bytes));
+}
+
 // Reads fd to its end straight into the string, which grows as the data comes: from one byte
 // more than `expected` (the size the file had when it was opened, so that its end shows in
 // the first read; 0 when not known), else from 4 KiB.
@@ -53,10 +58,7 @@ std::string ReadAll(int fd, std::string_view path, size_t max_bytes, size_t expe
       return data;
     }
     used += static_cast<size_t>(n);
-    if (used > max_bytes) {
-      throw Error("read " + std::string(path) + ": larger than the limit of " +
-                  text::FormatByteLimit(max_bytes));
-    }
+    if (used > max_bytes) throw TooLarge(path, max_bytes);
   }
 }
 
@@ -69,12 +71,14 @@ bool FileError::NotFound() const noexcept { return code_ == ENOENT; }
 
 namespace {
 
-// Refuses anything but a regular file, then makes reads wait again. Returns the file's size.
-size_t CheckRegular(int fd, const std::string& path) {
+// Refuses anything but a regular file, and one already larger than the limit (without reading
+// a byte of it), then makes reads wait again. Returns the file's size.
+size_t CheckRegular(int fd, const std::string& path, size_t max_bytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw FileError("stat", path, errno);
   if (S_ISDIR(st.st_mode)) throw FileError("read", path, EISDIR);
   if (!S_ISREG(st.st_mode)) throw Error("read " + path + ": not a regular file");
+  if (static_cast<uintmax_t>(st.st_size) > max_bytes) throw TooLarge(path, max_bytes);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return static_cast<size_t>(st.st_size);
@@ -88,7 +92,7 @@ std::string ReadPath(const std::string& path, size_t max_bytes, bool regular_onl
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw FileError("open", path, errno);
   try {
-    const size_t size = regular_only ? CheckRegular(fd, path) : 0;
+    const size_t size = regular_only ? CheckRegular(fd, path, max_bytes) : 0;
     std::string data = ReadAll(fd, path, max_bytes, size);
     ::close(fd);
     return data;
