@@ -49,10 +49,8 @@ class UpdateTest : public ::testing::Test {
     ExpectNoLeftovers(path);
   }
   static void ExpectNoLeftovers(const std::string& path) {
-    for (const auto& e : std::filesystem::directory_iterator(
-             std::filesystem::path(path).parent_path())) {
-      EXPECT_FALSE(e.path().filename().string().starts_with(".trovik-update-")) << e.path();
-    }
+    EXPECT_EQ(UpdateTempFiles(std::filesystem::path(path).parent_path().string()),
+              std::vector<std::string>{});
   }
 
   ReleaseServer releases_;
@@ -298,16 +296,6 @@ INSTANTIATE_TEST_SUITE_P(
                "to update\n"}),
     [](const ::testing::TestParamInfo<Report>& info) { return info.param.name; });
 
-// The names in folder that start with ".trovik-update-".
-std::vector<std::string> TempFiles(const std::string& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    if (name.starts_with(".trovik-update-")) out.push_back(name);
-  }
-  return out;
-}
-
 // Gives a signal its default action, unblocked, for the lifetime of the object, so that the
 // child trovik inherits that rather than whatever the test runner set (nohup ignores SIGHUP).
 class DefaultAction {
@@ -360,7 +348,7 @@ TEST_F(UpdateTest, ASignalBeforeTheRenameLeavesNothingBehind) {
            // Inside the window: the archive is on its way and the temporary file exists.
            const std::vector<std::string> asked = releases_.Targets();
            if (std::find(asked.begin(), asked.end(), archive_request) == asked.end() ||
-               TempFiles(folder).empty()) {
+               UpdateTempFiles(folder).empty()) {
              return false;
            }
            signalled = kill(pid, signo) == 0;
@@ -370,7 +358,7 @@ TEST_F(UpdateTest, ASignalBeforeTheRenameLeavesNothingBehind) {
     EXPECT_EQ(r.status, 128 + signo) << r.err;
     EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(TempFiles(folder).empty());
+    EXPECT_TRUE(UpdateTempFiles(folder).empty());
     ExpectUntouched(exe);
   }
 }
