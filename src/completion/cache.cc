@@ -207,11 +207,14 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
     std::string_view view;
     std::string buffer;
   };
+  // A member that is absent or null reads as this empty text, never as a view with a null
+  // pointer: a sink may hand any text to memmove.
+  static constexpr std::string_view kNoText("", 0);
   // Reads a text or null into `text` (null: empty; nothing: false).
   const auto text_or_null = [&](Text& text) {
     const char next = reader.Peek();
     if (next == '"') return reader.ReadString(text.view, text.buffer);
-    text.view = {};
+    text.view = kNoText;
     return next == 'n' && reader.SkipValue(&kind) && kind == json::Kind::kNull;
   };
   // Reads the members of an object whose '{' is consumed, passing each name to `member`,
@@ -248,8 +251,8 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
     if (!reader.Consume('[')) return false;
     if (reader.Consume(']')) return true;
     do {
-      id.view = {};
-      entry_name.view = {};
+      id.view = kNoText;
+      entry_name.view = kNoText;
       if (reader.Peek() == 'n') {
         if (!reader.SkipValue(&kind) || kind != json::Kind::kNull) return false;
       } else if (!reader.Consume('{') || !members(entry)) {
@@ -412,10 +415,9 @@ struct LineList {
       moved.assign(name);
       name = moved;
     }
-    // An entry without "id" or "name" has a null view there, which memmove may not be given.
-    if (!id.empty()) std::memmove(line, id.data(), id.size());
+    std::memmove(line, id.data(), id.size());
     line[id.size()] = '\t';
-    if (!name.empty()) std::memmove(line + id.size() + 1, name.data(), name.size());
+    std::memmove(line + id.size() + 1, name.data(), name.size());
     if (HasControl(std::string_view(line + id.size() + 1, name.size()))) {
       for (char* c = line + id.size() + 1; c < line + size; ++c) {
         if (IsControl(*c)) *c = ' ';
