@@ -37,13 +37,12 @@ bool IsToken(std::string_view s) {
   return true;
 }
 
-// A key is sent as a header value; a line break in it would add headers of the key's choosing
-// to every request. Refused before anything is sent.
-void CheckAPIKey(const Client& client) {
-  if (const std::optional<char> c = ForbiddenHeaderByte(client.APIKey)) {
-    throw Error("creating request",
-                Error(text::Sprintf("invalid API key: it holds the control character %q",
-                                    std::string(1, *c))));
+// Refused before anything is sent.
+void CheckRequestKey(const Client& client) {
+  try {
+    CheckAPIKey(client.APIKey);
+  } catch (const Error& e) {
+    throw Error("creating request", e);
   }
 }
 
@@ -88,6 +87,13 @@ int64_t DecodeInt(const json::Value& object, const char* key) {
 }
 
 }  // namespace
+
+void CheckAPIKey(std::string_view api_key) {
+  if (const std::optional<char> c = ForbiddenHeaderByte(api_key)) {
+    throw Error(text::Sprintf("invalid API key: it holds the control character %q",
+                              std::string(1, *c)));
+  }
+}
 
 std::string EncodeQuery(const Query& query) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -151,7 +157,7 @@ std::string Client::DoRequestText(std::string_view method, std::string_view path
     }
   }
   if (!IsToken(method)) throw Error("creating request", Error(text::Sprintf("invalid method %q", method)));
-  CheckAPIKey(*this);
+  CheckRequestKey(*this);
   request.method = std::string(method);
   request.headers = {{"X-Api-Token", APIKey},
                      {"Content-Type", "application/json"},
@@ -173,7 +179,7 @@ json::Value ParseReply(std::string_view body) {
 std::string Client::GetRaw(std::string_view path, const Query& query) const {
   Request request;
   request.url = BuildURL(*this, path, query);
-  CheckAPIKey(*this);
+  CheckRequestKey(*this);
   request.headers = {{"X-Api-Token", APIKey}, {"Accept", "*/*"}};
   Response response = Exchange(*this, std::move(request));
   if (response.status >= 400) throw APIError::FromReply(response.status, response.body);

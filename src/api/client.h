@@ -98,6 +98,12 @@ class Client {
   std::shared_ptr<LanguageCache> language_;
 };
 
+// Refuses an API key that no request could carry: one holding a control character other than
+// tab, which would end its header line (and let the key add headers of its own choosing).
+// Throws "invalid API key: it holds the control character "\x01"". Every request checks its
+// key so; connect, configure_project and config init check it before they keep or save one.
+void CheckAPIKey(std::string_view api_key);
+
 // No network access and no library loading.
 Client NewClient(std::string_view base_url, std::string_view api_key);
 

@@ -400,6 +400,20 @@ TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
   }
 }
 
+// A file that completion would refuse to read is not written, nor is the old one touched.
+TEST_F(CacheFileTest, SaveRefusesAFileLargerThanTheCap) {
+  Save(kKey, kMedia, {{"1", "a"}}, env_);
+  const std::string before = ReadText(Path(kMedia));
+  const std::vector<CacheEntry> entries(2, {"1", std::string(kMaxCacheFileBytes / 2, 'x')});
+  try {
+    Save(kKey, kMedia, entries, env_);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "2 entries make a cache file larger than the limit of 16 MiB");
+  }
+  EXPECT_EQ(ReadText(Path(kMedia)), before);
+}
+
 TEST_F(CacheFileTest, UnreadableFileIsAnError) {
   std::filesystem::create_directories(Path(kMedia));  // a directory where the file belongs
   try {

@@ -621,6 +621,12 @@ struct FakePlatform::Impl {
       const std::string expanded = templated ? Expand(reply.body) : std::string();
       const std::string& body = templated ? expanded : reply.body;
       out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+      if (reply.stall) {
+        WriteAll(fd, out + body.substr(0, body.size() / 2));
+        std::unique_lock lock(stop_mu);
+        stop_cv.wait(lock, [&] { return stopping.load(); });
+        break;
+      }
       if (body.size() < 65536) {
         out += body;  // one write: a short body after the head would wait for an ACK (Nagle)
         if (!WriteAll(fd, out)) break;
