@@ -114,6 +114,13 @@ std::string Suggestions(const Command& c, std::string_view typed) {
   return out.empty() ? "" : "\n\nDid you mean this?\n" + out;
 }
 
+// "unknown command "lst" for "trovik collections"", then the suggestions of a group.
+std::string UnknownCommandMessage(const Command& c, std::string_view word) {
+  std::string message = text::Sprintf("unknown command %q for %q", word, c.CommandPath());
+  if (c.HasSubCommands()) message += Suggestions(c, word);
+  return message;
+}
+
 // A byte as a Go character literal, for the short-flag messages: 'x'.
 std::string QuoteChar(char ch) {
   const unsigned char c = static_cast<unsigned char>(ch);
@@ -170,12 +177,6 @@ std::string FillVersionTemplate(const std::string& tmpl, std::string_view name,
 }  // namespace
 
 // --- Argument checks ---
-
-std::string UnknownCommandMessage(const Command& c, std::string_view word) {
-  std::string message = text::Sprintf("unknown command %q for %q", word, c.CommandPath());
-  if (c.HasSubCommands()) message += Suggestions(c, word);
-  return message;
-}
 
 ArgsCheck NoArgs() {
   return [](const Command& c, const std::vector<std::string>& args) {
