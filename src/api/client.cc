@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::api {
 
@@ -90,23 +91,7 @@ int64_t DecodeInt(const json::Value& object, const char* key) {
 }  // namespace
 
 std::string EncodeQuery(const Query& query) {
-  static const char kHex[] = "0123456789ABCDEF";
-  auto escape = [](std::string_view s) {
-    std::string out;
-    for (unsigned char c : s) {
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '_' || c == '.' || c == '~') {
-        out += char(c);
-      } else if (c == ' ') {
-        out += '+';
-      } else {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-      }
-    }
-    return out;
-  };
+  auto escape = [](std::string_view s) { return text::PercentEncode(s, /*space_as_plus=*/true); };
   std::string out;
   for (const auto& [key, value] : query) {  // std::map: ascending byte order
     if (!out.empty()) out += '&';

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 #include "text/integer.h"
 
 namespace trovik::api {
@@ -41,22 +42,7 @@ PaginationMeta DecodeMeta(const json::Value& meta) {
 
 }  // namespace
 
-std::string EscapeSegment(std::string_view value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size());
-  for (unsigned char c : value) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EscapeSegment(std::string_view value) { return text::PercentEncode(value); }
 
 void CheckPathSegment(std::string_view value) {
   // Escaping cannot make these harmless: "" would merge two segments, "." and ".." would be read

@@ -1,5 +1,6 @@
 #include "api/validators.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "api/values.h"
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::api {
 namespace {
@@ -185,11 +187,7 @@ void ValidateMediaType(std::string_view type) {
 bool LooksLikeAPIKey(std::string_view text) {
   const std::string_view s = text::TrimSpace(text);
   if (s.size() < 32) return false;
-  for (char c : s) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
+  return std::all_of(s.begin(), s.end(), text::IsHexDigit);
 }
 
 }  // namespace trovik::api
