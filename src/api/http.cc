@@ -5,23 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/error.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::api {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
 
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -40,14 +31,6 @@ void CheckScheme(const URL& url) {
 }  // namespace
 
 // ---- headers ------------------------------------------------------------------------------
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name) {
   for (const Header& h : headers) {
@@ -103,13 +86,6 @@ std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path)
   return std::shared_ptr<ReadableFile>(new ReadableFile(fd, int64_t(st.st_size)));
 }
 
-// "No such file or directory" -> "no such file or directory", as our texts are lower-case.
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = Lower(text[0]);
-  return text;
-}
-
 ReadableFile::~ReadableFile() { ::close(fd_); }
 
 std::string ReadableFile::OpenedPath() const {
@@ -143,7 +119,7 @@ int64_t Request::BodyLength() const {
 }
 
 bool IsCredentialFieldName(std::string_view name) {
-  std::string lower = ToLower(name);
+  std::string lower = text::AsciiLower(name);
   for (std::string_view word : {"signature", "credential", "token", "policy"}) {
     if (lower.find(word) != std::string::npos) return true;
   }
@@ -188,7 +164,7 @@ URL ParseURL(std::string_view text) {
   if (authority.find('@') != std::string_view::npos) return fail("user info is not supported");
 
   URL url;
-  url.scheme = ToLower(scheme);
+  url.scheme = text::AsciiLower(scheme);
   std::string_view host = authority, port;
   if (!authority.empty() && authority[0] == '[') {
     size_t close = authority.find(']');
@@ -209,7 +185,7 @@ URL ParseURL(std::string_view text) {
     if (c < '0' || c > '9') return fail("invalid port");
   }
   if (!port.empty() && std::stoi(std::string(port)) > 65535) return fail("invalid port");
-  url.host = ToLower(host);
+  url.host = text::AsciiLower(host);
   url.port = std::string(port);
   std::string_view target = tail.substr(0, tail.find('#'));
   if (target.empty() || target[0] == '?') {
