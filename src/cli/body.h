@@ -117,6 +117,10 @@ void RequireFields(const json::Value& body, std::string_view message);
 
 // ---- Value rules ----
 
+// An integer flag declared as text: a decimal integer (optional sign, digits, 64-bit), the empty
+// text included. Throws "invalid --<flag> "<text>": must be an integer".
+int64_t IntegerText(std::string_view flag, std::string_view text);
+
 // For an integer flag declared as text, so that "not given" and 0 differ: an empty text leaves
 // the body alone; otherwise the text must be a decimal integer (optional sign, digits, 64-bit)
 // and is stored under key. Throws "invalid --<flag> "<text>": must be an integer".

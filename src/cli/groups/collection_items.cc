@@ -19,6 +19,7 @@
 #include "cli/geofence.h"
 #include "cli/groups/collections.h"
 #include "cli/helpers.h"
+#include "cli/value_checks.h"
 #include "cli/list_flags.h"
 #include "text/format.h"
 #include "text/hex.h"
@@ -145,7 +146,7 @@ CommandPtr NewCollectionsItemsAddCmd(RunState& run, const CommandFamily& items) 
 
         json::Value body = json::Value::object();
         body["item_type"] = f.Text("item-type");
-        body["item_id"] = ParsePositiveIntFlag("item-id", f.Text("item-id"));
+        body["item_id"] = PositiveIntegerText("item-id", f.Text("item-id"));
         AddItemFields(command, WriteVerb::kCreate, body);
 
         const json::Value item = api::CreateCollectionItem(run.Client(), collection_id, body);
