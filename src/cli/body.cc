@@ -101,10 +101,14 @@ void AddFlagField(const Flag& flag, const BodyField& field, std::string_view lan
   }
 }
 
-std::string BodyKey(const BodyField& field) {
-  std::string key(field.key.empty() ? field.flag : field.key);
-  if (field.key.empty()) std::replace(key.begin(), key.end(), '-', '_');
+std::string FlagKey(std::string_view flag) {
+  std::string key(flag);
+  std::replace(key.begin(), key.end(), '-', '_');
   return key;
+}
+
+std::string BodyKey(const BodyField& field) {
+  return field.key.empty() ? FlagKey(field.flag) : std::string(field.key);
 }
 
 json::Value Translated(std::string_view language, std::string_view text) {

@@ -81,7 +81,11 @@ void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> 
 void AddFlagField(const cmdline::Flag& flag, const BodyField& field,
                   std::string_view content_language, json::Value& body);
 
-// The key a field writes to: its own key, or the flag name with "-" turned into "_".
+// The key a flag's value goes under by default, in the body or the query: the flag name with
+// "-" turned into "_" ("cover-image-media-item-id" -> "cover_image_media_item_id").
+std::string FlagKey(std::string_view flag);
+
+// The key a field writes to: its own key, or FlagKey of its flag.
 std::string BodyKey(const BodyField& field);
 
 // {language: text}: a translated string with one entry.
