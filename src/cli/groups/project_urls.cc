@@ -9,9 +9,9 @@
 #include "cli/completers.h"
 #include "cli/flag_table.h"
 #include "cli/groups/projects.h"
-#include "cli/settings.h"
 #include "cli/url_probe.h"
 #include "config/regions.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace trovik::cli {
