@@ -7,6 +7,7 @@
 #include "api/values.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
+#include "mcp/tool_helpers.h"
 
 namespace trovik::mcp {
 namespace {
@@ -24,10 +25,8 @@ std::string CreateDescription() {
 
 std::string CreateFieldsDescription() {
   return "Linked item fields: item_type (required), item_id (required), item_number, geofence "
-         "(off / gps / beacon), gps_settings (radius, angle, altitude_max, altitude_min, "
-         "geofence_lat, geofence_lng, geofence_content), beacon_settings (uuid, major, minor, "
-         "distance [" +
-         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
+         "(off / gps / beacon), " +
+         GeofenceSettingsFields();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "api/values.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
+#include "mcp/tool_helpers.h"
 
 namespace trovik::mcp {
 namespace {
@@ -25,10 +26,8 @@ std::string CreateDescription() {
 }
 
 std::string CreateFieldsDescription() {
-  return "Trigger fields: trigger_type (required), triggerable_type / triggerable_id, "
-         "gps_settings (radius, angle, altitude_max, altitude_min, geofence_lat, geofence_lng, "
-         "geofence_content), beacon_settings (uuid, major, minor, distance [" +
-         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
+  return "Trigger fields: trigger_type (required), triggerable_type / triggerable_id, " +
+         GeofenceSettingsFields();
 }
 
 // A beacon trigger without a distance would never fire, so create refuses it before the
