@@ -186,6 +186,15 @@ Account GetAccount(const Client& client) {
   return account;
 }
 
+json::Value Account::ToJSON() const {
+  json::Value object = json::Value::object();
+  object["id"] = ID;
+  object["name"] = Name;
+  object["settings"] = json::Value::object();
+  object["settings"]["default_content_language"] = Settings.DefaultContentLanguage;
+  return object;
+}
+
 std::string Client::DefaultContentLanguage() const {
   LanguageCache& cache = *language_;
   std::call_once(cache.once, [&] {

@@ -42,6 +42,10 @@ struct Account {
   int64_t ID = 0;            // "id"
   std::string Name;          // "name"
   AccountSettings Settings;  // "settings"
+
+  // The account as the account command and tool show it: {"id", "name", "settings":
+  // {"default_content_language"}}.
+  json::Value ToJSON() const;
 };
 
 inline constexpr std::chrono::seconds kAPITimeout{30};
