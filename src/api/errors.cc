@@ -92,11 +92,11 @@ std::string APIError::Text(int64_t status, const std::vector<APIErrorDetail>& er
   return text::Sprintf("API error %d", status);
 }
 
-APIError::APIError(int64_t status_code, std::vector<APIErrorDetail> errors, std::string raw_body)
-    : Error(Text(status_code, errors, raw_body)),
-      StatusCode(status_code),
-      Errors(std::move(errors)),
-      RawBody(std::move(raw_body)) {
+APIError::APIError(int64_t status, std::vector<APIErrorDetail> entries, std::string body)
+    : Error(Text(status, entries, body)),
+      StatusCode(status),
+      Errors(std::move(entries)),
+      RawBody(std::move(body)) {
   details_ = json::Value::object();
   details_["status_code"] = StatusCode;
   if (!Errors.empty()) {

@@ -23,7 +23,7 @@ struct APIErrorDetail {
 // error line: "status_code", "errors" (when any) and "raw_body" (when kept).
 class APIError : public Error {
  public:
-  APIError(int64_t status_code, std::vector<APIErrorDetail> errors, std::string raw_body);
+  APIError(int64_t status, std::vector<APIErrorDetail> entries, std::string body);
 
   // Builds the error of a reply: decodes the envelope (a body that is not JSON or has no
   // "errors" list gives no entries) and keeps the whole body only when no entry was read.
