@@ -180,8 +180,8 @@ void ValidateSoundtrackUploadedFileIDFields(const json::Value& body) {
 }
 
 void ValidateMediaType(std::string_view type) {
-  if (Contains(MediaTypes, type)) return;
-  throw Error(text::Sprintf("invalid media type %q (valid: %s)", type, JoinValues(MediaTypes)));
+  if (Contains(kMediaTypes, type)) return;
+  throw Error(text::Sprintf("invalid media type %q (valid: %s)", type, JoinValues(kMediaTypes)));
 }
 
 bool LooksLikeAPIKey(std::string_view text) {

@@ -68,7 +68,7 @@ void ValidateGeofenceMode(std::string_view mode) {
 }
 
 void ValidateBeaconDistance(std::string_view distance) {
-  ValidateEnum("beacon distance", distance, api::BeaconDistances);
+  ValidateEnum("beacon distance", distance, api::kBeaconDistances);
 }
 
 json::Value MergeGPSSettings(const json::Value& stored, const json::Value& updates) {

@@ -66,7 +66,7 @@ inline constexpr std::array<std::string_view, 3> kGeofenceModes = {"off", "gps",
 // Throws "invalid geofence mode "<mode>" (valid: off, gps, beacon)".
 void ValidateGeofenceMode(std::string_view mode);
 
-// ValidateEnum("beacon distance", distance, api::BeaconDistances).
+// ValidateEnum("beacon distance", distance, api::kBeaconDistances).
 void ValidateBeaconDistance(std::string_view distance);
 
 // A new object: the members of stored (when it is an object; anything else counts as empty)

@@ -16,7 +16,7 @@ std::string CreateDescription() {
   return "Link an existing Screen, Collection or MediaItem as a new keypad/numbered shortcut on "
          "a TROVIK project. The target must already exist in the same account — create it first "
          "with create_screen / create_collection / create_media. Required: item_type (one of " +
-         api::JoinValues(api::LinkedItemTypes, " / ") +
+         api::JoinValues(api::kLinkedItemTypes, " / ") +
          ") and item_id. Optional: item_number (keypad number / order), geofence (off / gps / "
          "beacon) and a nested gps_settings / beacon_settings object — e.g. {\"item_type\": "
          "\"Screen\", \"item_id\": 9, \"geofence\": \"gps\", \"gps_settings\": {\"radius\": 25, "

@@ -28,7 +28,7 @@ std::string LanguageDescription(std::string_view noun) {
 
 std::string CreateScreenDescription() {
   return "Create a new TROVIK screen. Required: name, type (one of: " +
-         api::JoinValues(api::ScreenTypes) +
+         api::JoinValues(api::kScreenTypes) +
          "), and primary_language (e.g. \"en\"). The server also requires title and short_title "
          "on the primary language; pass translated fields as locale maps, e.g. {\"en\": \"…\"}.";
 }
@@ -158,13 +158,13 @@ struct SubItemRow {
 };
 
 std::string LinkValues() {
-  return " link_type (one of: " + api::JoinValues(api::LinkTypes) + "); icon_type (one of: " +
-         api::JoinValues(api::IconTypes) + "); for link_type=internal set item_type (one of: " +
-         api::JoinValues(api::LinkItemTypes) + ") and item_id — both null to clear the link.";
+  return " link_type (one of: " + api::JoinValues(api::kLinkTypes) + "); icon_type (one of: " +
+         api::JoinValues(api::kIconTypes) + "); for link_type=internal set item_type (one of: " +
+         api::JoinValues(api::kLinkItemTypes) + ") and item_id — both null to clear the link.";
 }
 
 std::string SocialValues() {
-  return " social_network (one of: " + api::JoinValues(api::SocialNetworks) + ").";
+  return " social_network (one of: " + api::JoinValues(api::kSocialNetworks) + ").";
 }
 
 void AddSubItemTools(Server& server, const SessionPtr& session, const SubItemRow& row) {

@@ -141,7 +141,7 @@ Param PerPageParam() {
 std::string GeofenceSettingsFields() {
   return "gps_settings (radius, angle, altitude_max, altitude_min, geofence_lat, geofence_lng, "
          "geofence_content), beacon_settings (uuid, major, minor, distance [" +
-         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
+         api::JoinValues(api::kBeaconDistances, " / ") + "], meters, geofence_content)";
 }
 
 }  // namespace trovik::mcp

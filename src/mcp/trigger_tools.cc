@@ -16,9 +16,9 @@ namespace {
 
 std::string CreateDescription() {
   return "Create a trigger (earn-condition) on a TROVIK badge. Required: trigger_type, one of " +
-         api::JoinValues(api::TriggerTypes, " / ") +
+         api::JoinValues(api::kTriggerTypes, " / ") +
          ". For quiz_question / screen, also pass triggerable_type (" +
-         api::JoinValues(api::TriggerableTypes, " / ") +
+         api::JoinValues(api::kTriggerableTypes, " / ") +
          ") + triggerable_id. For gps / beacon, pass a nested gps_settings / beacon_settings "
          "object — e.g. {\"trigger_type\": \"gps\", \"gps_settings\": {\"radius\": 25, "
          "\"geofence_lat\": 40.71, \"geofence_lng\": -74.0}}. The geofence mode is derived from "
@@ -48,7 +48,7 @@ void RequireBeaconDistance(ToolCall& call) {
     }
   }
   throw Error("beacon triggers require beacon_settings.distance (one of: " +
-              api::JoinValues(api::BeaconDistances) + ")");
+              api::JoinValues(api::kBeaconDistances) + ")");
 }
 
 }  // namespace
