@@ -41,7 +41,7 @@ bool IsToken(std::string_view s) {
 // A key is sent as a header value; a line break in it would add headers of the key's choosing
 // to every request. Refused before anything is sent.
 void CheckAPIKey(const Client& client) {
-  if (const std::optional<char> c = ForbiddenHeaderByte(client.APIKey)) {
+  if (const std::optional<char> c = ForbiddenHeaderByte(client.api_key)) {
     throw Error("creating request",
                 Error(text::Sprintf("invalid API key: it holds the control character %q",
                                     std::string(1, *c))));
@@ -50,7 +50,7 @@ void CheckAPIKey(const Client& client) {
 
 Response Exchange(const Client& client, Request request) {
   try {
-    return client.HTTP.Do(std::move(request));
+    return client.http.Do(std::move(request));
   } catch (const Error& e) {
     throw Error("request failed", e);
   }
@@ -59,11 +59,11 @@ Response Exchange(const Client& client, Request request) {
 std::string BuildURL(const Client& client, std::string_view path, const Query& query) {
   // The path goes after the base URL: behind a query or fragment it would never reach the
   // server as a path, and every request would silently go to the base URL itself.
-  if (client.BaseURL.find_first_of("?#") != std::string::npos) {
+  if (client.base_url.find_first_of("?#") != std::string::npos) {
     throw Error("parsing URL",
-                Error(text::Sprintf("the API base URL %q has a query or fragment", client.BaseURL)));
+                Error(text::Sprintf("the API base URL %q has a query or fragment", client.base_url)));
   }
-  std::string url = client.BaseURL + std::string(path);
+  std::string url = client.base_url + std::string(path);
   try {
     ParseURL(url);
   } catch (const Error& e) {
@@ -100,22 +100,22 @@ std::string EncodeQuery(const Query& query) {
   return out;
 }
 
-Client::Client() : language_(std::make_shared<LanguageCache>()) { HTTP.timeout = kAPITimeout; }
+Client::Client() : language_(std::make_shared<LanguageCache>()) { http.timeout = kAPITimeout; }
 
 Client NewClient(std::string_view base_url, std::string_view api_key) {
   Client client;
   std::string_view base = text::TrimSpace(base_url);
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-  client.BaseURL = std::string(base);
-  client.APIKey = std::string(text::TrimSpace(api_key));
+  client.base_url = std::string(base);
+  client.api_key = std::string(text::TrimSpace(api_key));
   return client;
 }
 
 std::shared_ptr<Transport> Client::transport() const {
-  return HTTP.transport ? HTTP.transport : DefaultTransport();
+  return http.transport ? http.transport : DefaultTransport();
 }
 
-void Client::EnableDebug(std::ostream& w) { HTTP.transport = NewDebugTransport(transport(), w); }
+void Client::EnableDebug(std::ostream& w) { http.transport = NewDebugTransport(transport(), w); }
 
 json::Value Client::DoRequest(std::string_view method, std::string_view path, const Query& query,
                               const json::Value* body, bool decode_reply) const {
@@ -138,7 +138,7 @@ std::string Client::DoRequestText(std::string_view method, std::string_view path
   if (!IsToken(method)) throw Error("creating request", Error(text::Sprintf("invalid method %q", method)));
   CheckAPIKey(*this);
   request.method = std::string(method);
-  request.headers = {{"X-Api-Token", APIKey},
+  request.headers = {{"X-Api-Token", api_key},
                      {"Content-Type", "application/json"},
                      {"Accept", "application/json"}};
   Response response = Exchange(*this, std::move(request));
@@ -159,7 +159,7 @@ std::string Client::GetRaw(std::string_view path, const Query& query) const {
   Request request;
   request.url = BuildURL(*this, path, query);
   CheckAPIKey(*this);
-  request.headers = {{"X-Api-Token", APIKey}, {"Accept", "*/*"}};
+  request.headers = {{"X-Api-Token", api_key}, {"Accept", "*/*"}};
   Response response = Exchange(*this, std::move(request));
   if (response.status >= 400) throw APIError::FromReply(response.status, response.body);
   return std::move(response.body);
@@ -174,24 +174,24 @@ Account GetAccount(const Client& client) {
   json::Value reply = ExpectObject(client.Get("/api/public/account"));
   Account account;
   if (reply.is_null()) return account;
-  account.ID = DecodeInt(reply, "id");
-  account.Name = DecodeText(reply, "name");
+  account.id = DecodeInt(reply, "id");
+  account.name = DecodeText(reply, "name");
   auto settings = reply.find("settings");
   if (settings != reply.end() && !settings->is_null()) {
     if (!settings->is_object()) {
       throw ParsingResponse("json: cannot decode " + KindName(*settings) + " into the object field \"settings\"");
     }
-    account.Settings.DefaultContentLanguage = DecodeText(*settings, "default_content_language");
+    account.settings.default_content_language = DecodeText(*settings, "default_content_language");
   }
   return account;
 }
 
 json::Value Account::ToJSON() const {
   json::Value object = json::Value::object();
-  object["id"] = ID;
-  object["name"] = Name;
+  object["id"] = id;
+  object["name"] = name;
   object["settings"] = json::Value::object();
-  object["settings"]["default_content_language"] = Settings.DefaultContentLanguage;
+  object["settings"]["default_content_language"] = settings.default_content_language;
   return object;
 }
 
@@ -199,12 +199,12 @@ std::string Client::DefaultContentLanguage() const {
   LanguageCache& cache = *language_;
   std::call_once(cache.once, [&] {
     try {
-      std::string language = GetAccount(*this).Settings.DefaultContentLanguage;
+      std::string language = GetAccount(*this).settings.default_content_language;
       cache.language = language.empty() ? "en" : language;
     } catch (const APIError& e) {
       // The account endpoint refused us (no permission, not found): the account has no usable
       // setting and "en" is the platform's own default. A 5xx says nothing about the setting.
-      if (e.StatusCode >= 400 && e.StatusCode < 500) {
+      if (e.status_code >= 400 && e.status_code < 500) {
         cache.language = "en";
       } else {
         cache.error = e.Clone();

@@ -33,10 +33,10 @@ PaginationMeta DecodeMeta(const json::Value& meta) {
     if (!v) throw ParsingResponse(text::Sprintf("json: meta field %q is not an integer", key));
     dst = *v;
   };
-  field("page", out.Page);
-  field("pages", out.Pages);
-  field("per_page", out.PerPage);
-  field("count", out.Count);
+  field("page", out.page);
+  field("pages", out.pages);
+  field("per_page", out.per_page);
+  field("count", out.count);
   return out;
 }
 

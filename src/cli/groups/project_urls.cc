@@ -41,7 +41,7 @@ void RunProjectURLs(const RunState& run, std::string_view project_id, bool no_ch
   run.out().flush();
   if (!run.out()) throw Error("writing output: write failed");
 
-  const std::string preview = PreviewLinkLine(project_id, client.BaseURL);
+  const std::string preview = PreviewLinkLine(project_id, client.base_url);
   std::ostream& err = run.err();
   if (ProjectURLsEmpty(csv)) {
     err << text::Sprintf(
