@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/error.h"
 #include "text/ascii.h"
@@ -32,8 +31,6 @@ void CheckScheme(const URL& url) {
 }  // namespace
 
 // ---- headers ------------------------------------------------------------------------------
-
-bool EqualFold(std::string_view a, std::string_view b) { return text::EqualFoldAscii(a, b); }
 
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name) {
   for (const Header& h : headers) {
@@ -93,13 +90,6 @@ std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path)
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::shared_ptr<ReadableFile>(new ReadableFile(fd, int64_t(st.st_size)));
-}
-
-// "No such file or directory" -> "no such file or directory", as our texts are lower-case.
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = text::AsciiLower(text[0]);
-  return text;
 }
 
 ReadableFile::~ReadableFile() { ::close(fd_); }

@@ -24,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errno_text.h"
+#include "text/ascii.h"
+
 namespace trovik::api {
 
 // ---- headers ------------------------------------------------------------------------------
@@ -36,7 +39,9 @@ struct Header {
 using Headers = std::vector<Header>;
 
 // ASCII case-insensitive equality, as header names compare.
-bool EqualFold(std::string_view a, std::string_view b);
+inline bool EqualFold(std::string_view a, std::string_view b) {
+  return text::EqualFoldAscii(a, b);
+}
 
 // The first value of a header, or nullopt.
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name);
@@ -52,7 +57,7 @@ std::optional<char> ForbiddenHeaderByte(std::string_view value);
 // ---- streamed bodies ----------------------------------------------------------------------
 
 // The text of an errno value as our messages write it: "no such file or directory".
-std::string ErrnoText(int err);
+using trovik::ErrnoText;
 
 // Refuses a path that the system would read cut short: it stops at the first NUL byte, so
 // "/srv/a.png\0.txt" would reach it as /srv/a.png, another file than the one named. Every path

@@ -159,7 +159,7 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
         if (member_ == Member::kID || member_ == Member::kName) {
           if (kind == Kind::kOther) throw Mismatch();
           std::string text = kind == Kind::kText ? std::move(*value) : std::string();
-          (member_ == Member::kID ? entries_.back().ID : entries_.back().Name) =
+          (member_ == Member::kID ? entries_.back().id : entries_.back().name) =
               std::move(text);
         }
         return true;
@@ -290,7 +290,7 @@ std::optional<Time> Decode(std::string& data, Sink& sink, const Reread& reread) 
     json::Value::sax_parse(data.begin(), data.end(), &reader);
     fetched = std::move(reader.fetched_text);
     sink.Clear();
-    for (const CacheEntry& e : entries) sink.Entry(e.ID, e.Name);
+    for (const CacheEntry& e : entries) sink.Entry(e.id, e.name);
   }
   if (fetched) return ParseRFC3339(*fetched);
   return std::nullopt;
@@ -470,7 +470,7 @@ std::string EncodeCacheFile(const std::vector<CacheEntry>& entries, Time fetched
   if (!entries.empty()) {
     items = json::Value::array();
     for (const CacheEntry& e : entries) {
-      items.push_back(json::MakeRecord({{"id", e.ID}, {"name", e.Name}}));
+      items.push_back(json::MakeRecord({{"id", e.id}, {"name", e.name}}));
     }
   }
   return json::Compact(

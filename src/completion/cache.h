@@ -29,8 +29,8 @@ namespace trovik::completion {
 
 // One candidate.
 struct CacheEntry {
-  std::string ID;    // "id"
-  std::string Name;  // "name"
+  std::string id;    // "id"
+  std::string name;  // "name"
 
   bool operator==(const CacheEntry&) const = default;
 };

@@ -17,20 +17,11 @@
 #include <limits>
 #include <optional>
 
+#include "base/errno_text.h"
 #include "text/format.h"
 
 namespace trovik::config {
 namespace {
-
-// strerror's text starting in lower case, as every other message of the program does.
-std::string Reason(int code) {
-  std::string text = std::strerror(code);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
-      !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z')) {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
 
 Error TooLarge(std::string_view path, size_t max_bytes) {
   return Error("read " + std::string(path) + ": larger than the limit of " +
@@ -65,7 +56,7 @@ std::string ReadAll(int fd, std::string_view path, size_t max_bytes, size_t expe
 }  // namespace
 
 FileError::FileError(std::string_view op, std::string_view path, int code)
-    : Error(std::string(op) + " " + std::string(path) + ": " + Reason(code)), code_(code) {}
+    : Error(std::string(op) + " " + std::string(path) + ": " + ErrnoText(code)), code_(code) {}
 
 bool FileError::NotFound() const noexcept { return code_ == ENOENT; }
 

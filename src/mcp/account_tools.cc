@@ -201,11 +201,7 @@ void RegisterAccountTools(Server& server, const SessionPtr& session) {
             WithClient(*session, "getting account", [](const api::Client& c) {
               return api::GetAccount(c);
             });
-        json::Value out = json::Value::object();
-        out["id"] = account.ID;
-        out["name"] = account.Name;
-        out["settings"] = {{"default_content_language", account.Settings.DefaultContentLanguage}};
-        return JSONResult(out);
+        return JSONResult(account.ToJSON());
       },
   });
 }

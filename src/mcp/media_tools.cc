@@ -270,7 +270,7 @@ void RegisterMediaTools(Server& server, const SessionPtr& session) {
       .params =
           {StringParam("file_path", "Absolute path to the file to upload").Required(),
            // The media types as they stand when the server is built.
-           StringParam("type", "Media item type: " + api::JoinValues(api::MediaTypes)).Required(),
+           StringParam("type", "Media item type: " + api::JoinValues(api::kMediaTypes)).Required(),
            StringParam("name", "Name for the media item (internal label). Required — the server "
                                "rejects a media item with a blank name (422 \"Name can't be "
                                "blank\") for every media type.")

@@ -36,7 +36,7 @@ class CallTransport : public api::Transport {
 
 // The client, bound to the call this thread serves.
 api::Client ForCurrentCall(api::Client client) {
-  client.HTTP.transport =
+  client.http.transport =
       std::make_shared<CallTransport>(client.transport(), CallContext::Current().CancelCheck());
   return client;
 }

@@ -10,10 +10,10 @@
 #include "api/plain_get.h"
 #include "base/error.h"
 #include "base/sha256.h"
-#include "cli/settings.h"
 #include "config/file_io.h"
 #include "selfupdate/archive.h"
 #include "selfupdate/version.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace trovik::selfupdate {

@@ -306,9 +306,9 @@ std::string LinesOf(const std::vector<CacheEntry>& entries) {
   const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
   std::string lines;
   for (const CacheEntry& e : entries) {
-    if (std::any_of(e.ID.begin(), e.ID.end(), control)) continue;
-    std::string line = e.ID + "\t" + e.Name;
-    std::replace_if(line.begin() + e.ID.size() + 1, line.end(), control, ' ');
+    if (std::any_of(e.id.begin(), e.id.end(), control)) continue;
+    std::string line = e.id + "\t" + e.name;
+    std::replace_if(line.begin() + e.id.size() + 1, line.end(), control, ' ');
     lines += text::TrimSpace(line);
     lines += '\n';
   }

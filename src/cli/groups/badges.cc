@@ -55,7 +55,7 @@ constexpr FlagRow kBadgeRows[] = {
      .help = "Link target type for the unearned state (one of: %s; on update, pass empty to "
              "clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::BadgeLinkTypes},
+     .values = api::kBadgeLinkTypes},
     {.flag = "unearned-link-id",
      .kind = RowKind::kInt,
      .help = "Link target id for the unearned state (Collection / Screen / CollectionItem id "
@@ -73,7 +73,7 @@ constexpr FlagRow kBadgeRows[] = {
     {.flag = "earned-link-type",
      .help = "Link target type for the earned state (one of: %s; on update, pass empty to clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::BadgeLinkTypes},
+     .values = api::kBadgeLinkTypes},
     {.flag = "earned-link-id",
      .kind = RowKind::kInt,
      .help = "Link target id for the earned state (Collection / Screen / CollectionItem id "
@@ -94,8 +94,8 @@ const FlagTable kBadgeFlags({kBadgeRows});
 // The link type of each state, unearned first; the type and the id of a link are independent
 // keys, so nothing ties one to the other.
 void ValidateBadgeLinkTypes(const FlagValues& f) {
-  ValidateEnum("link type", f.Text("unearned-link-type"), api::BadgeLinkTypes);
-  ValidateEnum("link type", f.Text("earned-link-type"), api::BadgeLinkTypes);
+  ValidateEnum("link type", f.Text("unearned-link-type"), api::kBadgeLinkTypes);
+  ValidateEnum("link type", f.Text("earned-link-type"), api::kBadgeLinkTypes);
 }
 
 // --name when given: refused when blank, sent untrimmed.

@@ -19,8 +19,10 @@
 #include "cli/geofence.h"
 #include "cli/groups/collections.h"
 #include "cli/helpers.h"
+#include "cli/value_checks.h"
 #include "cli/list_flags.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::cli {
 namespace {
@@ -144,7 +146,7 @@ CommandPtr NewCollectionsItemsAddCmd(RunState& run, const CommandFamily& items) 
 
         json::Value body = json::Value::object();
         body["item_type"] = f.Text("item-type");
-        body["item_id"] = ParsePositiveIntFlag("item-id", f.Text("item-id"));
+        body["item_id"] = PositiveIntegerText("item-id", f.Text("item-id"));
         AddItemFields(command, WriteVerb::kCreate, body);
 
         const json::Value item = api::CreateCollectionItem(run.Client(), collection_id, body);
@@ -200,9 +202,7 @@ void ValidateMapPinColour(std::string_view colour) {
   if (colour.empty() || colour == "default") return;
   std::string_view digits = colour;
   if (digits.starts_with('#')) digits.remove_prefix(1);
-  const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
+  const bool hex = std::all_of(digits.begin(), digits.end(), text::IsHexDigit);
   if (hex && (digits.size() == 3 || digits.size() == 6)) return;
   throw Error(text::Sprintf(
       "invalid map pin colour %q (must be a CSS hex code like \"#FF0000\" or \"FF0000\", or "

@@ -73,7 +73,7 @@ json::Array FetchAllMediaItems(const api::Client& client, api::Query query) {
     // pages cannot keep us asking.
     if (!reply.items || reply.items->empty()) break;
     for (json::Value& item : *reply.items) all.push_back(std::move(item));
-    if (!reply.meta || reply.meta->Pages == 0 || page >= reply.meta->Pages) break;
+    if (!reply.meta || reply.meta->pages == 0 || page >= reply.meta->pages) break;
   }
   return all;
 }
@@ -209,7 +209,7 @@ constexpr FlagRow kMediaRows[] = {
      .help = "Media item type (required; one of: %s)",
      .use = RowUse::kByHand,
      .only = RowOnly::kCreate,
-     .values = api::MediaTypes,
+     .values = api::kMediaTypes,
      .complete = true,
      .required = true},
     {.flag = "file",

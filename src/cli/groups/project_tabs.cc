@@ -11,6 +11,7 @@
 #include "cli/flag_table.h"
 #include "cli/groups/projects.h"
 #include "cli/helpers.h"
+#include "cli/value_checks.h"
 #include "cli/list_flags.h"
 #include "text/format.h"
 
@@ -122,7 +123,7 @@ CommandPtr NewTabsAddCmd(RunState& run, const CommandFamily& family) {
         if (f.Text("item-id").empty()) throw Error("--item-id is required");
         json::Value body = json::Value::object();
         body["item_type"] = f.Text("item-type");
-        body["item_id"] = ParsePositiveIntFlag("item-id", f.Text("item-id"));
+        body["item_id"] = PositiveIntegerText("item-id", f.Text("item-id"));
         kTabFlags.AddGiven(command, WriteVerb::kCreate, "", body);
 
         json::Value tab = api::CreateProjectTab(run.Client(), project_id, body);

@@ -33,7 +33,7 @@ constexpr FlagRow kQuestionRows[] = {
     {.flag = "question-type",
      .help = "Question type (one of: %s)",
      .use = RowUse::kByHandOnCreate,
-     .values = api::QuizQuestionTypes,
+     .values = api::kQuizQuestionTypes,
      .complete = true,
      .required = true},
     {.flag = "title",
@@ -91,7 +91,7 @@ const FlagTable kQuestionFlags({kQuestionRows});
 constexpr std::string_view kOptionalTexts[] = {"question", "correct-text", "incorrect-text"};
 
 void ValidateQuizQuestionType(std::string_view type) {
-  ValidateEnum("question type", type, api::QuizQuestionTypes);
+  ValidateEnum("question type", type, api::kQuizQuestionTypes);
 }
 
 // Only a given --max-attempts is checked: a question nobody may attempt makes no sense, and no
