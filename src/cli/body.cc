@@ -69,12 +69,11 @@ void AddFlagField(const Flag& flag, const BodyField& field, std::string_view lan
     case BodyForm::kTextOrNull:
       SetBodyKey(body, key, NilIfEmpty(flag.GetString()));
       return;
-    case BodyForm::kIntegerText: {
-      json::Value holder = json::Value::object();
-      SetOptionalIntField(holder, flag.name(), "v", flag.GetString());
-      if (holder.contains("v")) SetBodyKey(body, key, std::move(holder["v"]));
+    case BodyForm::kIntegerText:
+      if (!flag.GetString().empty()) {
+        SetBodyKey(body, key, IntegerText(flag.name(), flag.GetString()));
+      }
       return;
-    }
     case BodyForm::kCSV:
       SetBodyKey(body, key, ListValue(ParseStringSliceCSV(flag.GetString())));
       return;
@@ -102,10 +101,14 @@ void AddFlagField(const Flag& flag, const BodyField& field, std::string_view lan
   }
 }
 
-std::string BodyKey(const BodyField& field) {
-  std::string key(field.key.empty() ? field.flag : field.key);
-  if (field.key.empty()) std::replace(key.begin(), key.end(), '-', '_');
+std::string FlagKey(std::string_view flag) {
+  std::string key(flag);
+  std::replace(key.begin(), key.end(), '-', '_');
   return key;
+}
+
+std::string BodyKey(const BodyField& field) {
+  return field.key.empty() ? FlagKey(field.flag) : std::string(field.key);
 }
 
 json::Value Translated(std::string_view language, std::string_view text) {
@@ -145,12 +148,15 @@ void RequireFields(const json::Value& body, std::string_view message) {
 
 // ---- Value rules ----
 
-void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
-                         std::string_view text) {
-  if (text.empty()) return;
+int64_t IntegerText(std::string_view flag, std::string_view text) {
   const std::optional<int64_t> value = text::ParseInt64(text);
   if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  body[std::string(key)] = *value;
+  return *value;
+}
+
+void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
+                         std::string_view text) {
+  if (!text.empty()) body[std::string(key)] = IntegerText(flag, text);
 }
 
 json::Value NilIfNotPositive(int64_t value) { return value > 0 ? json::Value(value) : nullptr; }

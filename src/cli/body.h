@@ -74,7 +74,11 @@ enum class WalkOrder {
 void AddFlagField(const cmdline::Flag& flag, const BodyField& field,
                   std::string_view content_language, json::Value& body);
 
-// The key a field writes to: its own key, or the flag name with "-" turned into "_".
+// The key a flag's value goes under by default, in the body or the query: the flag name with
+// "-" turned into "_" ("cover-image-media-item-id" -> "cover_image_media_item_id").
+std::string FlagKey(std::string_view flag);
+
+// The key a field writes to: its own key, or FlagKey of its flag.
 std::string BodyKey(const BodyField& field);
 
 // {language: text}: a translated string with one entry.
@@ -98,6 +102,10 @@ std::string NoFieldsToUpdate(std::string_view example_flag);
 void RequireFields(const json::Value& body, std::string_view message);
 
 // ---- Value rules ----
+
+// An integer flag declared as text: a decimal integer (optional sign, digits, 64-bit), the empty
+// text included. Throws "invalid --<flag> "<text>": must be an integer".
+int64_t IntegerText(std::string_view flag, std::string_view text);
 
 // For an integer flag declared as text, so that "not given" and 0 differ: an empty text leaves
 // the body alone; otherwise the text must be a decimal integer (optional sign, digits, 64-bit)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "cli/body.h"
 #include "cli/confirm.h"
 #include "cli/flag_table.h"
 #include "cli/group_helpers.h"
@@ -50,12 +51,6 @@ template <class F>
 bool ParentFlags(const F& f, Scope scope) {
   return f.parent_form == ParentForm::kFlags ||
          (f.parent_form == ParentForm::kFlagsOnItems && scope == Scope::kItem);
-}
-
-std::string KeyOf(std::string_view name) {
-  std::string key(name);
-  std::replace(key.begin(), key.end(), '-', '_');
-  return key;
 }
 
 // "get" -> "get <quiz-id> <question-id> <answer-id>"; a use with a space is kept as written.
@@ -364,7 +359,7 @@ CommandPtr NewFamilyDeleteCmd(RunState& run, const CommandFamily& family) {
         if (!language.empty()) extra["language"] = language;
         if (names_parents) {
           for (size_t p = 0; p + 1 < ids.size() && p < path->parents.size(); ++p) {
-            extra[KeyOf(path->parents[p].name)] = ids[p];
+            extra[FlagKey(path->parents[p].name)] = ids[p];
           }
         }
         const std::string line =

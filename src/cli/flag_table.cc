@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cmdline/flags.h"
+#include "text/format.h"
 #include "text/integer.h"
 
 namespace trovik::cli {
@@ -46,17 +47,7 @@ std::string HelpOf(const FlagRow& row, WriteVerb verb) {
   const std::string_view format =
       verb == WriteVerb::kUpdate && !row.update_help.empty() ? row.update_help : row.help;
   if (row.values.empty()) return std::string(format);
-  const std::string values = api::JoinValues(row.values);
-  std::string help;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format.compare(i, 2, "%s") == 0) {
-      help += values;
-      ++i;
-    } else {
-      help += format[i];
-    }
-  }
-  return help;
+  return text::FillPlaceholders(format, {api::JoinValues(row.values)});
 }
 
 [[noreturn]] void BadRow(const FlagRow& row, const cmdline::Command& command, const char* why) {

@@ -16,7 +16,7 @@
 //       {.flag = "badge-media-item-id", .kind = RowKind::kInt, .help = "Badge image",
 //        .form = BodyForm::kReference},                 // number, or null at 0 or below
 //       {.flag = "earned-link-type", .help = "Link target type (one of: %s)",
-//        .form = BodyForm::kTextOrNull, .values = api::BadgeLinkTypes,   // %s: the values
+//        .form = BodyForm::kTextOrNull, .values = api::kBadgeLinkTypes,   // %s: the values
 //        .complete = true},                                             // and completes them
 //       {.flag = "primary-language", .help = "...", .create = OnCreate::kAlways,
 //        .fallback = kContentLanguage},                 // empty: the write's content language

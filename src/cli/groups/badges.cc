@@ -53,7 +53,7 @@ constexpr FlagRow kBadgeRows[] = {
      .help = "Link target type for the unearned state (one of: %s; on update, pass empty to "
              "clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::BadgeLinkTypes},
+     .values = api::kBadgeLinkTypes},
     {.flag = "unearned-link-id",
      .kind = RowKind::kInt,
      .help = "Link target id for the unearned state (Collection / Screen / CollectionItem id "
@@ -71,7 +71,7 @@ constexpr FlagRow kBadgeRows[] = {
     {.flag = "earned-link-type",
      .help = "Link target type for the earned state (one of: %s; on update, pass empty to clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::BadgeLinkTypes},
+     .values = api::kBadgeLinkTypes},
     {.flag = "earned-link-id",
      .kind = RowKind::kInt,
      .help = "Link target id for the earned state (Collection / Screen / CollectionItem id "
@@ -93,8 +93,8 @@ const FlagTable kBadgeFlags({kBadgeRows});
 // keys, so nothing ties one to the other.
 void ValidateBadgeLinkTypes(const Command& command) {
   const FlagValues f(command);
-  ValidateEnum("link type", f.Text("unearned-link-type"), api::BadgeLinkTypes);
-  ValidateEnum("link type", f.Text("earned-link-type"), api::BadgeLinkTypes);
+  ValidateEnum("link type", f.Text("unearned-link-type"), api::kBadgeLinkTypes);
+  ValidateEnum("link type", f.Text("earned-link-type"), api::kBadgeLinkTypes);
 }
 
 CommandPtr NewBadgesAddCmd(RunState& run, const CommandFamily& badges) {

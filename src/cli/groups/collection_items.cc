@@ -17,9 +17,10 @@
 #include "cli/geofence.h"
 #include "cli/groups/collections.h"
 #include "cli/helpers.h"
-#include "cli/list_flags.h"
 #include "cli/value_checks.h"
+#include "cli/list_flags.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::cli {
 namespace {
@@ -192,9 +193,7 @@ void ValidateMapPinColour(std::string_view colour) {
   if (colour.empty() || colour == "default") return;
   std::string_view digits = colour;
   if (digits.starts_with('#')) digits.remove_prefix(1);
-  const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
+  const bool hex = std::all_of(digits.begin(), digits.end(), text::IsHexDigit);
   if (hex && (digits.size() == 3 || digits.size() == 6)) return;
   throw Error(text::Sprintf(
       "invalid map pin colour %q (must be a CSS hex code like \"#FF0000\" or \"FF0000\", or "

@@ -33,7 +33,7 @@ constexpr FlagRow kCollectionRows[] = {
      .help = "Collection type (required; one of: %s)",
      .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .values = api::CollectionTypes,
+     .values = api::kCollectionTypes,
      .complete = true,
      .required = true},
     {.flag = "name",
@@ -224,9 +224,9 @@ constexpr std::string_view kSearchOnlyFlags[] = {"search-types", "default-search
 constexpr std::string_view kListOnlyFlags[] = {"preview-media-item-id"};
 
 void ValidateCollectionType(std::string_view type) {
-  if (api::Contains(api::CollectionTypes, type)) return;
+  if (api::Contains(api::kCollectionTypes, type)) return;
   throw Error(text::Sprintf("invalid collection type %q (valid: %s)", type,
-                            api::JoinValues(api::CollectionTypes)));
+                            api::JoinValues(api::kCollectionTypes)));
 }
 
 void ValidateTourType(std::string_view type) {

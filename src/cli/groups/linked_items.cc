@@ -24,7 +24,7 @@ constexpr FlagRow kLinkedItemRows[] = {
     {.flag = "item-type",
      .help = "Type of the linked item (one of: %s)",
      .create = OnCreate::kAlways,
-     .values = api::LinkedItemTypes,
+     .values = api::kLinkedItemTypes,
      .required = true},
     {.flag = "item-id",
      .kind = RowKind::kInt,
@@ -40,7 +40,7 @@ const FlagTable kLinkedItemFlags({kLinkedItemRows, kLinkedItemGeofence.rows});
 // The checks add and update share, in this order.
 void ValidateLinkedItemFlags(const Command& command) {
   const FlagValues f(command);
-  ValidateEnum("item-type", f.Text("item-type"), api::LinkedItemTypes);
+  ValidateEnum("item-type", f.Text("item-type"), api::kLinkedItemTypes);
   ValidateGeofenceMode(f.Text("geofence"));
   ValidateBeaconDistance(f.Text("beacon-distance"));
   ValidateRadiusFlag(command);

@@ -73,7 +73,7 @@ json::Array FetchAllMediaItems(const api::Client& client, api::Query query) {
     // pages cannot keep us asking.
     if (!reply.items || reply.items->empty()) break;
     for (json::Value& item : *reply.items) all.push_back(std::move(item));
-    if (!reply.meta || reply.meta->Pages == 0 || page >= reply.meta->Pages) break;
+    if (!reply.meta || reply.meta->pages == 0 || page >= reply.meta->pages) break;
   }
   return all;
 }
@@ -201,7 +201,7 @@ constexpr FlagRow kMediaRows[] = {
      .help = "Media item type (required; one of: %s)",
      .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .values = api::MediaTypes,
+     .values = api::kMediaTypes,
      .complete = true,
      .required = true},
     {.flag = "file",

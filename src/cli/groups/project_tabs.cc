@@ -9,8 +9,8 @@
 #include "cli/flag_table.h"
 #include "cli/groups/projects.h"
 #include "cli/helpers.h"
-#include "cli/list_flags.h"
 #include "cli/value_checks.h"
+#include "cli/list_flags.h"
 #include "text/format.h"
 
 namespace trovik::cli {

@@ -17,7 +17,7 @@
 #include "cli/groups/project_branding.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
-#include "cli/settings.h"
+#include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/format.h"
 

@@ -31,7 +31,7 @@ constexpr FlagRow kQuestionRows[] = {
     {.flag = "question-type",
      .help = "Question type (one of: %s)",
      .create = OnCreate::kAlways,
-     .values = api::QuizQuestionTypes,
+     .values = api::kQuizQuestionTypes,
      .complete = true,
      .required = true},
     {.flag = "title",
@@ -87,7 +87,7 @@ constexpr FlagRow kQuestionRows[] = {
 const FlagTable kQuestionFlags({kQuestionRows});
 
 void ValidateQuizQuestionType(std::string_view type) {
-  ValidateEnum("question type", type, api::QuizQuestionTypes);
+  ValidateEnum("question type", type, api::kQuizQuestionTypes);
 }
 
 // Only a given --max-attempts is checked: a question nobody may attempt makes no sense, and no

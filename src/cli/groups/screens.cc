@@ -53,7 +53,7 @@ constexpr FlagRow kScreenRows[] = {
      .help = "Screen type (required; one of: %s)",
      .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .values = api::ScreenTypes,
+     .values = api::kScreenTypes,
      .complete = true,
      .required = true},
     {.flag = "title",
@@ -113,7 +113,7 @@ constexpr FlagRow kScreenRows[] = {
      .form = BodyForm::kCustom,
      .convert = UpperText,
      .create = OnCreate::kWhenNotEmpty,
-     .values = api::AllPageTypes,
+     .values = api::kAllPageTypes,
      .complete = true},
     {.flag = "webpackage-media-item-id",
      .kind = RowKind::kInt,
@@ -195,8 +195,8 @@ constexpr std::string_view kKioskOnlyFlags[] = {"layout", "scrolling", "kiosk-id
 
 // The help of --page-type: the page types of each screen type.
 std::string PageTypeHelp(WriteVerb verb) {
-  const std::string web_kiosk = api::JoinValues(api::WebKioskPageTypes);
-  const std::string ar = api::JoinValues(api::ARPageTypes);
+  const std::string web_kiosk = api::JoinValues(api::kWebKioskPageTypes);
+  const std::string ar = api::JoinValues(api::kARPageTypes);
   if (verb == WriteVerb::kCreate) {
     return text::Sprintf(
         "Page type for --type web / kiosk / ar screens. web & kiosk: %s; ar: %s (NA = no page "
@@ -218,9 +218,9 @@ void DeclarePageType(Command& command, WriteVerb verb) {
 }
 
 void ValidateScreenType(std::string_view type) {
-  if (api::Contains(api::ScreenTypes, type)) return;
+  if (api::Contains(api::kScreenTypes, type)) return;
   throw Error(text::Sprintf("invalid screen type %q (valid: %s)", type,
-                            api::JoinValues(api::ScreenTypes)));
+                            api::JoinValues(api::kScreenTypes)));
 }
 
 bool ScreenSupportsWebContent(std::string_view type) {
@@ -328,7 +328,7 @@ void ValidateScreenUpdate(const Command& command) {
   api::ValidateLanguage(f.Text("primary-language"));
   if (!f.Given("page-type")) return;
   const std::string page_type = text::AsciiUpper(f.Text("page-type"));
-  ValidateEnum("page type", page_type, api::AllPageTypes);
+  ValidateEnum("page type", page_type, api::kAllPageTypes);
   ValidatePageTypeNeeds(page_type, {.bundle = f.Given("webpackage-media-item-id"),
                                     .url = f.Given("url"),
                                     .html = f.Given("html")});

@@ -31,7 +31,7 @@ constexpr std::string_view kSocialNetworkNoun = "social network";
 
 // The target type of an internal link; an empty one clears it.
 json::Value LinkItemType(const cmdline::Flag& flag) {
-  return OneOfOrNull("item type", flag.GetString(), api::LinkItemTypes);
+  return OneOfOrNull("item type", flag.GetString(), api::kLinkItemTypes);
 }
 
 constexpr FlagRow kPositionRow = {.flag = "position",
@@ -56,8 +56,8 @@ constexpr FlagRow kLinkRows[] = {
     {.flag = "link-type",
      .help = "Link type (one of: %s)",
      .form = BodyForm::kCustom,
-     .convert = EnumTextFlag<kLinkTypeNoun, api::LinkTypes>,
-     .values = api::LinkTypes},
+     .convert = EnumTextFlag<kLinkTypeNoun, api::kLinkTypes>,
+     .values = api::kLinkTypes},
     {.flag = "url",
      .help = "Destination URL (TranslatedString; for link-type=url / phone / email / social)",
      .form = BodyForm::kTranslated},
@@ -75,8 +75,8 @@ constexpr FlagRow kLinkRows[] = {
              "can set: there is no public endpoint through which the CLI could set its media "
              "item ID.",
      .form = BodyForm::kCustom,
-     .convert = EnumTextFlag<kIconTypeNoun, api::IconTypes>,
-     .values = api::IconTypes},
+     .convert = EnumTextFlag<kIconTypeNoun, api::kIconTypes>,
+     .values = api::kIconTypes},
     {.flag = "stock-icon",
      .help = "Stock-icon name to use when --icon-type=stock_icon (server-validated against the "
              "supported glyph set; common values include globe, info-circle, map-pin, etc.)."},
@@ -85,7 +85,7 @@ constexpr FlagRow kLinkRows[] = {
              "clear)",
      .form = BodyForm::kCustom,
      .convert = LinkItemType,
-     .values = api::LinkItemTypes},
+     .values = api::kLinkItemTypes},
     {.flag = "item-id",
      .kind = RowKind::kInt,
      .help = "Linked-resource ID for link-type=internal",
@@ -126,8 +126,8 @@ constexpr FlagRow kSocialRows[] = {
     {.flag = "social-network",
      .help = "Social network (one of: %s)",
      .form = BodyForm::kCustom,
-     .convert = EnumTextFlag<kSocialNetworkNoun, api::SocialNetworks>,
-     .values = api::SocialNetworks},
+     .convert = EnumTextFlag<kSocialNetworkNoun, api::kSocialNetworks>,
+     .values = api::kSocialNetworks},
     {.flag = "username",
      .help = "Username / handle (TranslatedString)",
      .form = BodyForm::kTranslated},

@@ -24,13 +24,13 @@ using cmdline::Command;
 constexpr FlagRow kTriggerRows[] = {
     {.flag = "trigger-type",
      .help = "How the badge is earned (one of: %s)",
-     .values = api::TriggerTypes,
+     .values = api::kTriggerTypes,
      .required = true},
     {.flag = "triggerable-type",
      .help = "What a quiz_question / screen trigger points at (one of: %s; on update, pass empty "
              "to clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::TriggerableTypes},
+     .values = api::kTriggerableTypes},
     {.flag = "triggerable-id",
      .kind = RowKind::kInt,
      .help = "ID of the QuizQuestion / Screen the trigger points at (on update, pass 0 to clear)",
@@ -41,8 +41,8 @@ const FlagTable kTriggerFlags({kTriggerRows, kTriggerGeofence.rows});
 // The value checks add and update share, in this order.
 void ValidateTriggerFlags(const Command& command) {
   const FlagValues f(command);
-  ValidateEnum("trigger type", f.Text("trigger-type"), api::TriggerTypes);
-  ValidateEnum("triggerable type", f.Text("triggerable-type"), api::TriggerableTypes);
+  ValidateEnum("trigger type", f.Text("trigger-type"), api::kTriggerTypes);
+  ValidateEnum("triggerable type", f.Text("triggerable-type"), api::kTriggerableTypes);
   ValidateBeaconDistance(f.Text("beacon-distance"));
   ValidateRadiusFlag(command);
 }
@@ -83,7 +83,7 @@ CommandPtr NewTriggersAddCmd(RunState& run, const CommandFamily& triggers) {
              const FlagValues f(command);
              if (f.Text("trigger-type") == "beacon" && !f.Given("beacon-distance")) {
                throw Error(text::Sprintf("beacon triggers require --beacon-distance (one of: %s)",
-                                         api::JoinValues(api::BeaconDistances)));
+                                         api::JoinValues(api::kBeaconDistances)));
              }
              ValidateGeofenceCentreAndBand(command);
            },
