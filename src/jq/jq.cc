@@ -47,8 +47,13 @@ Lib Load() {
   return lib;
 }
 
-const Lib& GetLib() {
+const Lib& LoadedLib() {
   static const Lib lib = Load();
+  return lib;
+}
+
+const Lib& GetLib() {
+  const Lib& lib = LoadedLib();
   if (!lib.error.empty()) throw Error("jq: libjq is not available: " + lib.error);
   return lib;
 }
@@ -448,6 +453,8 @@ std::string CompileMessage(const std::vector<std::string>& messages) {
 }
 
 }  // namespace
+
+bool Preload() { return LoadedLib().error.empty(); }
 
 Program Program::Compile(std::string_view expression) {
   const std::string program(expression);  // libjq wants a NUL-terminated text

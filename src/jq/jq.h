@@ -1,4 +1,11 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
+//
+//   jq::Preload();  // optional: load libjq before starting other work that loads libraries
+//   const jq::Program program = jq::Program::Compile(".[].id");
+//   for (const json::Value& id : program.Run(list)) ...
+//
+// Failures: "jq: libjq is not available: <loader's text>" (from Compile), jq's own compile and
+// runtime messages.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +17,12 @@
 #include "json/json.h"
 
 namespace trovik::jq {
+
+// Loads libjq now instead of at the first Compile. The dynamic loader serves one thread at a
+// time, so a caller that is about to load another library on a second thread loads this one
+// first and the compile does not queue behind it. False when libjq cannot be loaded; Compile
+// then reports why.
+bool Preload();
 
 // A compiled jq program. It holds one libjq state: use it from one thread at a time.
 class Program {
