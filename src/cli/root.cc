@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "api/http.h"
@@ -125,16 +124,6 @@ void GiveGroupHelp(Command& command) {
   }
 }
 
-// Loads the HTTP library on a thread of its own (joined when the result goes out of scope).
-// None is started when the system refuses a thread: the first request then loads it as usual.
-std::jthread StartHTTPPreload() {
-  try {
-    return std::jthread(api::PreloadTransport);
-  } catch (const std::system_error&) {
-    return {};
-  }
-}
-
 void PrintPlainError(const RunState& run, std::string_view message) {
   run.errors().Write("Error: " + std::string(message) + "\n");
   run.errors().Flush();
@@ -189,15 +178,14 @@ void InitPrinter(RunState& run, const Command& command) {
   }
 
   if (!flags.jq.empty()) {
-    // jq spends some 30 ms compiling its builtins, and loading libcurl costs a command that
-    // calls the API about as much again: such a command loads it on a thread of its own
-    // meanwhile, as `curl | jq` starts its two programs side by side. The thread sends and
-    // writes nothing and is joined before the compile's outcome goes anywhere, so an invalid
-    // expression is reported exactly as before, ahead of the account and the request.
-    std::jthread http_loader;
-    if (!SkipAccountResolution(command) && jq::Preload()) http_loader = StartHTTPPreload();
+    // A command that calls the API loads libcurl while jq compiles, as `curl | jq` starts its
+    // two programs side by side, instead of after it. The load sends and writes nothing and is
+    // over before the compile's outcome goes anywhere: an invalid expression is reported as
+    // before, ahead of the account and the request.
     try {
-      printer.jq_code = std::make_shared<const jq::Program>(jq::Program::Compile(flags.jq));
+      printer.jq_code = std::make_shared<const jq::Program>(
+          SkipAccountResolution(command) ? jq::Program::Compile(flags.jq)
+                                         : jq::Program::Compile(flags.jq, api::PreloadTransport));
     } catch (const Error& e) {
       throw Error("invalid jq expression", e);
     }

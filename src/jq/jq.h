@@ -1,6 +1,5 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
 //
-//   jq::Preload();  // optional: load libjq before starting other work that loads libraries
 //   const jq::Program program = jq::Program::Compile(".[].id");
 //   for (const json::Value& id : program.Run(list)) ...
 //
@@ -18,12 +17,6 @@
 
 namespace trovik::jq {
 
-// Loads libjq now instead of at the first Compile. The dynamic loader serves one thread at a
-// time, so a caller that is about to load another library on a second thread loads this one
-// first and the compile does not queue behind it. False when libjq cannot be loaded; Compile
-// then reports why.
-bool Preload();
-
 // A compiled jq program. It holds one libjq state: use it from one thread at a time.
 class Program {
  public:
@@ -31,6 +24,13 @@ class Program {
   // compiler's message (libjq prints nothing itself); the caller adds its own context
   // ("invalid jq expression: %w").
   static Program Compile(std::string_view expression);
+  // Compile, with `meanwhile` run on a thread of its own while jq compiles (some 30 ms of its
+  // builtins): work the caller would otherwise do after the compile, such as loading another
+  // library. The thread starts once libjq is loaded (the dynamic loader serves one thread at a
+  // time, so the compile never queues behind it) and is joined before this returns or throws;
+  // when the system gives no thread, `meanwhile` runs here first. It must not touch jq.
+  using Task = void (*)() noexcept;
+  static Program Compile(std::string_view expression, Task meanwhile);
 
   // Runs the program over one input; returns its results in order. A runtime error throws
   // trovik::Error with jq's message.
