@@ -471,7 +471,7 @@ Program Program::Compile(std::string_view expression) {
 }
 
 Program Program::Compile(std::string_view expression, Task meanwhile) {
-  LoadedLib();
+  LoadedLib();  // before the thread starts: see the header
   // A plain thread and a join of our own: std::jthread's stop tokens would bring two more
   // imports from libc for the loader to bind at every start, whatever the command.
   std::thread thread;
