@@ -426,6 +426,13 @@ URL ResolveReference(const URL& base, std::string_view reference) {
   return ParseURL(url.Get());
 }
 
+void PreloadTransport() noexcept {
+  try {
+    Curl();
+  } catch (...) {
+  }
+}
+
 std::shared_ptr<Transport> DefaultTransport() {
   static const std::shared_ptr<Transport> transport = std::make_shared<CurlTransport>();
   return transport;

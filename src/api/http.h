@@ -163,6 +163,12 @@ class Transport {
 //   "invalid header %q: control character or colon in it"
 std::shared_ptr<Transport> DefaultTransport();
 
+// Loads and initialises libcurl now, as the first exchange would: for a caller with a wait of
+// its own to overlap it with (a thread of its own while --jq compiles). Safe from any thread at
+// any time; sends nothing, writes nothing and never throws: a failure is left for the first
+// exchange, which tries again and reports it.
+void PreloadTransport() noexcept;
+
 // A transport that writes every request and reply to w and forwards to base:
 //   "--- HTTP request ---\n" <request as sent> "\n\n"
 //   "--- HTTP response ---\n" <reply> "\n\n"   or   "--- HTTP transport error ---\n" <text> "\n\n"
