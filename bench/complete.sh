@@ -24,19 +24,8 @@ mkdir -p "$HOME"
 bench_faults empty "$hello" "$complete"
 GOAL=1.3 bench_compare empty "$hello" "$complete"
 
-# The account's cache folder: host, "-", the first 8 hex digits of the key's SHA-256.
 export HOME=$scratch/home XDG_CACHE_HOME=$scratch/home/cache
-key="127.0.0.1:9-$(printf '%s' "$TROVIK_API_KEY" | sha256sum | cut -c1-8)"
-dir=$XDG_CACHE_HOME/trovik/completions/$key
-mkdir -p "$dir"
-{
-  printf '{"items":['
-  for i in $(seq 1 500); do
-    [ "$i" -gt 1 ] && printf ','
-    printf '{"id":"%d","name":"Collection number %d"}' "$((1000 + i))" "$i"
-  done
-  printf '],"fetched_at":"%s"}' "$(date --rfc-3339=seconds | tr ' ' T)"
-} >"$dir/collections.json"
+bench_cache_collections 500
 "$trovik" __complete collections get "" 2>/dev/null | grep -q '^1500	Collection number 500$' ||
   { echo "complete.sh: $trovik does not answer from the cache" >&2; exit 1; }
 bench_faults cached "$complete"

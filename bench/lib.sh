@@ -6,6 +6,9 @@
 #   bench_fake [SCRIPT [ARG...]] starts the fake platform on 127.0.0.1 (optionally with a script
 #                             and more fake_platform arguments); sets $api_url and exports the
 #                             account variables for trovik
+#   bench_cache_collections N writes a fresh completion cache of N collections (IDs 1001 on,
+#                             "Collection number <i>") for the account of TROVIK_API_URL and
+#                             TROVIK_API_KEY under $XDG_CACHE_HOME
 #   bench_compare NAME CMD... short alternating hyperfine rounds of the commands (the first is
 #                             the reference); prints each command's median and fastest time over
 #                             every run, and its ratio to the reference: the median over the
@@ -68,6 +71,23 @@ bench_fake() {
   [[ $api_url == http://127.0.0.1:* ]] || { echo "bench: fake platform did not start" >&2; exit 1; }
   export TROVIK_API_KEY=bench-key TROVIK_API_URL="$api_url"
   unset TROVIK_CONFIG
+}
+
+bench_cache_collections() {
+  # The account's cache folder: the API host, "-", the first 8 hex digits of the key's SHA-256.
+  local host=${TROVIK_API_URL#*://} i
+  host=${host%%/*}
+  local dir
+  dir=$XDG_CACHE_HOME/trovik/completions/$host-$(printf '%s' "$TROVIK_API_KEY" | sha256sum | cut -c1-8)
+  mkdir -p "$dir"
+  {
+    printf '{"items":['
+    for ((i = 1; i <= $1; i++)); do
+      ((i > 1)) && printf ','
+      printf '{"id":"%d","name":"Collection number %d"}' "$((1000 + i))" "$i"
+    done
+    printf '],"fetched_at":"%s"}' "$(date --rfc-3339=seconds | tr ' ' T)"
+  } >"$dir/collections.json"
 }
 
 bench_compare() {

@@ -99,7 +99,7 @@ json::Array ListAllBadges(const Client& c, std::string_view groupID) {
     // pages cannot keep us asking for pages that hold nothing.
     if (!reply.items || reply.items->empty()) break;
     for (json::Value& badge : *reply.items) badges.push_back(std::move(badge));
-    if (!reply.meta || reply.meta->Pages == 0 || page >= reply.meta->Pages) break;
+    if (!reply.meta || reply.meta->pages == 0 || page >= reply.meta->pages) break;
     if (page == kMaxBadgePages) {
       throw Error(text::Sprintf("listing badges: more than %d pages", kMaxBadgePages));
     }

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::api {
 
@@ -37,19 +38,18 @@ bool IsToken(std::string_view s) {
   return true;
 }
 
-// A key is sent as a header value; a line break in it would add headers of the key's choosing
-// to every request. Refused before anything is sent.
-void CheckAPIKey(const Client& client) {
-  if (const std::optional<char> c = ForbiddenHeaderByte(client.APIKey)) {
-    throw Error("creating request",
-                Error(text::Sprintf("invalid API key: it holds the control character %q",
-                                    std::string(1, *c))));
+// Refused before anything is sent.
+void CheckRequestKey(const Client& client) {
+  try {
+    CheckAPIKey(client.api_key);
+  } catch (const Error& e) {
+    throw Error("creating request", e);
   }
 }
 
 Response Exchange(const Client& client, Request request) {
   try {
-    return client.HTTP.Do(std::move(request));
+    return client.http.Do(std::move(request));
   } catch (const Error& e) {
     throw Error("request failed", e);
   }
@@ -58,11 +58,11 @@ Response Exchange(const Client& client, Request request) {
 std::string BuildURL(const Client& client, std::string_view path, const Query& query) {
   // The path goes after the base URL: behind a query or fragment it would never reach the
   // server as a path, and every request would silently go to the base URL itself.
-  if (client.BaseURL.find_first_of("?#") != std::string::npos) {
+  if (client.base_url.find_first_of("?#") != std::string::npos) {
     throw Error("parsing URL",
-                Error(text::Sprintf("the API base URL %q has a query or fragment", client.BaseURL)));
+                Error(text::Sprintf("the API base URL %q has a query or fragment", client.base_url)));
   }
-  std::string url = client.BaseURL + std::string(path);
+  std::string url = client.base_url + std::string(path);
   try {
     ParseURL(url);
   } catch (const Error& e) {
@@ -89,24 +89,15 @@ int64_t DecodeInt(const json::Value& object, const char* key) {
 
 }  // namespace
 
+void CheckAPIKey(std::string_view api_key) {
+  if (const std::optional<char> c = ForbiddenHeaderByte(api_key)) {
+    throw Error(text::Sprintf("invalid API key: it holds the control character %q",
+                              std::string(1, *c)));
+  }
+}
+
 std::string EncodeQuery(const Query& query) {
-  static const char kHex[] = "0123456789ABCDEF";
-  auto escape = [](std::string_view s) {
-    std::string out;
-    for (unsigned char c : s) {
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-          c == '_' || c == '.' || c == '~') {
-        out += char(c);
-      } else if (c == ' ') {
-        out += '+';
-      } else {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-      }
-    }
-    return out;
-  };
+  auto escape = [](std::string_view s) { return text::PercentEncode(s, /*space_as_plus=*/true); };
   std::string out;
   for (const auto& [key, value] : query) {  // std::map: ascending byte order
     if (!out.empty()) out += '&';
@@ -115,22 +106,22 @@ std::string EncodeQuery(const Query& query) {
   return out;
 }
 
-Client::Client() : language_(std::make_shared<LanguageCache>()) { HTTP.timeout = kAPITimeout; }
+Client::Client() : language_(std::make_shared<LanguageCache>()) { http.timeout = kAPITimeout; }
 
 Client NewClient(std::string_view base_url, std::string_view api_key) {
   Client client;
   std::string_view base = text::TrimSpace(base_url);
   while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-  client.BaseURL = std::string(base);
-  client.APIKey = std::string(text::TrimSpace(api_key));
+  client.base_url = std::string(base);
+  client.api_key = std::string(text::TrimSpace(api_key));
   return client;
 }
 
 std::shared_ptr<Transport> Client::transport() const {
-  return HTTP.transport ? HTTP.transport : DefaultTransport();
+  return http.transport ? http.transport : DefaultTransport();
 }
 
-void Client::EnableDebug(std::ostream& w) { HTTP.transport = NewDebugTransport(transport(), w); }
+void Client::EnableDebug(std::ostream& w) { http.transport = NewDebugTransport(transport(), w); }
 
 json::Value Client::DoRequest(std::string_view method, std::string_view path, const Query& query,
                               const json::Value* body, bool decode_reply) const {
@@ -151,9 +142,9 @@ std::string Client::DoRequestText(std::string_view method, std::string_view path
     }
   }
   if (!IsToken(method)) throw Error("creating request", Error(text::Sprintf("invalid method %q", method)));
-  CheckAPIKey(*this);
+  CheckRequestKey(*this);
   request.method = std::string(method);
-  request.headers = {{"X-Api-Token", APIKey},
+  request.headers = {{"X-Api-Token", api_key},
                      {"Content-Type", "application/json"},
                      {"Accept", "application/json"}};
   Response response = Exchange(*this, std::move(request));
@@ -173,8 +164,8 @@ json::Value ParseReply(std::string_view body) {
 std::string Client::GetRaw(std::string_view path, const Query& query) const {
   Request request;
   request.url = BuildURL(*this, path, query);
-  CheckAPIKey(*this);
-  request.headers = {{"X-Api-Token", APIKey}, {"Accept", "*/*"}};
+  CheckRequestKey(*this);
+  request.headers = {{"X-Api-Token", api_key}, {"Accept", "*/*"}};
   Response response = Exchange(*this, std::move(request));
   if (response.status >= 400) throw APIError::FromReply(response.status, response.body);
   return std::move(response.body);
@@ -189,28 +180,37 @@ Account GetAccount(const Client& client) {
   json::Value reply = ExpectObject(client.Get("/api/public/account"));
   Account account;
   if (reply.is_null()) return account;
-  account.ID = DecodeInt(reply, "id");
-  account.Name = DecodeText(reply, "name");
+  account.id = DecodeInt(reply, "id");
+  account.name = DecodeText(reply, "name");
   auto settings = reply.find("settings");
   if (settings != reply.end() && !settings->is_null()) {
     if (!settings->is_object()) {
       throw ParsingResponse("json: cannot decode " + KindName(*settings) + " into the object field \"settings\"");
     }
-    account.Settings.DefaultContentLanguage = DecodeText(*settings, "default_content_language");
+    account.settings.default_content_language = DecodeText(*settings, "default_content_language");
   }
   return account;
+}
+
+json::Value Account::ToJSON() const {
+  json::Value object = json::Value::object();
+  object["id"] = id;
+  object["name"] = name;
+  object["settings"] = json::Value::object();
+  object["settings"]["default_content_language"] = settings.default_content_language;
+  return object;
 }
 
 std::string Client::DefaultContentLanguage() const {
   LanguageCache& cache = *language_;
   std::call_once(cache.once, [&] {
     try {
-      std::string language = GetAccount(*this).Settings.DefaultContentLanguage;
+      std::string language = GetAccount(*this).settings.default_content_language;
       cache.language = language.empty() ? "en" : language;
     } catch (const APIError& e) {
       // The account endpoint refused us (no permission, not found): the account has no usable
       // setting and "en" is the platform's own default. A 5xx says nothing about the setting.
-      if (e.StatusCode >= 400 && e.StatusCode < 500) {
+      if (e.status_code >= 400 && e.status_code < 500) {
         cache.language = "en";
       } else {
         cache.error = e.Clone();

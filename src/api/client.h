@@ -34,14 +34,18 @@ namespace trovik::api {
 using Query = std::map<std::string, std::string>;
 
 struct AccountSettings {
-  std::string DefaultContentLanguage;  // "default_content_language"
+  std::string default_content_language;  // "default_content_language"
 };
 
 // The reply of the account endpoint (decoded at the top level).
 struct Account {
-  int64_t ID = 0;            // "id"
-  std::string Name;          // "name"
-  AccountSettings Settings;  // "settings"
+  int64_t id = 0;            // "id"
+  std::string name;          // "name"
+  AccountSettings settings;  // "settings"
+
+  // The account as the account command and tool show it: {"id", "name", "settings":
+  // {"default_content_language"}}.
+  json::Value ToJSON() const;
 };
 
 inline constexpr std::chrono::seconds kAPITimeout{30};
@@ -50,11 +54,11 @@ class Client {
  public:
   Client();  // empty; use NewClient
 
-  std::string BaseURL;  // trimmed of white space and of every trailing "/"
-  std::string APIKey;   // trimmed of white space
-  HTTPClient HTTP;      // 30-second overall limit; transport replaceable
+  std::string base_url;  // trimmed of white space and of every trailing "/"
+  std::string api_key;   // trimmed of white space
+  HTTPClient http;      // 30-second overall limit; transport replaceable
 
-  // One JSON exchange. path begins with "/" and is appended to BaseURL unchanged (build it
+  // One JSON exchange. path begins with "/" and is appended to base_url unchanged (build it
   // with BuildPath of endpoint.h). body null means no body. Returns the decoded reply of a
   // status below 400; null when the body was empty or decode_reply is false (deletes and
   // reorders, whose replies are never read).
@@ -90,13 +94,19 @@ class Client {
   // Wraps the transport in the debug dump writing to w (call before the first request).
   void EnableDebug(std::ostream& w);
 
-  // The transport in use (HTTP.transport, or the default one).
+  // The transport in use (http.transport, or the default one).
   std::shared_ptr<Transport> transport() const;
 
  private:
   struct LanguageCache;
   std::shared_ptr<LanguageCache> language_;
 };
+
+// Refuses an API key that no request could carry: one holding a control character other than
+// tab, which would end its header line (and let the key add headers of its own choosing).
+// Throws "invalid API key: it holds the control character "\x01"". Every request checks its
+// key so; connect, configure_project and config init check it before they keep or save one.
+void CheckAPIKey(std::string_view api_key);
 
 // No network access and no library loading.
 Client NewClient(std::string_view base_url, std::string_view api_key);

@@ -250,6 +250,13 @@ class Slist {
 class CurlTransport : public Transport {
  public:
   Response Send(const Request& request) override {
+    // libcurl takes the URL and the header lines as C strings: a NUL would cut one short and
+    // send something other than what was asked, a line break would start a line of its own.
+    // Refused here, where every exchange is set up, before anything is sent.
+    if (const std::optional<char> c = ForbiddenURLByte(request.url)) {
+      throw Error(text::Sprintf("invalid URL %q: it holds the character %q", request.url,
+                                std::string(1, *c)));
+    }
     const CurlAPI& api = Curl();
     thread_local ThreadHandle th;
     if (th.handle == nullptr) {
@@ -277,6 +284,26 @@ class CurlTransport : public Transport {
     if (api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_UNKNOWN_OPTION) {
       set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));  // libcurl before 7.85
     }
+    // A private certificate authority (a company proxy that inspects TLS, a privately signed
+    // staging server) is trusted through the variables OpenSSL itself reads: a bundle file, a
+    // folder of hashed certificates. Unset or empty, libcurl's own store stays. Read on the
+    // first transfer, never at start-up.
+    const auto env = [](const char* name) -> std::string {
+      const char* value = std::getenv(name);
+      return value != nullptr ? value : "";
+    };
+    static const std::string ca_file = env("SSL_CERT_FILE");
+    static const std::string ca_dir = env("SSL_CERT_DIR");
+    if (!ca_file.empty()) set(CURLOPT_CAINFO, ca_file.c_str());
+    if (!ca_dir.empty()) set(CURLOPT_CAPATH, ca_dir.c_str());
+    // TLS 1.0 and 1.1 are refused whatever the system's OpenSSL would still allow: the API key
+    // must never travel over them.
+    set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    // The same for the connection to an https proxy, where the library can speak to one at all
+    // (without that support there is no proxy TLS to set up, and these are refused).
+    api.easy_setopt(h, CURLOPT_PROXY_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    if (!ca_file.empty()) api.easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.c_str());
+    if (!ca_dir.empty()) api.easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.c_str());
     if (request.timeout.count() > 0) set(CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
     // Proxies from the environment apply, but never to loopback addresses.
     static const std::string no_proxy = NoProxyList();
@@ -292,10 +319,8 @@ class CurlTransport : public Transport {
       }
       // "Name;" is libcurl's way to send a header with an empty value (an empty API key).
       headers.Append(hdr.value.empty() ? hdr.name + ";" : hdr.name + ": " + hdr.value);
-      std::string lower = hdr.name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-      has_accept |= lower == "accept";
-      has_content_type |= lower == "content-type";
+      has_accept |= EqualFold(hdr.name, "Accept");
+      has_content_type |= EqualFold(hdr.name, "Content-Type");
     }
     // Headers libcurl would add on its own that we do not want on the wire.
     if (!has_accept) headers.Append("Accept:");
@@ -344,7 +369,9 @@ class CurlTransport : public Transport {
     api.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && response.body_truncated)) {
       if (!reader.error.empty()) throw Error(reader.error);
-      throw Error(errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.easy_strerror(rc)));
+      std::string message = errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.easy_strerror(rc));
+      if (rc == CURLE_SSL_CACERT_BADFILE && !ca_file.empty()) message += " (named by SSL_CERT_FILE)";
+      throw Error(message);
     }
     long status = 0;
     api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -387,9 +414,7 @@ class CurlURL {
 URL ResolveReference(const URL& base, std::string_view reference) {
   reference = reference.substr(0, reference.find('#'));
   if (reference.empty()) return base;
-  for (unsigned char c : reference) {
-    if (c <= 0x20 || c == 0x7f) throw Error(text::Sprintf("parse %q: invalid character in URL", reference));
-  }
+  if (ForbiddenURLByte(reference)) throw Error(text::Sprintf("parse %q: invalid character in URL", reference));
   CurlURL url(Curl());
   // The base is taken as it was sent; the merged path then has its dot segments removed.
   if (!url.Set(base.String(), CURLU_PATH_AS_IS)) {
@@ -399,6 +424,13 @@ URL ResolveReference(const URL& base, std::string_view reference) {
     throw Error(text::Sprintf("parse %q: invalid URL", reference));
   }
   return ParseURL(url.Get());
+}
+
+void PreloadTransport() noexcept {
+  try {
+    Curl();
+  } catch (...) {
+  }
 }
 
 std::shared_ptr<Transport> DefaultTransport() {

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 #include "text/integer.h"
 
 namespace trovik::api {
@@ -32,31 +33,16 @@ PaginationMeta DecodeMeta(const json::Value& meta) {
     if (!v) throw ParsingResponse(text::Sprintf("json: meta field %q is not an integer", key));
     dst = *v;
   };
-  field("page", out.Page);
-  field("pages", out.Pages);
-  field("per_page", out.PerPage);
-  field("count", out.Count);
+  field("page", out.page);
+  field("pages", out.pages);
+  field("per_page", out.per_page);
+  field("count", out.count);
   return out;
 }
 
 }  // namespace
 
-std::string EscapeSegment(std::string_view value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size());
-  for (unsigned char c : value) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EscapeSegment(std::string_view value) { return text::PercentEncode(value); }
 
 void CheckPathSegment(std::string_view value) {
   // Escaping cannot make these harmless: "" would merge two segments, "." and ".." would be read

@@ -65,16 +65,16 @@ std::string APIError::Text(int64_t status, const std::vector<APIErrorDetail>& er
     std::set<std::string> seen;
     std::vector<std::string> messages;
     for (const APIErrorDetail& e : errors) {
-      std::string key = ComparisonKey(e.Message);
+      std::string key = ComparisonKey(e.message);
       if (key.empty() || !seen.insert(key).second) continue;
-      messages.push_back(e.Message);
+      messages.push_back(e.message);
     }
     if (!messages.empty()) return text::Sprintf("API error %d: %s", status, Join(messages, "; "));
     std::set<int64_t> seen_codes;
     std::vector<std::string> codes;
     for (const APIErrorDetail& e : errors) {
-      if (e.Code == 0 || !seen_codes.insert(e.Code).second) continue;
-      codes.push_back(std::to_string(e.Code));
+      if (e.code == 0 || !seen_codes.insert(e.code).second) continue;
+      codes.push_back(std::to_string(e.code));
     }
     if (!codes.empty()) {
       return text::Sprintf("API error %d (error code(s): %s)", status, Join(codes, ", "));
@@ -92,24 +92,24 @@ std::string APIError::Text(int64_t status, const std::vector<APIErrorDetail>& er
   return text::Sprintf("API error %d", status);
 }
 
-APIError::APIError(int64_t status_code, std::vector<APIErrorDetail> errors, std::string raw_body)
-    : Error(Text(status_code, errors, raw_body)),
-      StatusCode(status_code),
-      Errors(std::move(errors)),
-      RawBody(std::move(raw_body)) {
+APIError::APIError(int64_t status, std::vector<APIErrorDetail> entries, std::string body)
+    : Error(Text(status, entries, body)),
+      status_code(status),
+      errors(std::move(entries)),
+      raw_body(std::move(body)) {
   details_ = json::Value::object();
-  details_["status_code"] = StatusCode;
-  if (!Errors.empty()) {
+  details_["status_code"] = status_code;
+  if (!errors.empty()) {
     json::Value list = json::Value::array();
-    for (const APIErrorDetail& e : Errors) {
+    for (const APIErrorDetail& e : errors) {
       json::Value entry = json::Value::object();
-      entry["code"] = e.Code;
-      entry["message"] = e.Message;
+      entry["code"] = e.code;
+      entry["message"] = e.message;
       list.push_back(std::move(entry));
     }
     details_["errors"] = std::move(list);
   }
-  if (!RawBody.empty()) details_["raw_body"] = RawBody;
+  if (!raw_body.empty()) details_["raw_body"] = raw_body;
 }
 
 APIError APIError::FromReply(int64_t status_code, std::string_view body) {
@@ -123,10 +123,10 @@ APIError APIError::FromReply(int64_t status_code, std::string_view body) {
           APIErrorDetail detail;
           if (item.is_object()) {
             auto code = item.find("code");
-            if (code != item.end()) detail.Code = json::ToInt64(*code).value_or(0);
+            if (code != item.end()) detail.code = json::ToInt64(*code).value_or(0);
             auto message = item.find("message");
             if (message != item.end() && message->is_string()) {
-              detail.Message = message->get<std::string>();
+              detail.message = message->get<std::string>();
             }
           }
           errors.push_back(std::move(detail));
@@ -141,7 +141,7 @@ APIError APIError::FromReply(int64_t status_code, std::string_view body) {
 }
 
 json::Value PaginationMeta::ToJSON() const {
-  return json::MakeRecord({{"page", Page}, {"pages", Pages}, {"per_page", PerPage}, {"count", Count}});
+  return json::MakeRecord({{"page", page}, {"pages", pages}, {"per_page", per_page}, {"count", count}});
 }
 
 }  // namespace trovik::api

@@ -14,8 +14,8 @@ namespace trovik::api {
 
 // One entry of the API's error envelope {"errors":[{"code":..,"message":..}]}.
 struct APIErrorDetail {
-  int64_t Code = 0;     // "code", 0 when missing
-  std::string Message;  // "message", empty when missing
+  int64_t code = 0;     // "code", 0 when missing
+  std::string message;  // "message", empty when missing
 };
 
 // The error of any exchange answered with status 400 or more. Its text condenses the envelope
@@ -23,15 +23,15 @@ struct APIErrorDetail {
 // error line: "status_code", "errors" (when any) and "raw_body" (when kept).
 class APIError : public Error {
  public:
-  APIError(int64_t status_code, std::vector<APIErrorDetail> errors, std::string raw_body);
+  APIError(int64_t status, std::vector<APIErrorDetail> entries, std::string body);
 
   // Builds the error of a reply: decodes the envelope (a body that is not JSON or has no
   // "errors" list gives no entries) and keeps the whole body only when no entry was read.
   static APIError FromReply(int64_t status_code, std::string_view body);
 
-  int64_t StatusCode = 0;
-  std::vector<APIErrorDetail> Errors;  // in reply order, duplicates included
-  std::string RawBody;                 // the whole body, only when Errors is empty
+  int64_t status_code = 0;
+  std::vector<APIErrorDetail> errors;  // in reply order, duplicates included
+  std::string raw_body;                 // the whole body, only when errors is empty
 
   const json::Value* Details() const noexcept override { return &details_; }
   TROVIK_ERROR_CLONE(APIError)
@@ -49,10 +49,10 @@ std::string CollapseWhiteSpace(std::string_view s);
 
 // The "meta" object of list replies.
 struct PaginationMeta {
-  int64_t Page = 0;     // "page"
-  int64_t Pages = 0;    // "pages"
-  int64_t PerPage = 0;  // "per_page"
-  int64_t Count = 0;    // "count"
+  int64_t page = 0;     // "page"
+  int64_t pages = 0;    // "pages"
+  int64_t per_page = 0;  // "per_page"
+  int64_t count = 0;    // "count"
 
   // A record in the order page, pages, per_page, count.
   json::Value ToJSON() const;

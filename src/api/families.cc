@@ -86,15 +86,15 @@ TROVIK_FAMILY_WITH(StorySectionOps, o.reorder = BindIDs(ReorderStorySections), L
 
 const FamilyOps& SectionSubItemOps(std::string_view kind) {
   // One object per kind, made on first use; kind selects the path segment and is not an ID.
-  static FamilyOps ops[SectionSubItemKinds.size()];
-  static std::once_flag made[SectionSubItemKinds.size()];
+  static FamilyOps ops[kSectionSubItemKinds.size()];
+  static std::once_flag made[kSectionSubItemKinds.size()];
   size_t index = 0;
-  while (index < SectionSubItemKinds.size() && SectionSubItemKinds[index] != kind) ++index;
-  if (index == SectionSubItemKinds.size()) {
+  while (index < kSectionSubItemKinds.size() && kSectionSubItemKinds[index] != kind) ++index;
+  if (index == kSectionSubItemKinds.size()) {
     throw std::logic_error("unknown section sub-item kind " + std::string(kind));
   }
   std::call_once(made[index], [index] {
-    const std::string_view k = SectionSubItemKinds[index];
+    const std::string_view k = kSectionSubItemKinds[index];
     auto check = [](IDs ids, size_t n) {
       if (ids.size() != n) throw std::logic_error("section sub-item operation: wrong ID count");
     };

@@ -30,7 +30,7 @@ const FamilyOps& CollectionItemOps();  // IDs: collection, item
 // Screens, story sections and the six kinds of section sub-items.
 const FamilyOps& ScreenOps();
 const FamilyOps& StorySectionOps();  // IDs: screen, section
-// kind: one of SectionSubItemKinds (screens.h). IDs: screen, section, item. The list is the one
+// kind: one of kSectionSubItemKinds (screens.h). IDs: screen, section, item. The list is the one
 // unpaged reply under "items" (no meta).
 const FamilyOps& SectionSubItemOps(std::string_view kind);
 

@@ -5,23 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/error.h"
+#include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::api {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
 
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -40,14 +31,6 @@ void CheckScheme(const URL& url) {
 }  // namespace
 
 // ---- headers ------------------------------------------------------------------------------
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name) {
   for (const Header& h : headers) {
@@ -84,7 +67,13 @@ std::optional<char> ForbiddenHeaderByte(std::string_view value) {
 
 // ---- files and bodies ---------------------------------------------------------------------
 
+void CheckSystemPath(std::string_view op, const std::string& path) {
+  if (path.find('\0') == std::string::npos) return;
+  throw Error(text::Sprintf("%s %q: the path holds a NUL byte", op, path));
+}
+
 std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path) {
+  CheckSystemPath("open", path);
   // O_NONBLOCK so that opening a FIFO does not hang before we can refuse it.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error("open " + path + ": " + ErrnoText(errno));
@@ -101,13 +90,6 @@ std::shared_ptr<ReadableFile> ReadableFile::OpenRegular(const std::string& path)
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::shared_ptr<ReadableFile>(new ReadableFile(fd, int64_t(st.st_size)));
-}
-
-// "No such file or directory" -> "no such file or directory", as our texts are lower-case.
-std::string ErrnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = Lower(text[0]);
-  return text;
 }
 
 ReadableFile::~ReadableFile() { ::close(fd_); }
@@ -143,7 +125,7 @@ int64_t Request::BodyLength() const {
 }
 
 bool IsCredentialFieldName(std::string_view name) {
-  std::string lower = ToLower(name);
+  std::string lower = text::AsciiLower(name);
   for (std::string_view word : {"signature", "credential", "token", "policy"}) {
     if (lower.find(word) != std::string::npos) return true;
   }
@@ -163,13 +145,19 @@ std::string URL::Origin() const {
   return scheme + "://" + host + (port.empty() ? "" : ":" + port);
 }
 
+std::optional<char> ForbiddenURLByte(std::string_view url) {
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return c;
+  }
+  return std::nullopt;
+}
+
 URL ParseURL(std::string_view text) {
   auto fail = [&](std::string_view why) -> URL {
     throw Error(text::Sprintf("parse %q: %s", text, why));
   };
-  for (unsigned char c : text) {
-    if (c <= 0x20 || c == 0x7f) return fail("invalid character in URL");
-  }
+  if (ForbiddenURLByte(text)) return fail("invalid character in URL");
   size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return fail("missing protocol scheme");
   std::string_view scheme = text.substr(0, colon);
@@ -188,7 +176,7 @@ URL ParseURL(std::string_view text) {
   if (authority.find('@') != std::string_view::npos) return fail("user info is not supported");
 
   URL url;
-  url.scheme = ToLower(scheme);
+  url.scheme = text::AsciiLower(scheme);
   std::string_view host = authority, port;
   if (!authority.empty() && authority[0] == '[') {
     size_t close = authority.find(']');
@@ -209,7 +197,7 @@ URL ParseURL(std::string_view text) {
     if (c < '0' || c > '9') return fail("invalid port");
   }
   if (!port.empty() && std::stoi(std::string(port)) > 65535) return fail("invalid port");
-  url.host = ToLower(host);
+  url.host = text::AsciiLower(host);
   url.port = std::string(port);
   std::string_view target = tail.substr(0, tail.find('#'));
   if (target.empty() || target[0] == '?') {

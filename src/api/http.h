@@ -24,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errno_text.h"
+#include "text/ascii.h"
+
 namespace trovik::api {
 
 // ---- headers ------------------------------------------------------------------------------
@@ -36,7 +39,9 @@ struct Header {
 using Headers = std::vector<Header>;
 
 // ASCII case-insensitive equality, as header names compare.
-bool EqualFold(std::string_view a, std::string_view b);
+inline bool EqualFold(std::string_view a, std::string_view b) {
+  return text::EqualFoldAscii(a, b);
+}
 
 // The first value of a header, or nullopt.
 std::optional<std::string> GetHeader(const Headers& headers, std::string_view name);
@@ -51,15 +56,22 @@ std::optional<char> ForbiddenHeaderByte(std::string_view value);
 
 // ---- streamed bodies ----------------------------------------------------------------------
 
+// The text of an errno value as our messages write it: "no such file or directory".
+using trovik::ErrnoText;
+
+// Refuses a path that the system would read cut short: it stops at the first NUL byte, so
+// "/srv/a.png\0.txt" would reach it as /srv/a.png, another file than the one named. Every path
+// that comes from outside passes here before a system call sees it. Throws trovik::Error
+// "<op> <path>: the path holds a NUL byte", the path in double quotes with the NUL as \x00.
+void CheckSystemPath(std::string_view op, const std::string& path);
+
 // An open regular file read by offset (pread), so a body can be sent again after a redirect
 // and several readers never share a file position.
-// The text of an errno value as our messages write it: "no such file or directory".
-std::string ErrnoText(int err);
-
 class ReadableFile {
  public:
   // Opens path for reading; refuses anything but a regular file (a FIFO would block, a device
-  // would never end). Throws trovik::Error "open <path>: <reason>".
+  // would never end) and a path holding a NUL byte (CheckSystemPath). Throws trovik::Error
+  // "open <path>: <reason>".
   static std::shared_ptr<ReadableFile> OpenRegular(const std::string& path);
   ~ReadableFile();
   ReadableFile(const ReadableFile&) = delete;
@@ -144,7 +156,18 @@ class Transport {
 };
 
 // The process-wide libcurl transport (thread-safe; libcurl is loaded on its first Send).
+// Every connection it makes speaks TLS 1.2 or newer, and trusts the certificate authorities of
+// the files that SSL_CERT_FILE and SSL_CERT_DIR name, when set, instead of libcurl's own store.
+// A URL or header value it cannot send as it is fails before anything goes out:
+//   "invalid URL %q: it holds the character %q"           (control character, space, DEL)
+//   "invalid header %q: control character or colon in it"
 std::shared_ptr<Transport> DefaultTransport();
+
+// Loads and initialises libcurl now, as the first exchange would: for a caller with a wait of
+// its own to overlap it with (a thread of its own while --jq compiles). Safe from any thread at
+// any time; sends nothing, writes nothing and never throws: a failure is left for the first
+// exchange, which tries again and reports it.
+void PreloadTransport() noexcept;
 
 // A transport that writes every request and reply to w and forwards to base:
 //   "--- HTTP request ---\n" <request as sent> "\n\n"
@@ -167,6 +190,10 @@ struct URL {
   std::string Origin() const;
   std::string String() const { return Origin() + target; }
 };
+
+// The first byte of a URL that cannot be sent as it is: a control character (a NUL would cut
+// the URL short where libcurl takes it as a C string), a space or DEL. nullopt when none.
+std::optional<char> ForbiddenURLByte(std::string_view url);
 
 // Parses an absolute URL; throws trovik::Error on anything else (no scheme, no host, a bad
 // port, white space or control characters).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "text/ascii.h"
 #include "text/format.h"
 #include "text/utf8.h"
 
@@ -178,13 +179,11 @@ constexpr std::array<Language, 164> kLanguages = {{
     {"zu", "Zulu"},
 }};
 
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Case-insensitive (ASCII) three-way comparison; table codes are ASCII.
 constexpr int CompareFolded(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const char x = AsciiLower(a[i]), y = AsciiLower(b[i]);
+    const char x = text::AsciiLower(a[i]), y = text::AsciiLower(b[i]);
     if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -232,7 +231,7 @@ std::u32string LowerCodePoints(std::string_view s) {
 std::u32string LowerASCII(std::string_view code) {
   std::u32string out;
   out.reserve(code.size());
-  for (char c : code) out.push_back(static_cast<unsigned char>(AsciiLower(c)));
+  for (char c : code) out.push_back(static_cast<unsigned char>(text::AsciiLower(c)));
   return out;
 }
 

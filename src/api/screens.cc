@@ -102,9 +102,9 @@ void ReorderSectionSubItems(const Client& c, std::string_view screenID,
 // ---- values ---------------------------------------------------------------------------------
 
 ValueList PageTypesForScreenType(std::string_view screenType) {
-  if (screenType == "ar") return ARPageTypes;
-  if (screenType == "web" || screenType == "kiosk") return WebKioskPageTypes;
-  return AllPageTypes;
+  if (screenType == "ar") return kARPageTypes;
+  if (screenType == "web" || screenType == "kiosk") return kWebKioskPageTypes;
+  return kAllPageTypes;
 }
 
 }  // namespace trovik::api

@@ -46,10 +46,10 @@ void ReorderStorySections(const Client& client, std::string_view screenID,
 
 // ---- section sub-items ----------------------------------------------------------------------
 //
-// kind is the path segment of the family under a section: one of SectionSubItemKinds. Whatever
+// kind is the path segment of the family under a section: one of kSectionSubItemKinds. Whatever
 // the kind, items unwrap from "item" and list under "items".
 
-inline constexpr std::array<std::string_view, 6> SectionSubItemKinds = {
+inline constexpr std::array<std::string_view, 6> kSectionSubItemKinds = {
     "badge_items", "link_items", "media_items", "price_items", "social_items",
     "opening_time_items"};
 
@@ -76,8 +76,8 @@ void ReorderSectionSubItems(const Client& client, std::string_view screenID,
 
 // ---- values ---------------------------------------------------------------------------------
 
-// The page types a screen of this type accepts: ARPageTypes for "ar", WebKioskPageTypes for
-// "web" and "kiosk", AllPageTypes for anything else (exact, case-sensitive match).
+// The page types a screen of this type accepts: kARPageTypes for "ar", kWebKioskPageTypes for
+// "web" and "kiosk", kAllPageTypes for anything else (exact, case-sensitive match).
 ValueList PageTypesForScreenType(std::string_view screenType);
 
 }  // namespace trovik::api

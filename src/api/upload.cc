@@ -18,15 +18,15 @@ namespace {
 __extension__ typedef __int128 Int128;
 
 struct PresignResponse {
-  std::string URL;
-  std::map<std::string, std::string> Fields;
+  std::string url;
+  std::map<std::string, std::string> fields;
 };
 
 struct ProcessStatusResponse {
-  std::string Status;
-  int64_t PctComplete = 0;
-  std::string Message;
-  json::Value UploadedFile;  // null when absent
+  std::string status;
+  int64_t pct_complete = 0;
+  std::string message;
+  json::Value uploaded_file;  // null when absent
 };
 
 Error ParsingResponse(const std::string& why) { return Error("parsing response", Error(why)); }
@@ -41,13 +41,13 @@ std::string TextField(const json::Value& object, const char* key) {
 PresignResponse DecodePresign(const json::Value& reply) {
   PresignResponse out;
   if (reply.is_null()) return out;
-  out.URL = TextField(reply, "url");
+  out.url = TextField(reply, "url");
   auto fields = reply.find("fields");
   if (fields != reply.end() && !fields->is_null()) {
     if (!fields->is_object()) throw ParsingResponse("json: \"fields\" is not an object");
     for (const auto& [name, value] : fields->items()) {
       if (!value.is_string()) throw ParsingResponse(text::Sprintf("json: field %q is not a text", name));
-      out.Fields[name] = value.get<std::string>();
+      out.fields[name] = value.get<std::string>();
     }
   }
   return out;
@@ -56,16 +56,16 @@ PresignResponse DecodePresign(const json::Value& reply) {
 ProcessStatusResponse DecodeStatus(const json::Value& reply) {
   ProcessStatusResponse out;
   if (reply.is_null()) return out;
-  out.Status = TextField(reply, "status");
-  out.Message = TextField(reply, "message");
+  out.status = TextField(reply, "status");
+  out.message = TextField(reply, "message");
   if (auto pct = reply.find("pct_complete"); pct != reply.end() && !pct->is_null()) {
     std::optional<int64_t> v = json::ToInt64(*pct);
     if (!v) throw ParsingResponse("json: \"pct_complete\" is not an integer");
-    out.PctComplete = *v;
+    out.pct_complete = *v;
   }
   if (auto file = reply.find("uploaded_file"); file != reply.end() && !file->is_null()) {
     if (!file->is_object()) throw ParsingResponse("json: \"uploaded_file\" is not an object");
-    out.UploadedFile = *file;
+    out.uploaded_file = *file;
   }
   return out;
 }
@@ -112,7 +112,7 @@ std::shared_ptr<StreamBody> BuildForm(const PresignResponse& presign, const std:
                                       const std::shared_ptr<const ReadableFile>& file,
                                       const std::string& boundary) {
   auto body = std::make_shared<StreamBody>();
-  for (const auto& [name, value] : presign.Fields) {
+  for (const auto& [name, value] : presign.fields) {
     AddText(*body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + EscapeMultipartName(name) +
                        "\"\r\n\r\n");
     AddText(*body, value, IsCredentialFieldName(name) ? BodyPart::Kind::kSecret : BodyPart::Kind::kText);
@@ -199,14 +199,14 @@ json::Value Upload(const Client& client, const std::string& path, const FileOpen
   Request request;
   request.method = "POST";
   try {
-    URL url = ParseURL(presign.URL);
+    URL url = ParseURL(presign.url);
     if (url.scheme != "http" && url.scheme != "https") {
       throw Error(text::Sprintf("unsupported protocol scheme %q", url.scheme));
     }
   } catch (const Error& e) {
     throw Error("creating upload request", e);
   }
-  request.url = presign.URL;
+  request.url = presign.url;
   request.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}};
   request.stream = form;
 
@@ -226,8 +226,8 @@ json::Value Upload(const Client& client, const std::string& path, const FileOpen
   }
 
   // 8-9. Enqueue the stored object.
-  auto key = presign.Fields.find("key");
-  if (key == presign.Fields.end() || key->second.empty()) throw Error("presign response missing key field");
+  auto key = presign.fields.find("key");
+  if (key == presign.fields.end() || key->second.empty()) throw Error("presign response missing key field");
   std::string job_id;
   try {
     json::Value body = json::Value::object();
@@ -248,13 +248,13 @@ json::Value Upload(const Client& client, const std::string& path, const FileOpen
     } catch (const Error& e) {
       throw Error("polling status", e);
     }
-    if (!job.Message.empty() && job.Message != last_message) {
-      last_message = job.Message;
-      if (status) status(job.Message);
+    if (!job.message.empty() && job.message != last_message) {
+      last_message = job.message;
+      if (status) status(job.message);
     }
-    if (job.Status == "complete") return job.UploadedFile;
-    if (IsFailureStatus(job.Status)) {
-      throw Error("upload processing failed: " + (job.Message.empty() ? job.Status : job.Message));
+    if (job.status == "complete") return job.uploaded_file;
+    if (IsFailureStatus(job.status)) {
+      throw Error("upload processing failed: " + (job.message.empty() ? job.status : job.message));
     }
     sleep(kUploadPollInterval);
   }

@@ -1,5 +1,6 @@
 #include "api/validators.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "api/values.h"
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::api {
 namespace {
@@ -178,18 +180,14 @@ void ValidateSoundtrackUploadedFileIDFields(const json::Value& body) {
 }
 
 void ValidateMediaType(std::string_view type) {
-  if (Contains(MediaTypes, type)) return;
-  throw Error(text::Sprintf("invalid media type %q (valid: %s)", type, JoinValues(MediaTypes)));
+  if (Contains(kMediaTypes, type)) return;
+  throw Error(text::Sprintf("invalid media type %q (valid: %s)", type, JoinValues(kMediaTypes)));
 }
 
 bool LooksLikeAPIKey(std::string_view text) {
   const std::string_view s = text::TrimSpace(text);
   if (s.size() < 32) return false;
-  for (char c : s) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
+  return std::all_of(s.begin(), s.end(), text::IsHexDigit);
 }
 
 }  // namespace trovik::api

@@ -44,7 +44,7 @@ void ValidateStartLocationFields(const json::Value& body);
 // "soundtrack_uploaded_file_id" at least 1 when a number (null clears the soundtrack).
 void ValidateSoundtrackUploadedFileIDFields(const json::Value& body);
 
-// The media type of a new media item: exactly one of MediaTypes.
+// The media type of a new media item: exactly one of kMediaTypes.
 void ValidateMediaType(std::string_view type);
 
 // Whether a text (trimmed of white space) looks like an API key: 32 or more hexadecimal

@@ -69,12 +69,11 @@ void AddFlagField(const Flag& flag, const BodyField& field, std::string_view lan
     case BodyForm::kTextOrNull:
       SetBodyKey(body, key, NilIfEmpty(flag.GetString()));
       return;
-    case BodyForm::kIntegerText: {
-      json::Value holder = json::Value::object();
-      SetOptionalIntField(holder, flag.name(), "v", flag.GetString());
-      if (holder.contains("v")) SetBodyKey(body, key, std::move(holder["v"]));
+    case BodyForm::kIntegerText:
+      if (!flag.GetString().empty()) {
+        SetBodyKey(body, key, IntegerText(flag.name(), flag.GetString()));
+      }
       return;
-    }
     case BodyForm::kCSV:
       SetBodyKey(body, key, ListValue(ParseStringSliceCSV(flag.GetString())));
       return;
@@ -102,27 +101,20 @@ void AddFlagField(const Flag& flag, const BodyField& field, std::string_view lan
   }
 }
 
-std::string BodyKey(const BodyField& field) {
-  std::string key(field.key.empty() ? field.flag : field.key);
-  if (field.key.empty()) std::replace(key.begin(), key.end(), '-', '_');
+std::string FlagKey(std::string_view flag) {
+  std::string key(flag);
+  std::replace(key.begin(), key.end(), '-', '_');
   return key;
+}
+
+std::string BodyKey(const BodyField& field) {
+  return field.key.empty() ? FlagKey(field.flag) : std::string(field.key);
 }
 
 json::Value Translated(std::string_view language, std::string_view text) {
   json::Value value = json::Value::object();
   value[std::string(language)] = std::string(text);
   return value;
-}
-
-void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names) {
-  const std::string_view name = names.name.empty() ? names.title : names.name;
-  const std::string_view title = names.title.empty() ? names.name : names.title;
-  const std::string_view short_title = names.short_title.empty() ? title : names.short_title;
-  body["name"] = std::string(name);
-  body["title"] = Translated(language, title);
-  body["short_title"] = Translated(language, short_title);
-  body["primary_language"] =
-      std::string(names.primary_language.empty() ? language : names.primary_language);
 }
 
 void RequireNameOrTitle(std::string_view name, std::string_view title) {
@@ -138,26 +130,6 @@ void SetBodyKey(json::Value& body, std::string_view key, json::Value value) {
   json::Value& block = body[std::string(key.substr(0, dot))];
   if (!block.is_object()) block = json::Value::object();
   SetBodyKey(block, key.substr(dot + 1), std::move(value));
-}
-
-void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> fields,
-                    std::string_view content_language, json::Value& body, WalkOrder order) {
-  if (!body.is_object()) body = json::Value::object();
-  if (order == WalkOrder::kTable) {
-    for (const BodyField& field : fields) {
-      const Flag* flag = command.LookupFlag(field.flag);
-      if (flag != nullptr && flag->changed()) AddFlagField(*flag, field, content_language, body);
-    }
-    return;
-  }
-  command.VisitChanged([&](const Flag& flag) {
-    for (const BodyField& field : fields) {
-      if (field.flag == flag.name()) {
-        AddFlagField(flag, field, content_language, body);
-        return;
-      }
-    }
-  });
 }
 
 bool AnyFlagChanged(const cmdline::Command& command, std::span<const std::string_view> flags) {
@@ -176,12 +148,15 @@ void RequireFields(const json::Value& body, std::string_view message) {
 
 // ---- Value rules ----
 
-void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
-                         std::string_view text) {
-  if (text.empty()) return;
+int64_t IntegerText(std::string_view flag, std::string_view text) {
   const std::optional<int64_t> value = text::ParseInt64(text);
   if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  body[std::string(key)] = *value;
+  return *value;
+}
+
+void SetOptionalIntField(json::Value& body, std::string_view flag, std::string_view key,
+                         std::string_view text) {
+  if (!text.empty()) body[std::string(key)] = IntegerText(flag, text);
 }
 
 json::Value NilIfNotPositive(int64_t value) { return value > 0 ? json::Value(value) : nullptr; }

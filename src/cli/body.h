@@ -1,30 +1,29 @@
-// Request bodies built from the flags given on the command line.
+// Request bodies: the forms in which a given flag's value enters a body, and the value rules
+// behind them.
 //
-// A write command describes, once, which of its flags enter the body, under which key and in
-// which form; AddGivenFields then walks the flags given on this run (in ascending flag-name
-// order, the framework's walk) and adds one key per described flag. Flags not in the table (the
-// root's --lang, --json, ...) are skipped; so are table rows the command does not have. The
-// first flag that fails ends the walk with its error, and nothing is sent.
+// A flag table row (flag_table.h) names its flag's form, and the table's walks add each flag it
+// sends with AddFlagField; a run that builds a key itself uses the same forms and rules:
 //
-//   constexpr BodyField kUpdateFields[] = {
-//       {"name"},                                              // "name": the text
-//       {"title", BodyForm::kTranslated},                      // "title": {"fr": "..."}
-//       {"logo-media-item-id", BodyForm::kReference},          // number, or null when <= 0
-//       {"introduction-audio-media-item-id", BodyForm::kReference,
-//        "audio_preview_media_item_id"},                       // a key of its own
-//       {"radius", BodyForm::kPlain, "gps_settings.radius"},   // into a nested object
+//   constexpr FlagRow kRows[] = {
+//       {.flag = "name"},                                      // "name": the text
+//       {.flag = "title", .form = BodyForm::kTranslated},      // "title": {"fr": "..."}
+//       {.flag = "logo-media-item-id", .kind = RowKind::kInt,
+//        .form = BodyForm::kReference},                        // number, or null when <= 0
+//       {.flag = "introduction-audio-media-item-id", .kind = RowKind::kInt,
+//        .form = BodyForm::kReference,
+//        .key = "audio_preview_media_item_id"},                // a key of its own
+//       {.flag = "radius", .kind = RowKind::kInt, .key = "gps_settings.radius"},  // nested
 //   };
-//   json::Value body = json::Value::object();
-//   AddGivenFields(command, kUpdateFields, ResolveContentLanguage(run), body);
+//   // In a run that adds a key the rows cannot make:
+//   AddFlagField(*command.LookupFlag("zoomable"), {"zoomable", BodyForm::kTranslated},
+//                language, body);
+//   body["url"] = json::Value{{std::string(language), NilIfEmpty(url)}};
 //   RequireFields(body, NoFieldsToUpdate("--name"));
 //
 // Value forms: see BodyForm. The plain form takes the flag's own kind: a text flag gives a JSON
 // text (also when empty), an integer flag an integer, a float flag a number, a bool flag true or
 // false, a list flag a JSON list. The translated form wraps that value ({"fr": "..."}, or
 // {"fr": true} for a switch).
-//
-// Flag tables (flag_table.h) declare the flags and build bodies with these forms; the value
-// helpers at the end of this file are the forms' rules, for bodies a run builds itself.
 #pragma once
 
 #include <cstdint>
@@ -64,42 +63,29 @@ struct BodyField {
   json::Value (*convert)(const cmdline::Flag& flag) = nullptr;
 };
 
+// The order in which a flag table walks the given flags (flag_table.h).
 enum class WalkOrder {
   kFlagName,  // ascending flag name: the framework's walk over the given flags
   kTable,     // the order of the table (for the few bodies whose checks have a fixed order)
 };
 
-// Adds to body the key of every described flag that was given on this run. content_language
-// is used by kTranslated fields only. Throws the first failure; body then holds the keys added
-// before it.
-void AddGivenFields(const cmdline::Command& command, std::span<const BodyField> fields,
-                    std::string_view content_language, json::Value& body,
-                    WalkOrder order = WalkOrder::kFlagName);
-
-// Adds the one key of a given flag as the field describes it (AddGivenFields does this for
-// every given flag of its table). Throws the field's failure; body is then unchanged.
+// Adds the one key of a given flag as the field describes it (a flag table's walks do this for
+// every flag they send). Throws the field's failure; body is then unchanged.
 void AddFlagField(const cmdline::Flag& flag, const BodyField& field,
                   std::string_view content_language, json::Value& body);
 
-// The key a field writes to: its own key, or the flag name with "-" turned into "_".
+// The key a flag's value goes under by default, in the body or the query: the flag name with
+// "-" turned into "_" ("cover-image-media-item-id" -> "cover_image_media_item_id").
+std::string FlagKey(std::string_view flag);
+
+// The key a field writes to: its own key, or FlagKey of its flag.
 std::string BodyKey(const BodyField& field);
 
 // {language: text}: a translated string with one entry.
 json::Value Translated(std::string_view language, std::string_view text);
 
-// The names of a new titled resource (collection, screen, quiz, badge group) as typed; each
-// falls back on another, so that a create given either a name or a title sends all four keys:
-//   "name"              name, else title
-//   "title"             {language: title, else name}
-//   "short_title"       {language: short_title, else title, else name}
-//   "primary_language"  primary_language, else language
-struct CreateNames {
-  std::string_view name, title, short_title, primary_language;
-};
-void AddCreateNames(json::Value& body, std::string_view language, const CreateNames& names);
-
 // Throws "either --name or --title is required" when both are empty (blanks count as given):
-// the check of such a create before anything is sent.
+// the check of a create whose name and title fall back on each other, before anything is sent.
 void RequireNameOrTitle(std::string_view name, std::string_view title);
 
 // Puts value under key; "a.b" puts b into the object under a (made when missing).
@@ -116,6 +102,10 @@ std::string NoFieldsToUpdate(std::string_view example_flag);
 void RequireFields(const json::Value& body, std::string_view message);
 
 // ---- Value rules ----
+
+// An integer flag declared as text: a decimal integer (optional sign, digits, 64-bit), the empty
+// text included. Throws "invalid --<flag> "<text>": must be an integer".
+int64_t IntegerText(std::string_view flag, std::string_view text);
 
 // For an integer flag declared as text, so that "not given" and 0 differ: an empty text leaves
 // the body alone; otherwise the text must be a decimal integer (optional sign, digits, 64-bit)

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "base/error.h"
+#include "cli/body.h"
 #include "cli/confirm.h"
 #include "cli/flag_table.h"
 #include "cli/group_helpers.h"
+#include "cli/helpers.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -49,12 +51,6 @@ template <class F>
 bool ParentFlags(const F& f, Scope scope) {
   return f.parent_form == ParentForm::kFlags ||
          (f.parent_form == ParentForm::kFlagsOnItems && scope == Scope::kItem);
-}
-
-std::string KeyOf(std::string_view name) {
-  std::string key(name);
-  std::replace(key.begin(), key.end(), '-', '_');
-  return key;
 }
 
 // "get" -> "get <quiz-id> <question-id> <answer-id>"; a use with a space is kept as written.
@@ -186,7 +182,56 @@ std::string ExclusiveParents(const FamilyPath& f, const Command& command, bool r
   return has_a ? a : b;
 }
 
+// The table's flags declared on a write command after its own build, so that a row can claim a
+// flag the command declares itself (one whose help is made at run time).
+void DeclareAfterOwnBuild(Command::Spec& spec, const FlagTable& flags, WriteVerb verb) {
+  spec.build = [&flags, verb, own = std::move(spec.build)](Command& self) {
+    if (own) own(self);
+    flags.Declare(self, verb);
+  };
+}
+
+// The content language of a write: asked for on every run when the family always files under
+// it, else only when the body files text under it; "" otherwise.
+std::string WriteLanguage(const RunState& run, const FlagTable& flags, const Command& command,
+                          WriteVerb verb, bool always) {
+  if (always || flags.UsesLanguage(command, verb)) return run.ContentLanguage();
+  return "";
+}
+
 }  // namespace
+
+api::FamilyOps WithFixedReplies(api::FamilyOps ops, void (*fix)(json::Value& object),
+                                FixedReplies which) {
+  if (ops.list) {
+    ops.list = [list = std::move(ops.list), fix](const api::Client& client, api::IDs ids,
+                                                 const api::Query& query) {
+      api::ListResult result = list(client, ids, query);
+      if (result.items) {
+        for (json::Value& object : *result.items) fix(object);
+      }
+      return result;
+    };
+  }
+  if (ops.get) {
+    ops.get = [get = std::move(ops.get), fix](const api::Client& client, api::IDs ids) {
+      json::Value object = get(client, ids);
+      fix(object);
+      return object;
+    };
+  }
+  if (which == FixedReplies::kReads) return ops;
+  for (api::WriteOp* write : {&ops.create, &ops.update}) {
+    if (!*write) continue;
+    *write = [op = std::move(*write), fix](const api::Client& client, api::IDs ids,
+                                           const json::Value& body) {
+      json::Value object = op(client, ids, body);
+      fix(object);
+      return object;
+    };
+  }
+  return ops;
+}
 
 CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, Command::Spec spec,
                         FamilyRun fn) {
@@ -204,35 +249,56 @@ CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope 
                       });
 }
 
+CommandPtr NewFamilyCreateCmd(RunState& run, const CommandFamily& family, Command::Spec spec,
+                              const FlagTable& flags, CreateRules rules) {
+  if (!family.ops.create) NoOperation(family, "create");
+  if (spec.use.empty()) spec.use = "create";
+  DeclareAfterOwnBuild(spec, flags, WriteVerb::kCreate);
+  const PathPtr path = PathOf(family);
+  return NewPathCmd(
+      path, family, Scope::kParents, std::move(spec),
+      [&run, &flags, path, rules = std::move(rules), create = family.ops.create](
+          Command& command, api::IDs parents, const Args&) {
+        if (path->parent_form == ParentForm::kExclusiveFlags) {
+          ExclusiveParents(*path, command, /*required=*/true);
+        }
+        const FlagValues f(command);
+        for (std::string_view flag : rules.required) RequireNotEmpty(flag, f.Text(flag));
+        for (std::string_view flag : rules.not_blank) RequireNotBlank(flag, f.Text(flag));
+        if (rules.before) rules.before(command);
+        const std::string language =
+            WriteLanguage(run, flags, command, WriteVerb::kCreate, rules.resolve_language);
+        json::Value body = json::Value::object();
+        flags.AddCreateFields(command, language, body);
+        flags.AddGiven(command, WriteVerb::kCreate, language, body, rules.order);
+        if (rules.finish) rules.finish(command, body);
+        json::Value created = create(run.Client(), parents, body);
+        if (rules.then) created = rules.then(command, parents, body, std::move(created));
+        run.Printer().PrintOne(created);
+      });
+}
+
 CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family, Command::Spec spec,
                               const FlagTable& flags, UpdateRules rules) {
   if (!family.ops.update) NoOperation(family, "update");
+  if (rules.keep_stored_settings && !family.ops.get) NoOperation(family, "get");
   if (spec.use.empty()) spec.use = "update";
-  // The command's own build runs first, so that a row can claim a flag it declares (one whose help
-  // is made at run time).
-  spec.build = [&flags, own = std::move(spec.build)](Command& self) {
-    if (own) own(self);
-    flags.Declare(self, WriteVerb::kUpdate);
-  };
+  DeclareAfterOwnBuild(spec, flags, WriteVerb::kUpdate);
   return NewFamilyCmd(
       family, Scope::kItem, std::move(spec),
-      [&run, &flags, rules = std::move(rules), update = family.ops.update](
+      [&run, &flags, rules = std::move(rules), update = family.ops.update, get = family.ops.get](
           Command& command, api::IDs ids, const Args&) {
         if (rules.before) rules.before(command);
-        // The content language is asked for only when a translated field is sent, unless the
-        // family always files under it.
-        std::string language;
-        if (rules.resolve_language) language = run.ContentLanguage();
-        command.VisitChanged([&](const cmdline::Flag& flag) {
-          const FlagRow* row = flags.Find(flag.name());
-          if (language.empty() && row != nullptr && row->form == BodyForm::kTranslated) {
-            language = run.ContentLanguage();
-          }
-        });
+        const std::string language =
+            WriteLanguage(run, flags, command, WriteVerb::kUpdate, rules.resolve_language);
         json::Value body = json::Value::object();
-        flags.AddGiven(command, WriteVerb::kUpdate, language, body);
+        flags.AddGiven(command, WriteVerb::kUpdate, language, body, rules.order);
+        if (rules.finish) rules.finish(command, body);
         if (rules.after) rules.after(body);
         RequireFields(body, rules.nothing);
+        if (rules.keep_stored_settings) {
+          MergeStoredSettingsBlocks(body, [&] { return get(run.Client(), ids); });
+        }
         run.Printer().PrintOne(update(run.Client(), ids, body));
       });
 }
@@ -293,7 +359,7 @@ CommandPtr NewFamilyDeleteCmd(RunState& run, const CommandFamily& family) {
         if (!language.empty()) extra["language"] = language;
         if (names_parents) {
           for (size_t p = 0; p + 1 < ids.size() && p < path->parents.size(); ++p) {
-            extra[KeyOf(path->parents[p].name)] = ids[p];
+            extra[FlagKey(path->parents[p].name)] = ids[p];
           }
         }
         const std::string line =

@@ -1,7 +1,8 @@
 // A resource family's commands made from one row: list, get, delete (or remove), reorder and
-// appears-in, at any depth and for each of the three ways a family names its parents. The
-// family's own commands (create, update, odd ones) are written beside the row with the same
-// parent handling (NewFamilyCmd), so a new family is a row plus its own rules:
+// appears-in, at any depth and for each of the three ways a family names its parents. Its
+// create and update are the row, its flag table (flag_table.h) and its own rules
+// (NewFamilyCreateCmd, NewFamilyUpdateCmd); odd commands are written beside the row with the
+// same parent handling (NewFamilyCmd). A new family is a row plus its own rules:
 //
 //   CommandPtr NewQuizAnswersCmd(RunState& run) {
 //     const CommandFamily answers = {
@@ -19,18 +20,22 @@
 //         .reorder = {.spec = {.short_help = "Reorder answers within a question"}},
 //         .appears_in = {.short_help = "Show every place an answer is referenced"},
 //     };
-//     return NewFamilyGroup(run, answers, {.writes = Commands(NewAnswersAddCmd(run, answers),
-//                                                             NewAnswersUpdateCmd(run, answers))});
-//   }
+//     return NewFamilyGroup(run, answers, {.writes = Commands(
+//         NewFamilyCreateCmd(run, answers, {.use = "add", .short_help = "Add an answer"},
+//                            kAnswerFlags, {.resolve_language = true}),
+//         NewFamilyUpdateCmd(run, answers, {.short_help = "Update an answer"}, kAnswerFlags,
+//                            {.nothing = NoFieldsToUpdate("--correct")}))});
+//   }                              // "add <quiz-id> <question-id>" ... "update ... <answer-id>"
 //
-//   // A write command of the family: the use line, argument count, completion and parent flags
+//   // Another command of the family: the use line, argument count, completion and parent flags
 //   // come from the row; the run gets the IDs (the parents, then the item for Scope::kItem).
-//   CommandPtr NewAnswersUpdateCmd(RunState& run, const CommandFamily& answers) {
-//     return NewFamilyCmd(answers, Scope::kItem,
-//         {.use = "update", .short_help = "Update an answer",
-//          .build = [](Command& self) { kAnswerFlags.Declare(self, WriteVerb::kUpdate); }},
-//         [&run](Command& command, api::IDs ids, const Args&) { ... });
-//   }                                             // "update <quiz-id> <question-id> <answer-id>"
+//   CommandPtr NewPathsSplitCmd(RunState& run, const CommandFamily& paths) {
+//     return NewFamilyCmd(paths, Scope::kItem, {.use = "split", ...},
+//         [&run](Command& command, api::IDs ids, const Args&) {
+//           const auto [map_id, path_id] = NamedIDs<2>(ids);   // named, not picked by position
+//           ... api::SplitMapPath(run.Client(), map_id, path_id, node) ...
+//         });
+//   }
 //
 // Each command's texts are a cmdline::Command::Spec. Its use is the verb alone (the generator
 // appends the positional ID placeholders: "get <quiz-id> <question-id> <answer-id>") or a whole
@@ -46,7 +51,9 @@
 //   kFlagsOnItems   positional on list, create and reorder; flags on the item commands.
 //   kExclusiveFlags two alternative parents that are not part of the path: list sends the one
 //                   given as a query filter (both: "only one of --a or --b may be set"); create
-//                   calls CheckExclusiveParents; the item commands take the item ID alone.
+//                   requires one (CheckExclusiveParents: the generated create checks it
+//                   first; the create's flag table declares the two flags); the item commands
+//                   take the item ID alone.
 // IDs "", "." and ".." are refused before any request (a write's account read included). A
 // family with parent flags, whose delete names them in its reply:
 //
@@ -69,10 +76,14 @@
 // row names them.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,6 +92,7 @@
 #include "api/client.h"
 #include "api/endpoint.h"
 #include "api/family.h"
+#include "cli/body.h"
 #include "cli/list_flags.h"
 #include "cli/state.h"
 #include "cmdline/command.h"
@@ -142,6 +154,19 @@ struct CommandFamily {
   cmdline::Command::Spec appears_in;  // no texts on a top-level family: NewAppearsInCmd's
 };
 
+// Which replies WithFixedReplies passes through its fix.
+enum class FixedReplies : uint8_t {
+  kReads,           // the objects list and get read
+  kReadsAndWrites,  // ... and the objects create and update answer
+};
+
+// The operations with the objects they answer completed in place by fix, for a family whose
+// replies the command line completes before printing them (a media item's source, a route's
+// parent key, a project's languages):
+//   .ops = WithFixedReplies(api::MapRouteOps(), FillRouteParent, FixedReplies::kReadsAndWrites)
+api::FamilyOps WithFixedReplies(api::FamilyOps ops, void (*fix)(json::Value& object),
+                                FixedReplies which);
+
 // The commands a group adds besides the generated ones.
 struct FamilyParts {
   std::vector<CommandPtr> writes;  // after get (create, update, ...)
@@ -190,13 +215,50 @@ CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, cmdline::Comma
 CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope scope,
                               cmdline::Command::Spec spec, api::ObjectOp op);
 
+// A create of the family from a flag table (create verb): declares the flags (after the
+// command's own build, whose flags kDeclaredElsewhere rows may claim). The run checks, in this
+// order and before anything is sent: the parent flags; for ParentForm::kExclusiveFlags, that
+// one parent is given (CheckExclusiveParents, required); rules.required; rules.not_blank;
+// rules.before. It then asks for the content language (every run with rules.resolve_language,
+// else only when the body files text under it), builds the body (FlagTable::AddCreateFields,
+// then the given flags in rules.order), calls rules.finish, calls ops.create with the parents'
+// IDs and prints what rules.then makes of the object it returns (the object itself without
+// rules.then). The table must have static storage.
+//
+//   NewFamilyCreateCmd(run, maps, {.short_help = "Create a new map"}, kMapFlags,
+//                      {.required = {"name"}});        // "--name is required"
+struct CreateRules {
+  // Text flags refused when empty, first and in this order: "--<flag> is required".
+  std::vector<std::string_view> required;
+  // Text flags refused when empty or blank, next: "--<flag> must not be empty".
+  std::vector<std::string_view> not_blank;
+  // The other checks of the flags, before the content language is asked for.
+  std::function<void(const cmdline::Command& command)> before;
+  // Ask for the content language on every run, right after `before`, whatever the flags.
+  bool resolve_language = false;
+  // The order of the walk over the given flags.
+  WalkOrder order = WalkOrder::kFlagName;
+  // Completes the built body: keys several flags make, defaults that depend on another flag,
+  // checks of the whole body.
+  std::function<void(const cmdline::Command& command, json::Value& body)> finish;
+  // What the command prints, made from the created object (after a follow-up request, a note
+  // on standard error, ...); parents are the IDs the create was sent with.
+  std::function<json::Value(const cmdline::Command& command, api::IDs parents,
+                            const json::Value& body, json::Value created)>
+      then;
+};
+CommandPtr NewFamilyCreateCmd(RunState& run, const CommandFamily& family,
+                              cmdline::Command::Spec spec, const FlagTable& flags,
+                              CreateRules rules);
+
 // An update of the family that sends the given flags of a flag table (update verb): declares
 // them (after the command's own build, whose flags kDeclaredElsewhere rows may claim); the run
-// calls rules.before, walks the given flags into the body in name order, calls rules.after,
-// refuses a body without fields with rules.nothing, then calls ops.update with the IDs and
-// prints the object it returns. The table must have static storage. Translated fields
-// are filed under the run's content language, asked for only when one is sent (or, with
-// rules.resolve_language, on every run before the body is built).
+// calls rules.before, walks the given flags into the body (in rules.order), calls rules.finish
+// and rules.after, refuses a body without fields with rules.nothing, lays the stored settings
+// blocks under it (rules.keep_stored_settings), then calls ops.update with the IDs and prints
+// the object it returns. The table must have static storage. Translated fields are filed under
+// the run's content language, asked for only when one is sent (or, with rules.resolve_language,
+// on every run before the body is built).
 //
 //   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
 //                      {.nothing = "no fields specified to update"});
@@ -209,10 +271,32 @@ struct UpdateRules {
   // Resolve the content language on every run, right after `before`, whatever the flags (for
   // groups whose writes always file under it; it may cost the account request).
   bool resolve_language = false;
+  // The order of the walk over the given flags.
+  WalkOrder order = WalkOrder::kFlagName;
+  // Completes the walked body before `after`: keys several flags make.
+  std::function<void(const cmdline::Command& command, json::Value& body)> finish;
+  // The platform replaces a settings block ("gps_settings", "beacon_settings") whole: a body
+  // holding one is sent with the stored keys the user did not give, read once with ops.get
+  // (MergeStoredSettingsBlocks).
+  bool keep_stored_settings = false;
 };
 CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family,
                               cmdline::Command::Spec spec, const FlagTable& flags,
                               UpdateRules rules);
+
+// The IDs of a run by name, for a call outside the family's operations; throws
+// std::logic_error when the row gives another number of IDs:
+//   const auto [map_id, path_id] = NamedIDs<2>(ids);
+template <size_t N>
+std::array<std::string_view, N> NamedIDs(api::IDs ids) {
+  if (ids.size() != N) {
+    throw std::logic_error("the command has " + std::to_string(ids.size()) + " IDs, not " +
+                           std::to_string(N));
+  }
+  std::array<std::string_view, N> named;
+  std::copy(ids.begin(), ids.end(), named.begin());
+  return named;
+}
 
 // For ParentForm::kExclusiveFlags: the name of the one parent flag given non-empty ("" when none
 // is and required is false). Throws "--<a> or --<b> is required" when none is and required,

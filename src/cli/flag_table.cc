@@ -1,10 +1,13 @@
 #include "cli/flag_table.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "cmdline/flags.h"
+#include "text/format.h"
 #include "text/integer.h"
 
 namespace trovik::cli {
@@ -25,11 +28,12 @@ bool Declares(const FlagRow& row, WriteVerb verb) {
   return false;
 }
 
+// Whether AddGiven walks the row: create walks only the rows it sends when given.
 bool Walks(const FlagRow& row, WriteVerb verb) {
   if (!Declares(row, verb)) return false;
   switch (row.use) {
     case RowUse::kBody:
-      return true;
+      return verb == WriteVerb::kUpdate || row.create == OnCreate::kWhenGiven;
     case RowUse::kByHandOnCreate:
       return verb == WriteVerb::kUpdate;
     case RowUse::kByHand:
@@ -43,23 +47,21 @@ std::string HelpOf(const FlagRow& row, WriteVerb verb) {
   const std::string_view format =
       verb == WriteVerb::kUpdate && !row.update_help.empty() ? row.update_help : row.help;
   if (row.values.empty()) return std::string(format);
-  const std::string values = api::JoinValues(row.values);
-  std::string help;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format.compare(i, 2, "%s") == 0) {
-      help += values;
-      ++i;
-    } else {
-      help += format[i];
-    }
-  }
-  return help;
+  return text::FillPlaceholders(format, {api::JoinValues(row.values)});
 }
 
 [[noreturn]] void BadRow(const FlagRow& row, const cmdline::Command& command, const char* why) {
   throw std::logic_error("flag table row --" + std::string(row.flag) + " of '" +
                          command.CommandPath() + "': " + why);
 }
+
+// Whether AddCreateFields adds the row.
+bool CreateAdds(const FlagRow& row) {
+  return Declares(row, WriteVerb::kCreate) && row.use == RowUse::kBody &&
+         row.create != OnCreate::kWhenGiven;
+}
+
+bool HasText(const cmdline::Flag& flag) { return flag.kind() == cmdline::FlagKind::kString; }
 
 int64_t IntDefault(const FlagRow& row, const cmdline::Command& command) {
   if (row.def.empty()) return 0;
@@ -98,6 +100,33 @@ cmdline::Flag& DeclareRow(cmdline::Command& command, const FlagRow& row, std::st
 
 }  // namespace
 
+// The fallback chain ends at a text that is not empty, at the content language, at a row
+// without a fallback, or at a row it has passed before ("name" and "title" fall back on each
+// other).
+std::optional<FlagTable::Source> FlagTable::CreateSource(const FlagRow& row,
+                                                           const cmdline::Command& command) const {
+  const cmdline::Flag* flag = command.LookupFlag(row.flag);
+  if (flag == nullptr) BadRow(row, command, "is not declared on the command");
+  Source source{flag, false};
+  std::vector<const FlagRow*> passed = {&row};
+  while (HasText(*source.flag) && source.flag->GetString().empty() &&
+         !passed.back()->fallback.empty()) {
+    if (passed.back()->fallback == kContentLanguage) {
+      source = {nullptr, true};
+      break;
+    }
+    const FlagRow* next = Find(passed.back()->fallback);
+    if (std::find(passed.begin(), passed.end(), next) != passed.end()) break;
+    passed.push_back(next);
+    source.flag = command.LookupFlag(next->flag);
+  }
+  if (row.create == OnCreate::kWhenNotEmpty && !source.language && HasText(*source.flag) &&
+      source.flag->GetString().empty()) {
+    return std::nullopt;
+  }
+  return source;
+}
+
 cmdline::Flag& MarkHandled(cmdline::Flag& flag) { return flag.Tag(kFlagHandled); }
 
 FlagTable::FlagTable(std::initializer_list<std::span<const FlagRow>> parts) {
@@ -108,14 +137,70 @@ FlagTable::FlagTable(std::initializer_list<std::span<const FlagRow>> parts) {
   g_tables = this;
 }
 
+// The create behaviour of a row, checked when a create declares it.
+void FlagTable::CheckCreateRow(const FlagRow& row, const cmdline::Flag& flag,
+                               const cmdline::Command& command) const {
+  const bool sent_by_rule = row.create != OnCreate::kWhenGiven || !row.fallback.empty();
+  if (sent_by_rule && row.use != RowUse::kBody) {
+    BadRow(row, command, "create behaviour on a row the run builds itself");
+  }
+  if (!row.fallback.empty() && row.create == OnCreate::kWhenGiven) {
+    BadRow(row, command, "a fallback on a row create sends only when given");
+  }
+  if (!row.fallback.empty() && row.fallback != kContentLanguage) {
+    const FlagRow* target = Find(row.fallback);
+    if (target == nullptr || !Declares(*target, WriteVerb::kCreate)) {
+      BadRow(row, command, "the fallback names no flag of the table's create");
+    }
+  }
+  if (row.create == OnCreate::kWhenNotEmpty && !HasText(flag)) {
+    BadRow(row, command, "kWhenNotEmpty on a flag without text");
+  }
+  if (row.create_convert != nullptr && row.form != BodyForm::kCustom) {
+    BadRow(row, command, "a create converter on a row that is not BodyForm::kCustom");
+  }
+}
+
 void FlagTable::Declare(cmdline::Command& command, WriteVerb verb) const {
   ForEachRow([&](const FlagRow& row) {
     if (!Declares(row, verb)) return;
     cmdline::Flag& flag = DeclareRow(command, row, HelpOf(row, verb));
+    if (verb == WriteVerb::kCreate) CheckCreateRow(row, flag, command);
     flag.Tag(kFlagFromRow);
     if (row.required && verb == WriteVerb::kCreate) flag.MarkRequired();
     if (row.complete) RegisterEnumFlag(command, row.flag, row.values);
   });
+}
+
+void FlagTable::AddCreateFields(const cmdline::Command& command, std::string_view language,
+                                json::Value& body) const {
+  if (!body.is_object()) body = json::Value::object();
+  ForEachRow([&](const FlagRow& row) {
+    if (!CreateAdds(row)) return;
+    const std::optional<Source> source = CreateSource(row, command);
+    if (!source) return;
+    if (source->language) {
+      SetBodyKey(body, BodyKey(row.Field(WriteVerb::kCreate)), std::string(language));
+    } else {
+      AddFlagField(*source->flag, row.Field(WriteVerb::kCreate), language, body);
+    }
+  });
+}
+
+bool FlagTable::UsesLanguage(const cmdline::Command& command, WriteVerb verb) const {
+  bool uses = false;
+  command.VisitChanged([&](const cmdline::Flag& flag) {
+    const FlagRow* row = Find(flag.name());
+    if (row != nullptr && Walks(*row, verb) && row->form == BodyForm::kTranslated) uses = true;
+  });
+  if (verb == WriteVerb::kCreate) {
+    ForEachRow([&](const FlagRow& row) {
+      if (uses || !CreateAdds(row)) return;
+      const std::optional<Source> source = CreateSource(row, command);
+      uses = source && (source->language || row.form == BodyForm::kTranslated);
+    });
+  }
+  return uses;
 }
 
 void FlagTable::AddGiven(const cmdline::Command& command, WriteVerb verb, std::string_view language,
@@ -125,13 +210,13 @@ void FlagTable::AddGiven(const cmdline::Command& command, WriteVerb verb, std::s
     ForEachRow([&](const FlagRow& row) {
       if (!Walks(row, verb)) return;
       const cmdline::Flag* flag = command.LookupFlag(row.flag);
-      if (flag != nullptr && flag->changed()) AddFlagField(*flag, row.Field(), language, body);
+      if (flag != nullptr && flag->changed()) AddFlagField(*flag, row.Field(verb), language, body);
     });
     return;
   }
   command.VisitChanged([&](const cmdline::Flag& flag) {
     const FlagRow* row = Find(flag.name());
-    if (row != nullptr && Walks(*row, verb)) AddFlagField(flag, row->Field(), language, body);
+    if (row != nullptr && Walks(*row, verb)) AddFlagField(flag, row->Field(verb), language, body);
   });
 }
 

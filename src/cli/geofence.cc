@@ -45,7 +45,7 @@ constexpr FlagRow kBeaconDistance = {
     .help = "Beacon distance mode, one of: %s (beacon_settings.distance)",
     .form = BodyForm::kTextOrNull,
     .key = "beacon_settings.distance",
-    .values = api::BeaconDistances};
+    .values = api::kBeaconDistances};
 constexpr FlagRow kBeaconMeters = {
     .flag = "beacon-meters",
     .kind = RowKind::kInt,
@@ -170,6 +170,12 @@ void ValidateRadiusFlag(const cmdline::Command& command) {
   if (f.Given("radius") && f.Int("radius") <= 0) {
     throw Error(text::Sprintf("--radius must be >= 1 (metres); got %d", f.Int("radius")));
   }
+}
+
+void ValidateGeofenceCentreAndBand(const cmdline::Command& command) {
+  const FlagValues f(command);
+  ValidateGeofenceLatLng(command, f.Float("geofence-lat"), f.Float("geofence-lng"));
+  ValidateAltitudeBand(command, f.Int("altitude-min"), f.Int("altitude-max"));
 }
 
 void RouteGeofenceContent(const cmdline::Command& command, const GeofenceFlags& geofence,

@@ -54,6 +54,10 @@ extern const GeofenceFlags kTriggerGeofence;
 // Only when --radius was given: it must be 1 or more.
 void ValidateRadiusFlag(const cmdline::Command& command);
 
+// The GPS block of linked items and triggers: --geofence-lat, then --geofence-lng, each in range
+// when given, then the altitude band when both ends are given (helpers.h's checks).
+void ValidateGeofenceCentreAndBand(const cmdline::Command& command);
+
 // When --geofence-content was given: its value under "geofence_content" of the block the mode
 // flag names (beacon or gps), else of the block the routing finds. Reads only this run's flags
 // and body, never the stored item.

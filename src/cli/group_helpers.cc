@@ -5,7 +5,7 @@ namespace trovik::cli {
 std::optional<output::Meta> OutputMeta(const std::optional<api::PaginationMeta>& meta) {
   if (!meta) return std::nullopt;
   return output::Meta{
-      .page = meta->Page, .pages = meta->Pages, .per_page = meta->PerPage, .count = meta->Count};
+      .page = meta->page, .pages = meta->pages, .per_page = meta->per_page, .count = meta->count};
 }
 
 void PrintListResult(const RunState& run, const std::optional<output::Columns>& columns,

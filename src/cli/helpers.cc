@@ -1,13 +1,11 @@
 #include "cli/helpers.h"
 
 #include <cmath>
-#include <optional>
 #include <utility>
 
 #include "base/error.h"
 #include "cmdline/flags.h"
 #include "text/format.h"
-#include "text/integer.h"
 
 namespace trovik::cli {
 
@@ -18,15 +16,20 @@ void ValidateEnum(std::string_view label, std::string_view value, api::ValueList
   throw Error(text::Sprintf("invalid %s %q (valid: %s)", label, value, api::JoinValues(allowed)));
 }
 
-void RequirePositiveIntFlag(std::string_view flag, int64_t value) {
-  if (value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
+void RequireNotEmpty(std::string_view flag, std::string_view value) {
+  if (value.empty()) throw Error(text::Sprintf("--%s is required", flag));
 }
 
-int64_t ParsePositiveIntFlag(std::string_view flag, std::string_view text) {
-  const std::optional<int64_t> value = text::ParseInt64(text);
-  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  RequirePositiveIntFlag(flag, *value);
-  return *value;
+void RequireNotBlank(std::string_view flag, std::string_view value) {
+  if (text::TrimSpace(value).empty()) throw Error(text::Sprintf("--%s must not be empty", flag));
+}
+
+void RequireSentNameNotBlank(const json::Value& body) {
+  if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
+}
+
+void RequirePositiveIntFlag(std::string_view flag, int64_t value) {
+  if (value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
 }
 
 void ValidateCoordinateFlag(const cmdline::Command& command, std::string_view flag, double value,
@@ -77,7 +80,7 @@ void ValidateGeofenceMode(std::string_view mode) {
 }
 
 void ValidateBeaconDistance(std::string_view distance) {
-  ValidateEnum("beacon distance", distance, api::BeaconDistances);
+  ValidateEnum("beacon distance", distance, api::kBeaconDistances);
 }
 
 json::Value MergeGPSSettings(const json::Value& stored, const json::Value& updates) {

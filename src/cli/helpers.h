@@ -7,12 +7,13 @@
 //
 //   ValidateEnum("tour mode", f.Text("tour-mode"), kTourModes);
 //   ValidateLatLng(command, f.Float("lat"), f.Float("lng"));
-//   body["item_id"] = ParsePositiveIntFlag("item-id", f.Text("item-id"));
+//   RequirePositiveIntFlag("item-id", f.Int("item-id"));
 //
 // Failure texts:
 //   invalid <label> "<value>" (valid: a, b, c)
+//   --<flag> is required
+//   --<flag> must not be empty
 //   --<flag> must be between <min> and <max>; got <value>
-//   invalid --<flag> "<text>": must be an integer
 //   --<flag> must be a positive integer
 #pragma once
 
@@ -33,13 +34,23 @@ namespace trovik::cli {
 // ("tour mode", "--linked-type").
 void ValidateEnum(std::string_view label, std::string_view value, api::ValueList allowed);
 
+// ---- Texts that must be there ----
+
+// Throws "--<flag> is required" when the value is empty.
+void RequireNotEmpty(std::string_view flag, std::string_view value);
+
+// Throws "--<flag> must not be empty" when the value is empty or blank (the value is sent as
+// typed, blanks around it included).
+void RequireNotBlank(std::string_view flag, std::string_view value);
+
+// An update's check of its built body: the name, when the body holds it (--name was given), is
+// not blank (RequireNotBlank).
+void RequireSentNameNotBlank(const json::Value& body);
+
 // ---- IDs given as flags ----
 
-// The value of an ID flag declared as text: a decimal integer above 0. Throws
-// "invalid --<flag> "<text>": must be an integer" or "--<flag> must be a positive integer".
-int64_t ParsePositiveIntFlag(std::string_view flag, std::string_view text);
-
-// Throws "--<flag> must be a positive integer" unless value is above 0.
+// Throws "--<flag> must be a positive integer" unless value is above 0 (an ID flag declared as
+// text: PositiveIntegerText of value_checks.h).
 void RequirePositiveIntFlag(std::string_view flag, int64_t value);
 
 // ---- Coordinates ----
@@ -70,7 +81,7 @@ inline constexpr std::array<std::string_view, 3> kGeofenceModes = {"off", "gps",
 // Throws "invalid geofence mode "<mode>" (valid: off, gps, beacon)".
 void ValidateGeofenceMode(std::string_view mode);
 
-// ValidateEnum("beacon distance", distance, api::BeaconDistances).
+// ValidateEnum("beacon distance", distance, api::kBeaconDistances).
 void ValidateBeaconDistance(std::string_view distance);
 
 // A new object: the members of stored (when it is an object; anything else counts as empty)

@@ -3,24 +3,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "cli/body.h"
 #include "cli/flag_table.h"
 #include "cmdline/flags.h"
 #include "text/ascii.h"
 #include "text/format.h"
 
 namespace trovik::cli {
-namespace {
-
-std::string DefaultKey(const std::string& flag, std::string key) {
-  if (!key.empty()) return key;
-  std::string out = flag;
-  for (char& c : out) {
-    if (c == '-') c = '_';
-  }
-  return out;
-}
-
-}  // namespace
 
 ListQuery& ListQuery::Paging(std::string per_page_help) {
   entries_.push_back({"page", "page", "Page number", Kind::kPage});
@@ -41,13 +30,13 @@ ListQuery& ListQuery::Sort(std::string field_help) {
 }
 
 ListQuery& ListQuery::Filter(std::string flag, std::string help, std::string key) {
-  key = DefaultKey(flag, std::move(key));
+  if (key.empty()) key = FlagKey(flag);
   entries_.push_back({std::move(flag), std::move(key), std::move(help), Kind::kText});
   return *this;
 }
 
 ListQuery& ListQuery::Switch(std::string flag, std::string help, std::string key) {
-  key = DefaultKey(flag, std::move(key));
+  if (key.empty()) key = FlagKey(flag);
   entries_.push_back({std::move(flag), std::move(key), std::move(help), Kind::kSwitch});
   return *this;
 }

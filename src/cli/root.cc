@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "api/http.h"
 #include "api/languages.h"
 #include "buildinfo/buildinfo.h"
 #include "cli/args.h"
@@ -177,8 +178,14 @@ void InitPrinter(RunState& run, const Command& command) {
   }
 
   if (!flags.jq.empty()) {
+    // A command that calls the API loads libcurl while jq compiles, as `curl | jq` starts its
+    // two programs side by side, instead of after it. The load sends and writes nothing and is
+    // over before the compile's outcome goes anywhere: an invalid expression is reported as
+    // before, ahead of the account and the request.
     try {
-      printer.jq_code = std::make_shared<const jq::Program>(jq::Program::Compile(flags.jq));
+      printer.jq_code = std::make_shared<const jq::Program>(
+          SkipAccountResolution(command) ? jq::Program::Compile(flags.jq)
+                                         : jq::Program::Compile(flags.jq, api::PreloadTransport));
     } catch (const Error& e) {
       throw Error("invalid jq expression", e);
     }

@@ -2,11 +2,16 @@
 // API Client, and the streams everything writes to.
 //
 // runCLI makes one RunState and hands it to every command group constructor; command bodies capture
-// it by reference and read it. The root's pre-run hook fills it in before any body runs:
+// it by reference and read it. The root's pre-run hook fills it in before any body runs. A run
+// of a family's command (family.h) writes through the family's bound operations:
 //
-//   get.SetRun([&run](cmdline::Command&, const std::vector<std::string>& args) {
-//     run.Printer().PrintOne(api::GetCollection(run.Client(), args[0]));
-//   });
+//   NewFamilyCmd(family, Scope::kItem, {.use = "rename", ...},
+//       [&run, update = family.ops.update](cmdline::Command& command, api::IDs ids,
+//                                          const Args&) {
+//         json::Value body = json::Value::object();
+//         body["title"] = Translated(run.ContentLanguage(), FlagValues(command).Text("title"));
+//         run.Printer().PrintOne(update(run.Client(), ids, body));
+//       });
 //
 // A RunState is written once by the pre-run hook and then only read; a command line is one
 // sequential flow, so nothing here is locked.

@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 #include "cli/csv.h"
-#include "cli/settings.h"
+#include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/format.h"
 

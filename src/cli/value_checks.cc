@@ -22,17 +22,14 @@ json::Value OneOfOrNull(std::string_view label, std::string_view value, api::Val
 }
 
 int64_t PositiveIntegerText(std::string_view flag, std::string_view text) {
-  const std::optional<int64_t> value = text::ParseInt64(text);
-  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  if (*value <= 0) throw Error(text::Sprintf("--%s must be a positive integer", flag));
-  return *value;
+  const int64_t value = IntegerText(flag, text);
+  RequirePositiveIntFlag(flag, value);
+  return value;
 }
 
 json::Value IntegerTextOrNull(std::string_view flag, std::string_view text) {
   if (text.empty()) return nullptr;
-  const std::optional<int64_t> value = text::ParseInt64(text);
-  if (!value) throw Error(text::Sprintf("invalid --%s %q: must be an integer", flag, text));
-  return NilIfNotPositive(*value);
+  return NilIfNotPositive(IntegerText(flag, text));
 }
 
 json::Value JSONOrNull(std::string_view flag, std::string_view text) {

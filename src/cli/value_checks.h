@@ -77,7 +77,7 @@ json::Value IntSliceCSVFlag(const cmdline::Flag& flag);  // IntList(ParseIntSlic
 // the label and list are static, so the converter is a plain function:
 //   constexpr std::string_view kLinkTypeLabel = "link type";
 //   {.flag = "link-type", .form = BodyForm::kCustom,
-//    .convert = EnumTextFlag<kLinkTypeLabel, api::LinkTypes>, .values = api::LinkTypes},
+//    .convert = EnumTextFlag<kLinkTypeLabel, api::kLinkTypes>, .values = api::kLinkTypes},
 template <const std::string_view& kLabel, const auto& kValues>
 json::Value EnumTextFlag(const cmdline::Flag& flag) {
   ValidateEnum(kLabel, flag.GetString(), kValues);

@@ -65,34 +65,60 @@ std::vector<std::string> ArgsMinusFirst(const Command& c, const std::vector<std:
   return args;
 }
 
-// Edit distance, letter case ignored.
+// Edit distance, letter case ignored: inserting, deleting or replacing a letter, or swapping
+// two neighbouring ones ("hlep" is one edit from help), is one edit each.
 size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
+  const auto same = [a, b](size_t i, size_t j) {
+    return text::AsciiLower(a[i]) == text::AsciiLower(b[j]);
+  };
+  // The distances of a's first i-2, i-1 and i letters to each start of b.
+  std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
+    before.swap(previous);
+    previous.swap(row);
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      const size_t cost = text::AsciiLower(a[i - 1]) == text::AsciiLower(b[j - 1]) ? 0 : 1;
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
-      diagonal = above;
+      row[j] = std::min({previous[j] + 1, row[j - 1] + 1,
+                         previous[j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
     }
   }
   return row[b.size()];
 }
 
+// Whether a mistyped word looks like the name, letter case ignored: the start of it, or within
+// one edit of it, two for a word of four letters or more (two edits rewrite most of a shorter
+// word: "lst" is list, not get).
+bool CloseTo(std::string_view typed, std::string_view name) {
+  return Distance(typed, name) <= (typed.size() >= 4 ? 2u : 1u) ||
+         (name.size() >= typed.size() && text::EqualFoldAscii(name.substr(0, typed.size()), typed));
+}
+
+// The sub-commands of c whose name or alias is close to the typed word, each on a line of
+// its own under "Did you mean this?"; empty when none is.
 std::string Suggestions(const Command& c, std::string_view typed) {
+  if (typed.empty()) return "";  // the start of every name
   std::string out;
-  const std::string lower_typed = text::AsciiLower(typed);
-  for (Command* sub : c.SortedCommands()) {
-    if (!sub->IsAvailableCommand()) continue;
-    const std::string lower_name = text::AsciiLower(sub->Name());
-    if (Distance(typed, sub->Name()) <= 2 || lower_name.rfind(lower_typed, 0) == 0) {
+  for (const Command* sub : c.SortedCommands()) {
+    if (!internal::Access::Listed(*sub)) continue;  // hidden ones stay hidden
+    const std::vector<std::string>& aliases = sub->Aliases();
+    if (CloseTo(typed, sub->Name()) ||
+        std::any_of(aliases.begin(), aliases.end(),
+                    [typed](const std::string& alias) { return CloseTo(typed, alias); })) {
       out += "\t" + std::string(sub->Name()) + "\n";
     }
   }
   return out.empty() ? "" : "\n\nDid you mean this?\n" + out;
+}
+
+// "unknown command "lst" for "trovik collections"", then the suggestions of a group.
+std::string UnknownCommandMessage(const Command& c, std::string_view word) {
+  std::string message = text::Sprintf("unknown command %q for %q", word, c.CommandPath());
+  if (c.HasSubCommands()) message += Suggestions(c, word);
+  return message;
 }
 
 // A byte as a Go character literal, for the short-flag messages: 'x'.
@@ -154,9 +180,7 @@ std::string FillVersionTemplate(const std::string& tmpl, std::string_view name,
 
 ArgsCheck NoArgs() {
   return [](const Command& c, const std::vector<std::string>& args) {
-    if (!args.empty()) {
-      throw Error(text::Sprintf("unknown command %q for %q", args[0], c.CommandPath()));
-    }
+    if (!args.empty()) throw Error(UnknownCommandMessage(c, args[0]));
   };
 }
 
@@ -635,17 +659,18 @@ Command& Command::Find(const std::vector<std::string>& args, std::vector<std::st
   if (!c->spec().args && c->HasSubCommands() && c->parent_ == nullptr) {
     const std::vector<std::string_view> words = StripFlags(*c, inner);
     if (!words.empty()) {
-      throw CommandError(text::Sprintf("unknown command %q for %q", words[0], c->CommandPath()) +
-                             Suggestions(*c, words[0]),
-                         Phase::kBeforePreRun);
+      throw CommandError(UnknownCommandMessage(*c, words[0]), Phase::kBeforePreRun);
     }
   }
   *rest = std::move(inner);
   return *c;
 }
 
-std::vector<std::string> Command::ParseFlags(const std::vector<std::string>& args, int* dash_at) {
-  const auto fail = [](std::string message) -> CommandError {
+std::vector<std::string> Command::ParseFlags(const std::vector<std::string>& args, int* dash_at,
+                                             std::vector<std::string>* words_before_failure) {
+  std::vector<std::string> positional;
+  const auto fail = [&](std::string message) -> CommandError {
+    if (words_before_failure != nullptr) *words_before_failure = positional;
     return CommandError(std::move(message), Phase::kBeforePreRun);
   };
   const auto set = [&](Flag& f, std::string_view value) {
@@ -653,7 +678,6 @@ std::vector<std::string> Command::ParseFlags(const std::vector<std::string>& arg
     if (!problem.empty()) throw fail(std::move(problem));
     f.Set(value);
   };
-  std::vector<std::string> positional;
   if (dash_at != nullptr) *dash_at = -1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
@@ -792,6 +816,26 @@ Command& Command::Execute(const std::vector<std::string>& args, Output& out, Out
   return *chosen;
 }
 
+void Command::CheckArgs(const std::vector<std::string>& positional) const {
+  if (!spec_.args) return;
+  try {
+    spec_.args(*this, positional);
+  } catch (const CommandError&) {
+    throw;
+  } catch (const Error& e) {
+    throw CommandError(e.message(), Phase::kBeforePreRun);
+  }
+}
+
+bool Command::PassesWithoutWords() const {
+  try {
+    spec_.args(*this, {});
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 void Command::Run(const std::vector<std::string>& args) {
   Settings& root_settings = Root().GetSettings();
   EnsureDefaultFlags();
@@ -800,7 +844,18 @@ void Command::Run(const std::vector<std::string>& args) {
     positional = args;
   } else {
     root_settings.parsed.push_back(this);
-    positional = ParseFlags(args);
+    std::vector<std::string> words;
+    try {
+      positional = ParseFlags(args, nullptr, &words);
+    } catch (const CommandError&) {
+      // A group given a word that names none of its sub-commands, then flags of the
+      // sub-command meant: the word is the mistake, not the flags. So when the check passes
+      // without words but refuses those met before the failing flag, its error comes first.
+      if (HasSubCommands() && !words.empty() && spec_.args && PassesWithoutWords()) {
+        CheckArgs(words);
+      }
+      throw;
+    }
   }
 
   if (help_flag_ != nullptr && help_flag_->GetBool()) {
@@ -819,15 +874,7 @@ void Command::Run(const std::vector<std::string>& args) {
     return;
   }
 
-  if (spec_.args) {
-    try {
-      spec_.args(*this, positional);
-    } catch (const CommandError&) {
-      throw;
-    } catch (const Error& e) {
-      throw CommandError(e.message(), Phase::kBeforePreRun);
-    }
-  }
+  CheckArgs(positional);
 
   if (!RunningCompletion() || root_settings.hooks_on_completion) {
     for (Command* c = this; c != nullptr; c = c->parent_) {

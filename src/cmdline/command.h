@@ -44,7 +44,9 @@
 // help, version and completion output, all to the streams given to Execute.
 //
 // The root gets a "help [command]" sub-command when it has sub-commands, and answers the hidden
-// completion requests (complete.h).
+// completion requests (complete.h). Words after "help" that name no command print
+// "Unknown help topic [`nosuch`]" and the usage of the command the known words lead to (the
+// root's for `help nosuch`) on the error stream; the run succeeds.
 #pragma once
 
 #include <functional>
@@ -90,7 +92,12 @@ Phase FailurePhase(const Error& error);
 // they do not fit; Execute reports its text as a CommandError of phase kBeforePreRun.
 using ArgsCheck = std::function<void(const Command& command, const std::vector<std::string>& args)>;
 
-ArgsCheck NoArgs();                        // unknown command "x" for "trovik collections"
+// Refuses every argument as a command that does not exist: unknown command "lst" for "trovik
+// collections". On a command with sub-commands the text goes on with those close to the word
+// (the word begins their name or an alias, or is within one edit of it, two from four letters
+// on; letter case ignored; hidden ones never), as a blank line, "Did you mean this?" and one
+// "\t<name>\n" line each.
+ArgsCheck NoArgs();
 ArgsCheck ArbitraryArgs();                 // accepts anything
 ArgsCheck ExactArgs(int n);                // accepts %d arg(s), received %d
 ArgsCheck MinimumNArgs(int n);             // requires at least %d arg(s), only received %d
@@ -304,8 +311,13 @@ class Command {
   // CommandError when a root without argument check gets a word that names no command.
   Command& Find(const std::vector<std::string>& args, std::vector<std::string>* rest);
   // Parses flags for this command; returns the positional arguments. *dash_at gets the
-  // number of positional arguments before "--" (or -1 when none). Throws CommandError.
-  std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr);
+  // number of positional arguments before "--" (or -1 when none). Throws CommandError, after
+  // setting *words_before_failure to the positional arguments met before the failing flag.
+  std::vector<std::string> ParseFlags(const std::vector<std::string>& args, int* dash_at = nullptr,
+                                      std::vector<std::string>* words_before_failure = nullptr);
+  // The argument check, its failure as a CommandError; whether it passes without any word.
+  void CheckArgs(const std::vector<std::string>& positional) const;
+  bool PassesWithoutWords() const;
   // Adds -h/--help (and --version on a command with a version) unless defined already.
   void EnsureDefaultFlags();
   // The root's help command (null when it has none; made here when only listed) and its

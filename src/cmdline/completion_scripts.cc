@@ -445,7 +445,7 @@ _@NAME@()
     local shellCompDirectiveFilterDirs=16
     local shellCompDirectiveKeepOrder=32
 
-    local lastParam lastChar flagPrefix requestComp out directive comp lastComp noSpace keepOrder
+    local lastParam lastChar flagPrefix requestComp out directive comp noSpace keepOrder
     local -a completions
 
     __@NAME@_debug "\n========= starting completion logic =========="
@@ -485,11 +485,10 @@ _@NAME@()
     out=$(eval ${requestComp} 2>/dev/null)
     __@NAME@_debug "completion output: ${out}"
 
-    # Extract the directive integer following a : from the last line
-    local lastLine
-    while IFS='\n' read -r line; do
-        lastLine=${line}
-    done < <(printf "%s\n" "${out[@]}")
+    # Extract the directive integer following a : from the last line. Expansions only, here
+    # and below: a TAB may bring thousands of lines, and reading them one by one (read takes
+    # a pipe a byte at a time) or starting a process per line costs seconds.
+    local lastLine=${out##*$'\n'}
     __@NAME@_debug "last line: ${lastLine}"
 
     if [ "${lastLine[1]}" = : ]; then
@@ -514,38 +513,25 @@ _@NAME@()
     fi
 
     local activeHelpMarker="_activeHelp_ "
-    local endIndex=${#activeHelpMarker}
     local startIndex=$((${#activeHelpMarker}+1))
     local hasActiveHelp=0
-    while IFS='\n' read -r comp; do
-        # Check if this is an activeHelp statement (i.e., prefixed with $activeHelpMarker)
-        if [ "${comp[1,$endIndex]}" = "$activeHelpMarker" ];then
-            __@NAME@_debug "ActiveHelp found: $comp"
-            comp="${comp[$startIndex,-1]}"
-            if [ -n "$comp" ]; then
-                compadd -x "${comp}"
-                __@NAME@_debug "ActiveHelp will need delimiter"
-                hasActiveHelp=1
-            fi
-
-            continue
-        fi
-
+    local -a lines
+    lines=("${(@f)out}")
+    # ActiveHelp statements (prefixed with $activeHelpMarker) are shown, not offered.
+    for comp in "${(@M)lines:#${activeHelpMarker}*}"; do
+        __@NAME@_debug "ActiveHelp found: $comp"
+        comp="${comp[$startIndex,-1]}"
         if [ -n "$comp" ]; then
-            # If requested, completions are returned with a description.
-            # The description is preceded by a TAB character.
-            # For zsh's _describe, we need to use a : instead of a TAB.
-            # We first need to escape any : as part of the completion itself.
-            comp=${comp//:/\\:}
-
-            local tab="$(printf '\t')"
-            comp=${comp//$tab/:}
-
-            __@NAME@_debug "Adding completion: ${comp}"
-            completions+=${comp}
-            lastComp=$comp
+            compadd -x "${comp}"
+            __@NAME@_debug "ActiveHelp will need delimiter"
+            hasActiveHelp=1
         fi
-    done < <(printf "%s\n" "${out[@]}")
+    done
+    # The other non-empty lines are the completions. A description is preceded by a TAB;
+    # _describe wants a : instead, so any : of the completion itself is escaped first.
+    lines=("${(@)lines:#${activeHelpMarker}*}")
+    completions=("${(@)${(@)${(@)lines:#}//:/\\:}//$'\t'/:}")
+    __@NAME@_debug "Adding ${#completions} completions"
 
     # Add a delimiter after the activeHelp statements, but only if:
     # - there are completions following the activeHelp statements, or

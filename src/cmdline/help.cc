@@ -124,7 +124,15 @@ void RunHelpCommand(Command& help, const std::vector<std::string>& args) {
   try {
     target = &internal::Access::Find(root, args, &rest);
   } catch (const CommandError&) {
-    help.Err().Write("Unknown help topic " + QuotedList(args) + "\n" + root.UsageText());
+    target = nullptr;  // a word that names no command
+  }
+  // A word left over where a sub-command's name belongs names no topic (words after a leaf
+  // are its arguments: `help collections get 42` is the help of get). The usage shown is that
+  // of the command the known words lead to, which lists the topics there are. A diagnostic,
+  // so on the error stream; the run still succeeds, as help does.
+  if (target == nullptr || (!rest.empty() && target->HasSubCommands())) {
+    Command& nearest = target != nullptr ? *target : root;
+    help.Err().Write("Unknown help topic " + QuotedList(args) + "\n" + nearest.UsageText());
     return;
   }
   target->PrintHelp();

@@ -159,7 +159,7 @@ class CacheFileReader : public nlohmann::json_sax<json::Value> {
         if (member_ == Member::kID || member_ == Member::kName) {
           if (kind == Kind::kOther) throw Mismatch();
           std::string text = kind == Kind::kText ? std::move(*value) : std::string();
-          (member_ == Member::kID ? entries_.back().ID : entries_.back().Name) =
+          (member_ == Member::kID ? entries_.back().id : entries_.back().name) =
               std::move(text);
         }
         return true;
@@ -207,11 +207,14 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
     std::string_view view;
     std::string buffer;
   };
+  // A member that is absent or null reads as this empty text, never as a view with a null
+  // pointer: a sink may hand any text to memmove.
+  static constexpr std::string_view kNoText("", 0);
   // Reads a text or null into `text` (null: empty; nothing: false).
   const auto text_or_null = [&](Text& text) {
     const char next = reader.Peek();
     if (next == '"') return reader.ReadString(text.view, text.buffer);
-    text.view = {};
+    text.view = kNoText;
     return next == 'n' && reader.SkipValue(&kind) && kind == json::Kind::kNull;
   };
   // Reads the members of an object whose '{' is consumed, passing each name to `member`,
@@ -248,8 +251,8 @@ bool DecodeWellFormed(std::string_view data, Sink& sink, std::optional<std::stri
     if (!reader.Consume('[')) return false;
     if (reader.Consume(']')) return true;
     do {
-      id.view = {};
-      entry_name.view = {};
+      id.view = kNoText;
+      entry_name.view = kNoText;
       if (reader.Peek() == 'n') {
         if (!reader.SkipValue(&kind) || kind != json::Kind::kNull) return false;
       } else if (!reader.Consume('{') || !members(entry)) {
@@ -287,7 +290,7 @@ std::optional<Time> Decode(std::string& data, Sink& sink, const Reread& reread) 
     json::Value::sax_parse(data.begin(), data.end(), &reader);
     fetched = std::move(reader.fetched_text);
     sink.Clear();
-    for (const CacheEntry& e : entries) sink.Entry(e.ID, e.Name);
+    for (const CacheEntry& e : entries) sink.Entry(e.id, e.name);
   }
   if (fetched) return ParseRFC3339(*fetched);
   return std::nullopt;
@@ -351,8 +354,8 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
     if (errno == ENOENT) return std::nullopt;
     throw config::FileError("stat", path, errno);
   }
-  // A FIFO or device here must not hang TAB.
-  const auto read = [&path] { return config::ReadRegularFile(path); };
+  // A FIFO or device here must not hang TAB, nor a huge file slow it down.
+  const auto read = [&path] { return config::ReadRegularFile(path, kMaxCacheFileBytes); };
   data = read();
   std::optional<Time> fetched_at;
   try {
@@ -467,7 +470,7 @@ std::string EncodeCacheFile(const std::vector<CacheEntry>& entries, Time fetched
   if (!entries.empty()) {
     items = json::Value::array();
     for (const CacheEntry& e : entries) {
-      items.push_back(json::MakeRecord({{"id", e.ID}, {"name", e.Name}}));
+      items.push_back(json::MakeRecord({{"id", e.id}, {"name", e.name}}));
     }
   }
   return json::Compact(
@@ -478,6 +481,11 @@ void Save(std::string_view account_key, std::string_view resource,
           const std::vector<CacheEntry>& entries, const config::Env& env) {
   std::string path = CachePath(account_key, resource, env);
   std::string data = EncodeCacheFile(entries, Clock::now());
+  if (data.size() > kMaxCacheFileBytes) {
+    // A file that completion would refuse to read is not written.
+    throw Error(text::Sprintf("%d entries make a cache file larger than the limit of %s",
+                              entries.size(), text::FormatByteLimit(kMaxCacheFileBytes)));
+  }
   config::MakeDirectories(path.substr(0, path.find_last_of('/')), 0755);
   config::WriteFile(path, data, 0644);
 }

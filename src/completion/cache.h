@@ -16,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,8 @@ namespace trovik::completion {
 
 // One candidate.
 struct CacheEntry {
-  std::string ID;    // "id"
-  std::string Name;  // "name"
+  std::string id;    // "id"
+  std::string name;  // "name"
 
   bool operator==(const CacheEntry&) const = default;
 };
@@ -41,6 +42,11 @@ inline constexpr std::string_view kMedia = "media";
 inline constexpr std::string_view kProjects = "projects";
 inline constexpr std::string_view kQuizzes = "quizzes";
 inline constexpr std::string_view kBadgeGroups = "badge_groups";
+
+// The largest cache file read or written (some 150,000 entries): every TAB reads one, and a
+// larger file is treated as unreadable (no candidates; `completion status` shows the error)
+// rather than making each TAB wait for it.
+inline constexpr size_t kMaxCacheFileBytes = size_t{16} << 20;
 
 // A cache older than this is stale; exactly this old is still fresh.
 inline constexpr std::chrono::seconds kStaleAfter{3600};
@@ -72,7 +78,8 @@ struct LoadedWithTime : Loaded {
 
 // Reads the file of one account and resource. No cache directory or no file is not an
 // error: no entries, stale, no time. Throws trovik::Error when the file cannot be looked up,
-// read or parsed.
+// read (a file larger than kMaxCacheFileBytes included: "read <path>: larger than the limit
+// of 16 MiB") or parsed.
 LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view resource,
                                  const config::Env& env = config::ProcessEnv());
 
@@ -92,7 +99,8 @@ LoadedLines LoadLines(std::string_view account_key, std::string_view resource,
                       const config::Env& env = config::ProcessEnv());
 
 // Writes the entries with the current time, creating missing directories (0755); the file
-// (0644) is written in place. Throws trovik::Error on failure.
+// (0644) is written in place. Throws trovik::Error on failure, and
+// "<n> entries make a cache file larger than the limit of 16 MiB" before writing anything.
 void Save(std::string_view account_key, std::string_view resource,
           const std::vector<CacheEntry>& entries, const config::Env& env = config::ProcessEnv());
 

@@ -1,8 +1,6 @@
 #include "config/directory_config.h"
 
-#include <fcntl.h>
 #include <re2/re2.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <yaml.h>
 
@@ -62,11 +60,6 @@ std::string DirName(std::string_view path) {
   size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return ".";
   return CleanPath(path.substr(0, slash + 1));
-}
-
-std::string_view BaseName(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // --- reading ---
@@ -386,8 +379,9 @@ std::string HexEscape(unsigned char c) {
 }
 
 std::string DoubleQuoted(std::string_view s) {
-  // YAML's own escapes, and the Unicode line breaks and byte-order mark, which a reader would
-  // otherwise fold or drop.
+  // YAML's own escapes; the Unicode line breaks and byte-order mark, which a reader would
+  // otherwise fold or drop; and the noncharacters U+FFFE and U+FFFF, which a reader refuses
+  // to find in a file at all.
   static constexpr std::pair<std::string_view, std::string_view> kEscapes[] = {
       {"\"", "\\\""},
       {"\\", "\\\\"},
@@ -396,7 +390,9 @@ std::string DoubleQuoted(std::string_view s) {
       {"\r", "\\r"},
       {"\xE2\x80\xA8", "\\u2028"},
       {"\xE2\x80\xA9", "\\u2029"},
-      {"\xEF\xBB\xBF", "\\ufeff"}};
+      {"\xEF\xBB\xBF", "\\ufeff"},
+      {"\xEF\xBF\xBE", "\\ufffe"},
+      {"\xEF\xBF\xBF", "\\uffff"}};
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
     bool escaped = false;
@@ -425,13 +421,6 @@ std::string DoubleQuoted(std::string_view s) {
 }
 
 std::string Scalar(std::string_view s) { return PlainIsSafe(s) ? std::string(s) : DoubleQuoted(s); }
-
-// Removes the temporary file of a failed save and throws the failure.
-[[noreturn]] void ThrowSaveError(const std::string& tmp_path, int fd, const FileError& error) {
-  if (fd >= 0) ::close(fd);
-  ::unlink(tmp_path.c_str());
-  throw error;
-}
 
 }  // namespace
 
@@ -542,36 +531,7 @@ DirectoryConfig FindDirectoryConfig(std::string_view start_dir, const Env& env) 
 }
 
 void SaveDirectoryConfigToPath(const std::string& path, const DirectoryConfig& config) {
-  std::string yaml = MarshalDirectoryConfig(config);
-
-  std::string dir = DirName(path);
-  std::string pattern = JoinPath(dir, std::string(BaseName(path)) + ".tmp-");
-  std::string tmp_path = pattern + "XXXXXX";
-  int fd = ::mkostemp(tmp_path.data(), O_CLOEXEC);
-  if (fd < 0) throw FileError("open", pattern + "*", errno);
-
-  if (::fchmod(fd, 0600) != 0) ThrowSaveError(tmp_path, fd, FileError("chmod", tmp_path, errno));
-  size_t written = 0;
-  while (written < yaml.size()) {
-    ssize_t n = ::write(fd, yaml.data() + written, yaml.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowSaveError(tmp_path, fd, FileError("write", tmp_path, errno));
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) ThrowSaveError(tmp_path, fd, FileError("sync", tmp_path, errno));
-  if (::close(fd) != 0) ThrowSaveError(tmp_path, -1, FileError("close", tmp_path, errno));
-  if (::rename(tmp_path.c_str(), path.c_str()) != 0) {
-    ThrowSaveError(tmp_path, -1, FileError("rename", tmp_path + " " + path, errno));
-  }
-
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  ReplaceFile(path, MarshalDirectoryConfig(config), {.mode = 0600, .exact_mode = true});
 }
 
 void SaveDirectoryConfig(std::string_view dir, const DirectoryConfig& config) {

@@ -66,8 +66,9 @@ DirectoryConfig ParseDirectoryConfig(std::string_view yaml);
 std::string MarshalDirectoryConfig(const DirectoryConfig& config);
 
 // Writes the configuration to path so that no reader ever sees a partial file and no other
-// user can read it: a temporary file "<name>.tmp-XXXXXX" beside it, mode 0600, written,
-// synced and renamed over path. On failure the temporary file is removed.
+// user can read it: a temporary file "<name>.tmp-XXXXXX" beside it (a ReplacementFile of
+// file_io.h), mode 0600, written, synced and renamed over path. On failure the temporary file
+// is removed. Whatever the values hold, the file reads back as the same configuration.
 void SaveDirectoryConfigToPath(const std::string& path, const DirectoryConfig& config);
 
 // SaveDirectoryConfigToPath of "<dir>/trovik.yaml".

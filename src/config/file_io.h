@@ -1,10 +1,25 @@
-// Whole-file reads with error texts in the usual "op path: reason" form.
+// Whole-file reads and writes with error texts in the usual "op path: reason" form.
+//
+// Files the program writes for the user (trovik.yaml, the skill archive, a new executable) go
+// through ReplacementFile: the bytes are written to a new file beside the target and renamed
+// over it, so a reader never sees half a file, and whatever stood at the name (a symbolic link,
+// a FIFO) is replaced, never followed or opened:
+//
+//   ReplaceFile(dir + "/trovik-skill.zip", zip, {.mode = 0644});
+//
+//   ReplacementFile out(path, {.mode = 0755, .exact_mode = true, .temp_prefix = ".new-"});
+//   out.Write(bytes);
+//   out.Commit();  // until here, destroying `out` removes the temporary file
+//
+// Failures are FileError: "open <dir>/<name>.tmp-*: ...", "chmod <tmp>: ...",
+// "write <tmp>: ...", "sync <tmp>: ...", "close <tmp>: ...", "rename <tmp> <path>: ...".
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +59,56 @@ std::string ReadStdin(size_t max_bytes = std::numeric_limits<size_t>::max());
 // the mode it has. Fails with "open <path>: ...", "write <path>: ..." or "close <path>: ...";
 // a failed write may leave the file partly written.
 void WriteFile(const std::string& path, std::string_view data, mode_t mode);
+
+// A file that takes the place of `path` only when committed (see the top of this file).
+class ReplacementFile {
+ public:
+  struct Options {
+    mode_t mode = 0644;
+    // true: the file gets exactly `mode` (0600 for credentials, whatever the umask); false:
+    // `mode` less the umask, as a file newly created there would get.
+    bool exact_mode = false;
+    // The temporary file's name before its random part; empty: "<name of path>.tmp-".
+    std::string temp_prefix;
+    // A failure to create the temporary file names `path` ("open <path>: ...") instead of the
+    // temporary file's pattern.
+    bool open_error_names_path = false;
+    // SIGINT, SIGTERM and SIGHUP remove the temporary file before they end the process as they
+    // would have (signals that are ignored stay ignored). Their previous actions come back
+    // once the file is committed or abandoned. For one large file at a time in a command-line
+    // run; a process that handles those signals itself (the MCP server) must not ask for it.
+    bool remove_on_signals = false;
+  };
+
+  // Creates the temporary file exclusively in the folder of path.
+  ReplacementFile(std::string path, Options options);
+  // Unless committed: closes and removes the temporary file.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  const std::string& temp_path() const noexcept { return temp_path_; }
+
+  void Write(std::string_view data);
+  // Flushes the temporary file to disk and closes it; Commit does this when it was not done.
+  void Close();
+  // Renames the temporary file over path, then flushes the folder (a failure of that last
+  // flush is not reported: the file is whole either way).
+  void Commit();
+
+ private:
+  class SignalCleanup;
+
+  std::string path_;
+  std::string temp_path_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::unique_ptr<SignalCleanup> signal_cleanup_;
+};
+
+// Replaces the file at path with data through a ReplacementFile.
+void ReplaceFile(const std::string& path, std::string_view data,
+                 const ReplacementFile::Options& options);
 
 // Creates the directory dir and every missing parent with mode (less the umask); an existing
 // directory is fine. Fails with "mkdir <path>: ..." naming the part that could not be made

@@ -1,8 +1,8 @@
 #include "config/regions.h"
 
 #include "base/error.h"
-#include "cli/settings.h"
 #include "config/url.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace trovik::config {

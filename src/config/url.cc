@@ -2,12 +2,14 @@
 
 #include <cctype>
 
+#include "text/ascii.h"
+#include "text/hex.h"
+
 namespace trovik::config {
 namespace {
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Empty, or ":" followed by digits only.
 bool ValidOptionalPort(std::string_view port) {
@@ -23,7 +25,7 @@ bool ValidOptionalPort(std::string_view port) {
 bool ValidEscapes(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '%') continue;
-    if (i + 2 >= s.size() || !IsHex(s[i + 1]) || !IsHex(s[i + 2])) return false;
+    if (i + 2 >= s.size() || text::HexValue(s.substr(i + 1, 2)) < 0) return false;
     i += 2;
   }
   return true;
@@ -36,11 +38,9 @@ bool ValidHostText(std::string_view host) {
     unsigned char c = static_cast<unsigned char>(host[i]);
     if (c >= 0x80 || std::isalnum(c)) continue;
     if (c == '%') {
-      if (i + 2 >= host.size() || !IsHex(host[i + 1]) || !IsHex(host[i + 2])) return false;
-      int high = std::isdigit(static_cast<unsigned char>(host[i + 1]))
-                     ? host[i + 1] - '0'
-                     : (std::tolower(static_cast<unsigned char>(host[i + 1])) - 'a' + 10);
-      if (high < 8 && host.substr(i, 3) != "%25") return false;
+      const int byte = i + 2 < host.size() ? text::HexValue(host.substr(i + 1, 2)) : -1;
+      if (byte < 0) return false;
+      if (byte < 0x80 && host.substr(i, 3) != "%25") return false;
       i += 2;
       continue;
     }
@@ -110,10 +110,7 @@ std::optional<URLParts> ParseURL(std::string_view text) {
     }
     if (c == ':') {
       if (i == 0) return std::nullopt;  // missing scheme
-      for (size_t k = 0; k < i; ++k) {
-        parts.scheme.push_back(
-            static_cast<char>(std::tolower(static_cast<unsigned char>(rest[k]))));
-      }
+      parts.scheme = text::AsciiLower(rest.substr(0, i));
       rest = rest.substr(i + 1);
     }
     break;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <unordered_map>
 
@@ -47,8 +49,13 @@ Lib Load() {
   return lib;
 }
 
-const Lib& GetLib() {
+const Lib& LoadedLib() {
   static const Lib lib = Load();
+  return lib;
+}
+
+const Lib& GetLib() {
+  const Lib& lib = LoadedLib();
   if (!lib.error.empty()) throw Error("jq: libjq is not available: " + lib.error);
   return lib;
 }
@@ -461,6 +468,25 @@ Program Program::Compile(std::string_view expression) {
   if (!lib.jq_compile(state->jq, program.c_str())) throw Error(CompileMessage(state->messages));
   state->messages.clear();
   return Program(std::move(state));
+}
+
+Program Program::Compile(std::string_view expression, Task meanwhile) {
+  LoadedLib();  // before the thread starts: see the header
+  // A plain thread and a join of our own: std::jthread's stop tokens would bring two more
+  // imports from libc for the loader to bind at every start, whatever the command.
+  std::thread thread;
+  try {
+    thread = std::thread(meanwhile);
+  } catch (const std::system_error&) {
+    meanwhile();
+  }
+  const struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{thread};  // on every way out, a failed compile's included
+  return Compile(expression);
 }
 
 std::vector<json::Value> Program::Run(const json::Value& input) const {

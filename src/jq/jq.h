@@ -1,4 +1,10 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
+//
+//   const jq::Program program = jq::Program::Compile(".[].id");
+//   for (const json::Value& id : program.Run(list)) ...
+//
+// Failures: "jq: libjq is not available: <loader's text>" (from Compile), jq's own compile and
+// runtime messages.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +24,13 @@ class Program {
   // compiler's message (libjq prints nothing itself); the caller adds its own context
   // ("invalid jq expression: %w").
   static Program Compile(std::string_view expression);
+  // Compile, with `meanwhile` run on a thread of its own while jq compiles (some 30 ms of its
+  // builtins): work the caller would otherwise do after the compile, such as loading another
+  // library. The thread starts once libjq is loaded (the dynamic loader serves one thread at a
+  // time, so the compile never queues behind it) and is joined before this returns or throws;
+  // when the system gives no thread, `meanwhile` runs here first. It must not touch jq.
+  using Task = void (*)() noexcept;
+  static Program Compile(std::string_view expression, Task meanwhile);
 
   // Runs the program over one input; returns its results in order. A runtime error throws
   // trovik::Error with jq's message.

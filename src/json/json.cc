@@ -10,29 +10,16 @@
 #include "base/error.h"
 #include "json/reader.h"
 #include "text/decimal.h"
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace trovik::json {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of the four hex digits at text[i], or -1.
 int Hex4(std::string_view text, size_t i) {
-  if (i + 4 > text.size()) return -1;
-  int v = 0;
-  for (size_t k = i; k < i + 4; ++k) {
-    const int h = HexDigit(text[k]);
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
+  return i + 4 <= text.size() ? text::HexValue(text.substr(i, 4)) : -1;
 }
 
 // Makes a reply readable where a strict reader would refuse it for its encoding alone: each

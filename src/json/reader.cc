@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace trovik::json {
@@ -53,23 +54,8 @@ const char* SkipPlain(const char* p, const char* end) {
   return p;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of the four hex digits at p (p + 4 <= end), or -1.
-int Hex4(const char* p) {
-  int v = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int h = HexDigit(p[k]);
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
-}
+int Hex4(const char* p) { return text::HexValue({p, 4}); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

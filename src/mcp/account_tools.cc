@@ -59,11 +59,12 @@ struct Connection {
   std::optional<doctor::RegionDetection> detection;  // set when no api_url was given
 };
 
-// The shared steps of connect and configure_project: the key is required, a missing URL is
-// detected from the key, the URL must be http or https with a host, then the session holds the
-// new account. A failure leaves the session as it was.
+// The shared steps of connect and configure_project: the key is required and must be one a
+// request can carry, a missing URL is detected from the key, the URL must be http or https
+// with a host, then the session holds the new account. A failure leaves the session as it was.
 Connection Connect(Session& session, const std::string& api_key, const std::string& api_url) {
   if (api_key.empty()) throw Error("api_key is required");
+  api::CheckAPIKey(api_key);
   Connection c{.api_url = api_url};
   if (c.api_url.empty()) {
     c.detection = RegionDetectorHook()(api_key, api::NewPlainClient(doctor::kDetectTimeout));
@@ -200,11 +201,7 @@ void RegisterAccountTools(Server& server, const SessionPtr& session) {
             WithClient(*session, "getting account", [](const api::Client& c) {
               return api::GetAccount(c);
             });
-        json::Value out = json::Value::object();
-        out["id"] = account.ID;
-        out["name"] = account.Name;
-        out["settings"] = {{"default_content_language", account.Settings.DefaultContentLanguage}};
-        return JSONResult(out);
+        return JSONResult(account.ToJSON());
       },
   });
 }

@@ -35,7 +35,7 @@ std::string CreateBadgeDescription() {
                      "fields are locale maps (objects from a locale code to a text): ") +
          kBadgeTranslatedFields +
          ". A badge has an unearned and an earned state, each with an optional link to a " +
-         api::JoinValues(api::BadgeLinkTypes, " / ") +
+         api::JoinValues(api::kBadgeLinkTypes, " / ") +
          ": a link type plus a link id (earned_link_type + earned_link_id, unearned_link_type "
          "+ unearned_link_id). Optional: position, visible_on_badge_list (boolean; true when "
          "left out) and badge_media_item_id (an image media item).";
@@ -45,7 +45,7 @@ std::string UpdateBadgeDescription() {
   return std::string("Update a TROVIK badge. Translated fields (") + kBadgeTranslatedFields +
          ") are locale maps. visible_on_badge_list is a boolean. A link target is a link type "
          "(" +
-         api::JoinValues(api::BadgeLinkTypes, " / ") +
+         api::JoinValues(api::kBadgeLinkTypes, " / ") +
          ") plus a link id (integer or null): earned_link_type + earned_link_id, "
          "unearned_link_type + unearned_link_id; null on both the type and the id clears the "
          "link. Optional scalars: position (integer) and badge_media_item_id (integer or null, "

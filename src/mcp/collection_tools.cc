@@ -65,7 +65,7 @@ constexpr const char* kUpdateItemFields =
 
 std::string CreateCollectionDescription() {
   return "Create a new TROVIK collection. Required: type (one of: " +
-         api::JoinValues(api::CollectionTypes) +
+         api::JoinValues(api::kCollectionTypes) +
          "), name, and primary_language (e.g. \"en\"). The server also requires title and "
          "short_title on the primary language; pass translated fields as locale maps, e.g. "
          "{\"en\": \"…\"}.";

@@ -7,6 +7,7 @@
 #include "api/values.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
+#include "mcp/tool_helpers.h"
 
 namespace trovik::mcp {
 namespace {
@@ -15,7 +16,7 @@ std::string CreateDescription() {
   return "Link an existing Screen, Collection or MediaItem as a new keypad/numbered shortcut on "
          "a TROVIK project. The target must already exist in the same account — create it first "
          "with create_screen / create_collection / create_media. Required: item_type (one of " +
-         api::JoinValues(api::LinkedItemTypes, " / ") +
+         api::JoinValues(api::kLinkedItemTypes, " / ") +
          ") and item_id. Optional: item_number (keypad number / order), geofence (off / gps / "
          "beacon) and a nested gps_settings / beacon_settings object — e.g. {\"item_type\": "
          "\"Screen\", \"item_id\": 9, \"geofence\": \"gps\", \"gps_settings\": {\"radius\": 25, "
@@ -24,10 +25,8 @@ std::string CreateDescription() {
 
 std::string CreateFieldsDescription() {
   return "Linked item fields: item_type (required), item_id (required), item_number, geofence "
-         "(off / gps / beacon), gps_settings (radius, angle, altitude_max, altitude_min, "
-         "geofence_lat, geofence_lng, geofence_content), beacon_settings (uuid, major, minor, "
-         "distance [" +
-         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
+         "(off / gps / beacon), " +
+         GeofenceSettingsFields();
 }
 
 }  // namespace

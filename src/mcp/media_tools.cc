@@ -6,7 +6,8 @@
 // a prompt slipped into the conversation could have it upload a private key. create_media
 // therefore uploads only a regular file whose real place lies inside the folders the client
 // declared as its roots (roots/list), or inside the server's working directory when the client
-// declares none; anything else is refused before a single request.
+// does not declare the roots capability; anything else is refused before a single request. A
+// client that declares roots but offers no local folder among them gets no upload at all.
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,7 @@ struct AllowedFolders {
 };
 
 // The local path of a file URI ("file:///srv/a%20b" -> "/srv/a b"); empty for another scheme,
-// a remote host or a path that cannot be a folder of ours.
+// a remote host, an escape that does not decode, or a path that cannot be a folder of ours.
 std::string FileURIPath(std::string_view uri) {
   if (!uri.starts_with("file://")) return "";
   std::string_view rest = uri.substr(std::string_view("file://").size());
@@ -55,13 +56,14 @@ std::string FileURIPath(std::string_view uri) {
   };
   std::string path;
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) >= 0 &&
-        hex(rest[i + 2]) >= 0) {
-      path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
-      i += 2;
-    } else {
+    if (rest[i] != '%') {
       path += rest[i];
+      continue;
     }
+    // A "%" must start an escape: a folder guessed from a broken one is not the one meant.
+    if (i + 2 >= rest.size() || hex(rest[i + 1]) < 0 || hex(rest[i + 2]) < 0) return "";
+    path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+    i += 2;
   }
   // A NUL would cut the path short where the system reads it.
   if (path.find('\0') != std::string::npos) return "";
@@ -77,8 +79,50 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
+Error NoUsableRoot(const std::string& why) {
+  return Error("finding the folders this server may upload from",
+               Error("no usable root was offered: " + why));
+}
+
+// The local folders among the roots of a roots/list answer. A client that declares roots has
+// said where files may come from: when none of them is a local folder, nothing may be uploaded
+// (the working directory is no stand-in, it may well be "/").
+AllowedFolders RootFolders(const json::Value& answer) {
+  const auto roots = answer.is_object() ? answer.find("roots") : answer.end();
+  if (!answer.is_object() || roots == answer.end() || !roots->is_array()) {
+    throw NoUsableRoot("roots/list answered without a list of roots");
+  }
+  if (roots->empty()) throw NoUsableRoot("roots/list listed no root");
+  AllowedFolders allowed{.source = "the client's roots"};
+  std::vector<std::string> unusable;
+  for (const json::Value& root : *roots) {
+    const auto uri = root.is_object() ? root.find("uri") : root.end();
+    if (!root.is_object() || uri == root.end() || !uri->is_string()) {
+      unusable.push_back("a root without a URI");
+      continue;
+    }
+    const std::string path = FileURIPath(uri->get_ref<const std::string&>());
+    if (path.empty()) {
+      unusable.push_back(text::Sprintf("%q", uri->get_ref<const std::string&>()));
+      continue;
+    }
+    // A root that does not exist holds nothing; it is named all the same.
+    const std::string real = RealPath(path);
+    allowed.folders.push_back(real.empty() ? path : real);
+  }
+  if (allowed.folders.empty()) {
+    constexpr size_t kNamed = 3;  // a client may list many; the first few tell the story
+    std::string named;
+    for (size_t i = 0; i < unusable.size() && i < kNamed; ++i) {
+      named += (i == 0 ? "" : ", ") + unusable[i];
+    }
+    if (unusable.size() > kNamed) named += text::Sprintf(" and %d more", unusable.size() - kNamed);
+    throw NoUsableRoot("roots/list listed no local folder (" + named + ")");
+  }
+  return allowed;
+}
+
 AllowedFolders FoldersFor(const CallContext& call) {
-  AllowedFolders allowed;
   if (call.ClientOffers("roots")) {
     json::Value answer;
     try {
@@ -86,27 +130,17 @@ AllowedFolders FoldersFor(const CallContext& call) {
     } catch (const Error& e) {
       throw Error("finding the folders this server may upload from", e);
     }
-    const json::Value roots = answer.is_object() ? answer.value("roots", json::Value()) : json::Value();
-    for (const json::Value& root : roots.is_array() ? roots : json::Value::array()) {
-      if (!root.is_object() || !root.contains("uri") || !root["uri"].is_string()) continue;
-      const std::string path = FileURIPath(root["uri"].get<std::string>());
-      if (path.empty()) continue;
-      // A root that does not exist holds nothing; it is named all the same.
-      const std::string real = RealPath(path);
-      allowed.folders.push_back(real.empty() ? path : real);
-    }
-    allowed.source = "the client's roots";
+    return RootFolders(answer);
   }
-  if (allowed.folders.empty()) {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) {
-      throw Error("finding the folders this server may upload from: getting working directory: " +
-                  api::ErrnoText(errno));
-    }
-    const std::string real = RealPath(cwd);
-    allowed.folders = {real.empty() ? std::string(cwd) : real};
-    allowed.source = "the server's working directory";
+  AllowedFolders allowed;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) {
+    throw Error("finding the folders this server may upload from: getting working directory: " +
+                api::ErrnoText(errno));
   }
+  const std::string real = RealPath(cwd);
+  allowed.folders = {real.empty() ? std::string(cwd) : real};
+  allowed.source = "the server's working directory";
   return allowed;
 }
 
@@ -138,8 +172,15 @@ std::shared_ptr<const api::ReadableFile> OpenAllowedFile(const std::string& path
   const auto open_failure = [](const Error& cause) {
     return Error("uploading file", Error("opening file", cause));
   };
-  const std::string real = RealPath(path);
-  if (real.empty()) throw open_failure(Error("open " + path + ": " + api::ErrnoText(errno)));
+  std::string real;
+  try {
+    api::CheckSystemPath("open", path);  // realpath would judge another file
+    real = RealPath(path);
+    const int err = errno;
+    if (real.empty()) throw Error("open " + path + ": " + api::ErrnoText(err));
+  } catch (const Error& e) {
+    throw open_failure(e);
+  }
   RequireInside(path, real, allowed);
   std::shared_ptr<const api::ReadableFile> file;
   try {
@@ -229,7 +270,7 @@ void RegisterMediaTools(Server& server, const SessionPtr& session) {
       .params =
           {StringParam("file_path", "Absolute path to the file to upload").Required(),
            // The media types as they stand when the server is built.
-           StringParam("type", "Media item type: " + api::JoinValues(api::MediaTypes)).Required(),
+           StringParam("type", "Media item type: " + api::JoinValues(api::kMediaTypes)).Required(),
            StringParam("name", "Name for the media item (internal label). Required — the server "
                                "rejects a media item with a blank name (422 \"Name can't be "
                                "blank\") for every media type.")

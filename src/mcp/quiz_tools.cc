@@ -27,7 +27,7 @@ constexpr const char* kUpdateQuizDescription =
 // Both question guides name the question types as they stand when the server is built.
 std::string CreateQuestionDescription() {
   return "Create a question on a TROVIK quiz. Required: name and question_type (one of " +
-         api::JoinValues(api::QuizQuestionTypes) +
+         api::JoinValues(api::kQuizQuestionTypes) +
          "). The server also requires title, question, correct_text and incorrect_text on the "
          "quiz's primary language, as locale maps (e.g. {\"en\": \"…\"}). Optional: position "
          "(integer); max_attempts (integer >= 1, the number of attempts allowed — there is no "
@@ -43,7 +43,7 @@ std::string UpdateQuestionDescription() {
          "and incorrect_text are locale maps, e.g. {\"question\": {\"en\": \"…\"}}. Scalar "
          "fields: position (integer); max_attempts (integer >= 1 — there is no unlimited value, "
          "so leave the key out rather than sending 0); question_type (one of " +
-         api::JoinValues(api::QuizQuestionTypes) +
+         api::JoinValues(api::kQuizQuestionTypes) +
          "). correct_image_media_item_id, incorrect_image_media_item_id, "
          "correct_audio_media_item_id and incorrect_audio_media_item_id are nullable: null "
          "clears them.";

@@ -38,7 +38,7 @@ std::vector<ResourceContents> Reading(Read&& read) {
     return std::forward<Read>(read)();
   } catch (const Error& e) {
     const api::APIError* api_error = e.As<api::APIError>();
-    if (api_error == nullptr || api_error->StatusCode != 404) throw;
+    if (api_error == nullptr || api_error->status_code != 404) throw;
     throw jsonrpc::RpcError(jsonrpc::kResourceNotFound, e.message());
   }
 }

@@ -10,6 +10,7 @@
 #include "api/screens.h"
 #include "api/values.h"
 #include "base/error.h"
+#include "text/format.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
 
@@ -20,16 +21,14 @@ constexpr const char* kLanguageDescription =
     "Optional locale (e.g. 'fr') — drops only that translation; the %s itself stays.";
 
 std::string LanguageDescription(std::string_view noun) {
-  std::string text = kLanguageDescription;
-  text.replace(text.find("%s"), 2, noun);
-  return text;
+  return text::FillPlaceholders(kLanguageDescription, {noun});
 }
 
 // ---- screens ----
 
 std::string CreateScreenDescription() {
   return "Create a new TROVIK screen. Required: name, type (one of: " +
-         api::JoinValues(api::ScreenTypes) +
+         api::JoinValues(api::kScreenTypes) +
          "), and primary_language (e.g. \"en\"). The server also requires title and short_title "
          "on the primary language; pass translated fields as locale maps, e.g. {\"en\": \"…\"}.";
 }
@@ -159,54 +158,54 @@ struct SubItemRow {
 };
 
 std::string LinkValues() {
-  return " link_type (one of: " + api::JoinValues(api::LinkTypes) + "); icon_type (one of: " +
-         api::JoinValues(api::IconTypes) + "); for link_type=internal set item_type (one of: " +
-         api::JoinValues(api::LinkItemTypes) + ") and item_id — both null to clear the link.";
+  return " link_type (one of: " + api::JoinValues(api::kLinkTypes) + "); icon_type (one of: " +
+         api::JoinValues(api::kIconTypes) + "); for link_type=internal set item_type (one of: " +
+         api::JoinValues(api::kLinkItemTypes) + ") and item_id — both null to clear the link.";
 }
 
 std::string SocialValues() {
-  return " social_network (one of: " + api::JoinValues(api::SocialNetworks) + ").";
-}
-
-std::string Fill(std::string_view format, std::string_view a, std::string_view b = {}) {
-  std::string out(format);
-  for (std::string_view value : {a, b}) {
-    const size_t at = out.find("%s");
-    if (at == std::string::npos) break;
-    out.replace(at, 2, value);
-  }
-  return out;
+  return " social_network (one of: " + api::JoinValues(api::kSocialNetworks) + ").";
 }
 
 void AddSubItemTools(Server& server, const SessionPtr& session, const SubItemRow& row) {
   const std::string translated =
       row.translated.empty()
           ? ""
-          : Fill(" Translated fields (%s) are locale maps keyed by language code, e.g. {\"en\": "
-                 "\"…\"} — not flat strings.",
-                 row.translated);
+          : text::FillPlaceholders(
+                " Translated fields (%s) are locale maps keyed by language code, e.g. {\"en\": "
+                "\"…\"} — not flat strings.",
+                {row.translated});
   const std::string fields_tail = row.extra_fields + translated;
   AddToolFamily(server, session, {
       .ops = api::SectionSubItemOps(row.kind),
       .names = row.names,
       .words = {std::string(row.singular), std::string(row.kind)},
       .parents = {{"screen_id", "The screen ID"}, {"section_id", "The section ID"}},
-      .item = {"id", Fill("The %s ID", row.singular)},
+      .item = {"id", text::FillPlaceholders("The %s ID", {row.singular})},
       .paged = false,
       .list_answer = ListAnswer::kItemsOnly,
       .list_key = std::string(row.kind),
-      .list = {.description = Fill("List all %s for a TROVIK story section.", row.plural_name)},
-      .get = {.description = Fill("Get a single %s from a TROVIK story section.", row.singular)},
-      .create = {.description = Fill("Create a new %s in a TROVIK story section.%s", row.singular,
-                                     translated),
-                 .fields = Fill("JSON object of %s fields to set.", row.singular) + fields_tail},
-      .update = {.description = Fill("Update an existing %s in a TROVIK story section.%s",
-                                     row.singular, translated),
-                 .fields = Fill("JSON object of %s fields to update.", row.singular) + fields_tail},
-      .remove = {.description = Fill("Delete a %s from a TROVIK story section.", row.singular)},
-      .reorder = {.description = Fill("Reorder %s within a TROVIK story section. Pass item IDs "
-                                      "in the desired order; positions are 1-based.",
-                                      row.plural_name),
+      .list = {.description = text::FillPlaceholders("List all %s for a TROVIK story section.",
+                                                     {row.plural_name})},
+      .get = {.description = text::FillPlaceholders(
+                  "Get a single %s from a TROVIK story section.", {row.singular})},
+      .create = {.description = text::FillPlaceholders(
+                     "Create a new %s in a TROVIK story section.%s", {row.singular, translated}),
+                 .fields = text::FillPlaceholders("JSON object of %s fields to set.",
+                                                  {row.singular}) +
+                           fields_tail},
+      .update = {.description = text::FillPlaceholders(
+                     "Update an existing %s in a TROVIK story section.%s",
+                     {row.singular, translated}),
+                 .fields = text::FillPlaceholders("JSON object of %s fields to update.",
+                                                  {row.singular}) +
+                           fields_tail},
+      .remove = {.description = text::FillPlaceholders(
+                     "Delete a %s from a TROVIK story section.", {row.singular})},
+      .reorder = {.description = text::FillPlaceholders(
+                      "Reorder %s within a TROVIK story section. Pass item IDs in the desired "
+                      "order; positions are 1-based.",
+                      {row.plural_name}),
                   .ids = {"item_ids", "Array of item IDs (strings or numbers) in the desired order"},
                   .base = 1},
   });

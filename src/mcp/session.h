@@ -32,7 +32,9 @@ using SessionPtr = std::shared_ptr<Session>;
 // A fresh API client for one tool call or resource read: from the session's account when it
 // holds one (session may be null), else from the account the command line would resolve in the
 // working directory (directory configuration and environment, read anew on every call, so an
-// edit of trovik.yaml takes effect on the next call). Throws trovik::Error:
+// edit of trovik.yaml takes effect on the next call). The client belongs to the call the thread
+// serves (CallContext::Current): once that call is cancelled, it sends no further request.
+// Throws trovik::Error:
 //   "getting working directory: ..."
 //   "finding directory config: ..."
 //   "no TROVIK account configured. Read trovik.yaml from your project and call

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "api/values.h"
+
 namespace trovik::mcp {
 
 ToolResult JSONResult(const json::Value& value) {
@@ -134,6 +136,12 @@ Param PageParam() { return NumberParam("page", "Page number (1-based, default: 1
 
 Param PerPageParam() {
   return NumberParam("per_page", "Items per page (default: 30, max: 1000)");
+}
+
+std::string GeofenceSettingsFields() {
+  return "gps_settings (radius, angle, altitude_max, altitude_min, geofence_lat, geofence_lng, "
+         "geofence_content), beacon_settings (uuid, major, minor, distance [" +
+         api::JoinValues(api::kBeaconDistances, " / ") + "], meters, geofence_content)";
 }
 
 }  // namespace trovik::mcp

@@ -117,6 +117,11 @@ Param IDDeclaration(const IDParam& id);
 Param PageParam();     // "page": "Page number (1-based, default: 1)"
 Param PerPageParam();  // "per_page": "Items per page (default: 30, max: 1000)"
 
+// The members of the geofence blocks, for the `fields` descriptions of the tools that take
+// them: "gps_settings (radius, angle, ..., geofence_content), beacon_settings (uuid, major,
+// minor, distance [near / immediate / far / distance], meters, geofence_content)".
+std::string GeofenceSettingsFields();
+
 // ---- The API call ----
 
 // A fresh client for one call or read: ResolveClient with the session, its failure prefixed

@@ -9,15 +9,16 @@
 #include "api/values.h"
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
+#include "mcp/tool_helpers.h"
 
 namespace trovik::mcp {
 namespace {
 
 std::string CreateDescription() {
   return "Create a trigger (earn-condition) on a TROVIK badge. Required: trigger_type, one of " +
-         api::JoinValues(api::TriggerTypes, " / ") +
+         api::JoinValues(api::kTriggerTypes, " / ") +
          ". For quiz_question / screen, also pass triggerable_type (" +
-         api::JoinValues(api::TriggerableTypes, " / ") +
+         api::JoinValues(api::kTriggerableTypes, " / ") +
          ") + triggerable_id. For gps / beacon, pass a nested gps_settings / beacon_settings "
          "object — e.g. {\"trigger_type\": \"gps\", \"gps_settings\": {\"radius\": 25, "
          "\"geofence_lat\": 40.71, \"geofence_lng\": -74.0}}. The geofence mode is derived from "
@@ -25,10 +26,8 @@ std::string CreateDescription() {
 }
 
 std::string CreateFieldsDescription() {
-  return "Trigger fields: trigger_type (required), triggerable_type / triggerable_id, "
-         "gps_settings (radius, angle, altitude_max, altitude_min, geofence_lat, geofence_lng, "
-         "geofence_content), beacon_settings (uuid, major, minor, distance [" +
-         api::JoinValues(api::BeaconDistances, " / ") + "], meters, geofence_content)";
+  return "Trigger fields: trigger_type (required), triggerable_type / triggerable_id, " +
+         GeofenceSettingsFields();
 }
 
 // A beacon trigger without a distance would never fire, so create refuses it before the
@@ -49,7 +48,7 @@ void RequireBeaconDistance(ToolCall& call) {
     }
   }
   throw Error("beacon triggers require beacon_settings.distance (one of: " +
-              api::JoinValues(api::BeaconDistances) + ")");
+              api::JoinValues(api::kBeaconDistances) + ")");
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ std::string ToUpperASCII(std::string_view s) {
 }
 
 // A member name from a reply, escaped as AppendDisplayText does.
-std::string DisplayKey(std::string_view key) {
+std::string DisplayKey(std::string_view key, TextPlace place = TextPlace::kLine) {
   std::string out;
-  AppendDisplayText(out, key);
+  AppendDisplayText(out, key, place);
   return out;
 }
 
@@ -50,12 +50,15 @@ void AppendLine(std::string& out, std::string_view a, std::string_view b, std::s
 
 }  // namespace
 
-void AppendDisplayText(std::string& out, std::string_view text) {
+void AppendDisplayText(std::string& out, std::string_view text, TextPlace place) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const bool keep_tab = place == TextPlace::kLine;
+  const bool keep_line_feed = place != TextPlace::kTableCell;
   size_t flushed = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const bool c0 = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7f;
+    const bool c0 = (c < 0x20 && !(c == '\t' && keep_tab) && !(c == '\n' && keep_line_feed)) ||
+                    c == 0x7f;
     // U+0080..U+009F, written C2 80..C2 9F: some terminals take U+009B as the start of a
     // control sequence.
     const bool c1 = c == 0xC2 && i + 1 < text.size() &&
@@ -65,6 +68,10 @@ void AppendDisplayText(std::string& out, std::string_view text) {
     out.append(text, flushed, i - flushed);
     if (c == '\r') {
       out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
     } else if (c0) {
       out += "\\x";
       out += kHex[c >> 4];
@@ -107,9 +114,9 @@ bool IsTranslatableStringMap(const json::Value& value) {
 namespace {
 
 // FormatTranslatedString appended to `out`.
-void AppendTranslatedString(std::string& out, const json::Value& object) {
+void AppendTranslatedString(std::string& out, const json::Value& object, TextPlace place) {
   if (!object.is_object()) {
-    AppendValue(out, object);
+    AppendValue(out, object, place);
     return;
   }
   const size_t start = out.size();
@@ -117,22 +124,22 @@ void AppendTranslatedString(std::string& out, const json::Value& object) {
     if (v.is_null()) continue;
     if (out.size() > start) out += ' ';
     out += '[';
-    AppendDisplayText(out, key);
+    AppendDisplayText(out, key, place);
     out += "] ";
-    AppendValue(out, v);
+    AppendValue(out, v, place);
   }
   if (out.size() == start) out += '-';
 }
 
 }  // namespace
 
-void AppendValue(std::string& out, const json::Value& value) {
+void AppendValue(std::string& out, const json::Value& value, TextPlace place) {
   switch (value.type()) {
     case json::Value::value_t::boolean:
       out += value.get<bool>() ? "true" : "false";
       return;
     case json::Value::value_t::string:
-      AppendDisplayText(out, value.get_ref<const std::string&>());
+      AppendDisplayText(out, value.get_ref<const std::string&>(), place);
       return;
     case json::Value::value_t::number_integer:
       out += std::to_string(value.get<int64_t>());
@@ -144,13 +151,13 @@ void AppendValue(std::string& out, const json::Value& value) {
       out += FormatDouble(value.get<double>());
       return;
     case json::Value::value_t::object:
-      AppendTranslatedString(out, value);
+      AppendTranslatedString(out, value, place);
       return;
     case json::Value::value_t::array:
       if (value.empty()) break;
       for (size_t i = 0; i < value.size(); ++i) {
         if (i > 0) out += ", ";
-        AppendValue(out, value[i]);
+        AppendValue(out, value[i], place);
       }
       return;
     default:
@@ -159,15 +166,15 @@ void AppendValue(std::string& out, const json::Value& value) {
   out += '-';  // null, an empty list, or a kind a reply never holds
 }
 
-std::string FormatValue(const json::Value& value) {
+std::string FormatValue(const json::Value& value, TextPlace place) {
   std::string out;
-  AppendValue(out, value);
+  AppendValue(out, value, place);
   return out;
 }
 
 std::string FormatTranslatedString(const json::Value& object) {
   std::string out;
-  AppendTranslatedString(out, object);
+  AppendTranslatedString(out, object, TextPlace::kLine);
   return out;
 }
 
@@ -201,7 +208,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
   cells.reserve(64 + rows.size() * columns.size() * 12);
   for (size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) cells += '\t';
-    AppendDisplayText(cells, ToUpperASCII(columns[c]));
+    AppendDisplayText(cells, ToUpperASCII(columns[c]), TextPlace::kTableCell);
   }
   cells += '\n';
   static const json::Value kNull;
@@ -215,7 +222,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
         const auto it = row.find(columns[c]);
         if (it != row.end()) cell = &*it;
       }
-      AppendValue(cells, *cell);
+      AppendValue(cells, *cell, TextPlace::kTableCell);
     }
     cells += '\n';
   }
@@ -230,7 +237,10 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
 std::string KeyValue(const json::Value& object, const OwnIntegers& own) {
   std::string scalars;
   for (const auto& [key, v] : object.items()) {
-    if (MemberIsScalar(key, v, own)) AppendLine(scalars, DisplayKey(key), ":\t", FormatValue(v));
+    if (MemberIsScalar(key, v, own)) {
+      AppendLine(scalars, DisplayKey(key, TextPlace::kAlignedCell), ":\t",
+                 FormatValue(v, TextPlace::kAlignedCell));
+    }
   }
   text::TabWriter aligner;
   aligner.Write(scalars);

@@ -1,13 +1,8 @@
 #include "selfupdate/selfupdate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -15,10 +10,10 @@
 #include "api/plain_get.h"
 #include "base/error.h"
 #include "base/sha256.h"
-#include "cli/settings.h"
 #include "config/file_io.h"
 #include "selfupdate/archive.h"
 #include "selfupdate/version.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace trovik::selfupdate {
@@ -73,51 +68,39 @@ std::string Resolved(std::string_view path) {
   return ec ? std::string(path) : resolved.string();
 }
 
-// Removes the temporary file unless released: every failure after its creation leaves nothing
-// behind.
-class TempFile {
- public:
-  TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  int fd() const { return fd_; }
-
-  void Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw config::FileError("close", path_, errno);
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-  int fd_;
-};
-
-void WriteAll(const TempFile& file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(file.fd(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw config::FileError("write", file.path(), errno);
-    }
-    bytes.remove_prefix(size_t(n));
+// Begins the replacement of the executable at path: the temporary file ".trovik-update-*" is
+// created beside it (mode 0755), and SIGINT, SIGTERM and SIGHUP remove it until the rename.
+// Throws "cannot write to <dir> (re-run with sufficient permissions, e.g. sudo): <cause>".
+std::unique_ptr<config::ReplacementFile> BeginReplacement(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string dir = parent.empty() ? std::string(".") : parent.string();
+  try {
+    return std::make_unique<config::ReplacementFile>(
+        path, config::ReplacementFile::Options{.mode = 0755,
+                                               .exact_mode = true,
+                                               .temp_prefix = ".trovik-update-",
+                                               .remove_on_signals = true});
+  } catch (const Error& e) {
+    throw Error(text::Sprintf("cannot write to %s (re-run with sufficient permissions, e.g. sudo)",
+                              dir),
+                e);
   }
 }
 
-// Flushes a folder's entries (the rename) to disk; a folder that cannot be flushed is left as
-// the file system keeps it.
-void SyncDir(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// Writes the new executable, flushes it and renames it over the old one. Throws the cause of a
+// failed write or flush, or "could not replace <path> (re-run with sufficient permissions,
+// e.g. sudo): <cause>".
+void FinishReplacement(config::ReplacementFile& file, const std::string& path,
+                       std::string_view bytes) {
+  file.Write(bytes);
+  file.Close();
+  try {
+    file.Commit();
+  } catch (const Error& e) {
+    throw Error(text::Sprintf("could not replace %s (re-run with sufficient permissions, e.g. sudo)",
+                              path),
+                e);
+  }
 }
 
 }  // namespace
@@ -237,28 +220,7 @@ std::string ExtractBinary(std::string_view archive, std::string_view os, std::st
 }
 
 void ReplaceBinary(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  const std::string dir = parent.empty() ? std::string(".") : parent.string();
-
-  std::string name = dir + "/.trovik-update-XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created exclusively, mode 0600
-  if (fd < 0) {
-    throw Error(text::Sprintf("cannot write to %s (re-run with sufficient permissions, e.g. sudo)",
-                              dir),
-                config::FileError("open", name, errno));
-  }
-  TempFile tmp(name, fd);
-  if (::fchmod(tmp.fd(), 0755) != 0) throw config::FileError("chmod", tmp.path(), errno);
-  WriteAll(tmp, bytes);
-  if (::fsync(tmp.fd()) != 0) throw config::FileError("sync", tmp.path(), errno);
-  tmp.Close();
-  if (::rename(tmp.path().c_str(), path.c_str()) != 0) {
-    throw Error(text::Sprintf("could not replace %s (re-run with sufficient permissions, e.g. sudo)",
-                              path),
-                config::FileError("rename", tmp.path() + " " + path, errno));
-  }
-  tmp.Release();
-  SyncDir(dir);
+  FinishReplacement(*BeginReplacement(path), path, bytes);
 }
 
 std::pair<std::string, std::string> Update(const UpdateRequest& request) {
@@ -283,6 +245,12 @@ std::pair<std::string, std::string> Update(const UpdateRequest& request) {
   const std::string folder = base + "/releases/v" + target;
   const std::string archive_name = ArchiveName(os, arch);
 
+  // The temporary file is made before the downloads: a folder that cannot be written fails
+  // before anything is fetched, and an interrupted download leaves nothing behind.
+  const std::string executable =
+      request.executable.empty() ? RunningExecutable() : Resolved(request.executable);
+  const std::unique_ptr<config::ReplacementFile> replacement = BeginReplacement(executable);
+
   std::string checksums;
   try {
     checksums = api::FetchOK(client, folder + "/checksums.txt", kMaxChecksumsBytes, "checksums.txt");
@@ -298,10 +266,7 @@ std::pair<std::string, std::string> Update(const UpdateRequest& request) {
   }
   VerifyChecksum(archive, checksums, archive_name);
   const std::string binary = ExtractBinary(archive, os, BinaryName(os));
-
-  const std::string executable =
-      request.executable.empty() ? RunningExecutable() : Resolved(request.executable);
-  ReplaceBinary(executable, binary);
+  FinishReplacement(*replacement, executable, binary);
   return {current, target};
 }
 

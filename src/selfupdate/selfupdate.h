@@ -14,10 +14,12 @@
 //   - the archive's SHA-256 is checked against checksums.txt before anything is extracted or
 //     written;
 //   - only one regular entry named trovik (trovik.exe on Windows) is read, into memory;
-//   - the new executable goes to an exclusively created temporary file beside the old one, gets
-//     mode 0755 on the open file, is flushed to disk and renamed over the old one, and the
-//     folder is flushed. On any failure the old executable is left byte for byte as it was
-//     and the temporary file is removed.
+//   - the new executable goes to an exclusively created temporary file beside the old one
+//     (".trovik-update-*", made before the downloads, so that a folder the user cannot write
+//     fails before anything is fetched), gets mode 0755 on the open file, is flushed to disk and
+//     renamed over the old one, and the folder is flushed. On any failure the old executable is
+//     left byte for byte as it was and the temporary file is removed; so it is when SIGINT,
+//     SIGTERM or SIGHUP ends the process before the rename (only SIGKILL can leave it).
 //
 //   auto [from, to] = Update({.base_url = flag, .current = "0.10.50", .target = "0.10.51"});
 //
@@ -86,7 +88,8 @@ void VerifyChecksum(std::string_view archive, std::string_view checksums, std::s
 // Throws the texts of archive.h.
 std::string ExtractBinary(std::string_view archive, std::string_view os, std::string_view name);
 
-// Replaces the file at path with bytes, as described at the top. Throws
+// Replaces the file at path with bytes, as described at the top (config::ReplacementFile).
+// Throws
 // "cannot write to <dir> (re-run with sufficient permissions, e.g. sudo): <cause>",
 // "could not replace <path> (re-run with sufficient permissions, e.g. sudo): <cause>", or the
 // cause of a failed write, mode change or flush.
@@ -104,8 +107,8 @@ struct UpdateRequest {
 
 // Downloads, verifies, extracts and installs the target release; returns (from, to) without
 // "v". Throws "no target version given", "no release archives are published for OS "<os>"",
-// "... for architecture "<arch>"", the release URL check,
-// "could not download checksums.txt (is v<target> a real release?): <cause>",
+// "... for architecture "<arch>"", the release URL check, "cannot write to <dir> ..." (before
+// any download), "could not download checksums.txt (is v<target> a real release?): <cause>",
 // "download failed: <cause>", and the errors of the steps above.
 std::pair<std::string, std::string> Update(const UpdateRequest& request);
 

@@ -367,4 +367,19 @@ std::string FormatByteLimit(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+std::string FillPlaceholders(std::string_view text,
+                             std::initializer_list<std::string_view> values) {
+  if (values.size() == 0) return std::string(text);
+  std::string out;
+  const std::string_view* next = values.begin();
+  for (size_t at = 0;;) {
+    const size_t place = text.find("%s", at);
+    out.append(text.substr(at, place - at));
+    if (place == std::string_view::npos) return out;
+    out.append(*next);
+    if (next + 1 != values.end()) ++next;
+    at = place + 2;
+  }
+}
+
 }  // namespace trovik::text

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -79,5 +80,12 @@ std::string ToValidUTF8(std::string_view s);
 
 // Trims ASCII white space (space, \t, \n, \v, \f, \r) and Unicode white space from both ends.
 std::string_view TrimSpace(std::string_view s);
+
+// A help or description text with its "%s" places filled by values in order; once the values
+// run out, each further place takes the last one again ("--%s ... pass --%s" naming one flag).
+// Unlike Sprintf nothing else is a verb, so the text may hold a "%" of its own; with no values
+// it comes back as it is.
+//   FillPlaceholders("Create a %s.%s", {"badge", " More."}) == "Create a badge. More."
+std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values);
 
 }  // namespace trovik::text

@@ -78,7 +78,7 @@ json::Value UniversalReply() {
 
 json::Value Listed(const ListResult& r) {
   return json::Value::object({{"items", r.items ? json::Value(*r.items) : json::Value()},
-                              {"pages", r.meta ? json::Value(r.meta->Pages) : json::Value()}});
+                              {"pages", r.meta ? json::Value(r.meta->pages) : json::Value()}});
 }
 json::Value WantListed(const std::string& key) {
   return json::Value::object(
@@ -626,7 +626,7 @@ TEST_F(CatalogueTest, ListSectionSubItemsKeepsOnlyObjectsAndReadsOddRepliesAsEmp
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     ASSERT_NE(e.As<api::APIError>(), nullptr) << e.what();
-    EXPECT_EQ(e.As<api::APIError>()->StatusCode, 500);
+    EXPECT_EQ(e.As<api::APIError>()->status_code, 500);
   }
 }
 

@@ -40,9 +40,9 @@ TEST(NewClient, TrimsTheBaseURLAndKey) {
            {"http://h", "abc", "http://h", "abc"},
        }) {
     Client c = NewClient(tc.base, tc.key);
-    EXPECT_EQ(c.BaseURL, tc.want_base);
-    EXPECT_EQ(c.APIKey, tc.want_key);
-    EXPECT_EQ(c.HTTP.timeout, std::chrono::seconds(30));
+    EXPECT_EQ(c.base_url, tc.want_base);
+    EXPECT_EQ(c.api_key, tc.want_key);
+    EXPECT_EQ(c.http.timeout, std::chrono::seconds(30));
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(ClientTest, JSONCallHeadersAndQuery) {
 TEST_F(ClientTest, BaseURLPrefixIsKept) {
   fake_.On("GET", "/prefix/api/public/account", {Reply::JSON(200, {{"id", 3}})});
   Client c = NewClient(" " + fake_.api_url() + "/prefix/// ", "k");
-  EXPECT_EQ(GetAccount(c).ID, 3);
+  EXPECT_EQ(GetAccount(c).id, 3);
 }
 
 TEST_F(ClientTest, EmptyKeyIsStillSent) {
@@ -187,6 +187,32 @@ TEST_F(ClientTest, KeysThatWouldInjectHeadersAreRefusedBeforeSending) {
   EXPECT_EQ(fake_.Requests()[0].Header("X-Api-Token"), "a\tb");
 }
 
+// libcurl takes the URL and the header lines as C strings: a NUL in one would cut it there and
+// send something else than asked. The transport refuses them itself, whoever built the request.
+TEST_F(ClientTest, TheTransportRefusesWhatLibcurlWouldCut) {
+  const std::string cut_url = fake_.api_url() + std::string("/a\0/b", 5);
+  struct Case {
+    const char* name;
+    std::string url;
+    Headers headers;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"NULInURL", cut_url, {}, "invalid URL \"" + fake_.api_url() + "/a\\x00/b\": it holds the character \"\\x00\""},
+      {"LineFeedInURL", fake_.api_url() + "/a\nb", {}, "invalid URL \"" + fake_.api_url() + "/a\\nb\": it holds the character \"\\n\""},
+      {"NULInHeader", fake_.api_url() + "/a", {{"X-Api-Token", std::string("k\0x", 3)}},
+       "invalid header \"X-Api-Token\": control character or colon in it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Request request;
+    request.url = c.url;
+    request.headers = c.headers;
+    EXPECT_EQ(ErrorText([&] { DefaultTransport()->Send(request); }), c.error);
+  }
+  EXPECT_TRUE(fake_.Requests().empty());
+}
+
 // A path appended to a base URL with a query or fragment would not be a path at all.
 TEST_F(ClientTest, BaseURLsWithAQueryOrFragmentAreRefused) {
   for (const std::string base : {fake_.api_url() + "/v1?x=1", fake_.api_url() + "#f"}) {
@@ -200,9 +226,9 @@ TEST_F(ClientTest, GetAccountDecoding) {
   fake_.On("GET", "/api/public/account", {Reply::JSON(200, {{"id", 9}, {"name", "Org"}, {"extra", true},
                                                             {"settings", {{"default_content_language", "de"}}}})});
   Account a = GetAccount(client_);
-  EXPECT_EQ(a.ID, 9);
-  EXPECT_EQ(a.Name, "Org");
-  EXPECT_EQ(a.Settings.DefaultContentLanguage, "de");
+  EXPECT_EQ(a.id, 9);
+  EXPECT_EQ(a.name, "Org");
+  EXPECT_EQ(a.settings.default_content_language, "de");
   fake_.On("GET", "/api/public/account", {Reply::JSON(200, {{"id", "9"}})});
   EXPECT_TRUE(ErrorText([&] { GetAccount(client_); }).starts_with("parsing response: "));
 }
@@ -240,7 +266,7 @@ TEST(APIErrorDetails, ListsEveryEntryOrKeepsTheRawBody) {
   APIError e = APIError::FromReply(422, R"({"errors":[{"code":1,"message":"A"},{"code":2,"message":" a "},{"message":5}]})");
   EXPECT_EQ(json::Compact(*e.Details()),
             R"({"errors":[{"code":1,"message":"A"},{"code":2,"message":" a "},{"code":0,"message":""}],"status_code":422})");
-  EXPECT_TRUE(e.RawBody.empty());
+  EXPECT_TRUE(e.raw_body.empty());
 
   APIError raw = APIError::FromReply(502, "  bad\ngateway  ");
   EXPECT_EQ(json::Compact(*raw.Details()), R"({"raw_body":"  bad\ngateway  ","status_code":502})");
@@ -249,7 +275,7 @@ TEST(APIErrorDetails, ListsEveryEntryOrKeepsTheRawBody) {
   Error wrapped("presign", raw);
   ASSERT_NE(wrapped.FindDetails(), nullptr);
   ASSERT_NE(wrapped.As<APIError>(), nullptr);
-  EXPECT_EQ(wrapped.As<APIError>()->StatusCode, 502);
+  EXPECT_EQ(wrapped.As<APIError>()->status_code, 502);
 }
 
 // ---- default content language ---------------------------------------------------------------

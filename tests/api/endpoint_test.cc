@@ -281,7 +281,7 @@ TEST_F(Replies, APIErrorsPassThroughUnchanged) {
     ADD_FAILURE() << "no error";
   } catch (const APIError& e) {
     EXPECT_EQ(e.message(), "API error 403: Not allowed");
-    EXPECT_EQ(e.StatusCode, 403);
+    EXPECT_EQ(e.status_code, 403);
   }
 }
 
@@ -321,8 +321,8 @@ TEST(Store, ProjectsAndCollectionsRoundTrip) {
   for (int n = 0; n < 3; ++n) CreateCollectionItem(c, id, {{"n", n}});
   ListResult items = ListCollectionItems(c, id, {{"per_page", "2"}});
   ASSERT_TRUE(items.meta);
-  EXPECT_EQ(items.meta->Pages, 2);
-  EXPECT_EQ(items.meta->Count, 3);
+  EXPECT_EQ(items.meta->pages, 2);
+  EXPECT_EQ(items.meta->count, 3);
   EXPECT_EQ(items.items->size(), 2u);
   DeleteCollection(c, id, {});
   EXPECT_THROW(GetCollection(c, id), APIError);

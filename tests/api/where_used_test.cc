@@ -201,7 +201,7 @@ TEST(BadgeGroupAppearsInAggregated, Scenarios) {
     } catch (const Error& e) {
       const auto* apiError = e.As<api::APIError>();
       ASSERT_NE(apiError, nullptr) << e.what();
-      EXPECT_EQ(apiError->StatusCode, s.want_status);
+      EXPECT_EQ(apiError->status_code, s.want_status);
     }
     EXPECT_EQ(skips, s.want_skips);
 

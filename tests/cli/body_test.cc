@@ -1,9 +1,10 @@
-// Request bodies from the given flags: value forms, nested blocks, walk order and the first
-// failure.
+// Request bodies: the value form of a given flag, nested blocks, and the value rules.
 #include "cli/body.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,18 +38,9 @@ class Bench {
     f.String("distance", nullptr, "", "");
   }
 
-  // Sets the flags as given, then builds the body; returns its compact JSON or the error text.
-  std::string Build(const std::vector<std::pair<std::string, std::string>>& given,
-                    std::span<const BodyField> fields, WalkOrder order = WalkOrder::kFlagName) {
-    for (const auto& [name, value] : given) command_.SetFlag(name, value);
-    json::Value body = json::Value::object();
-    try {
-      AddGivenFields(command_, fields, "fr", body, order);
-    } catch (const Error& e) {
-      return "error: " + e.message();
-    }
-    return json::Compact(body);
-  }
+  // Sets the flags as given and adds each as its field of kFields describes it, in the given
+  // order; returns the body's compact JSON or the error text.
+  std::string Build(const std::vector<std::pair<std::string, std::string>>& given);
 
  private:
   Command command_;
@@ -71,12 +63,24 @@ constexpr BodyField kFields[] = {
     {"radius", BodyForm::kPlain, "gps_settings.radius"},
     {"uuid", BodyForm::kPlain, "beacon_settings.uuid"},
     {"distance", BodyForm::kTextOrNull, "beacon_settings.distance"},
-    {"not-a-flag-here"},
 };
 
-TEST(AddGivenFields, NothingGivenSendsNothing) { EXPECT_EQ(Bench().Build({}, kFields), "{}"); }
+std::string Bench::Build(const std::vector<std::pair<std::string, std::string>>& given) {
+  json::Value body = json::Value::object();
+  try {
+    for (const auto& [name, value] : given) {
+      command_.SetFlag(name, value);
+      const auto field = std::find_if(std::begin(kFields), std::end(kFields),
+                                      [&](const BodyField& f) { return f.flag == name; });
+      AddFlagField(*command_.LookupFlag(name), *field, "fr", body);
+    }
+  } catch (const Error& e) {
+    return "error: " + e.message();
+  }
+  return json::Compact(body);
+}
 
-TEST(AddGivenFields, EveryFormOfAGivenFlag) {
+TEST(AddFlagField, EveryFormOfAGivenFlag) {
   struct Case {
     const char* flag;
     const char* value;
@@ -118,7 +122,7 @@ TEST(AddGivenFields, EveryFormOfAGivenFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.flag) + "=" + c.value);
-    const std::string got = Bench().Build({{c.flag, c.value}}, kFields);
+    const std::string got = Bench().Build({{c.flag, c.value}});
     if (std::string_view(c.want).starts_with("error: ") &&
         std::string_view(c.want).ends_with(": ")) {
       EXPECT_TRUE(got.starts_with(c.want)) << got;  // the reader's own message follows
@@ -128,30 +132,24 @@ TEST(AddGivenFields, EveryFormOfAGivenFlag) {
   }
 }
 
-TEST(AddGivenFields, NestedBlocksShareOneObject) {
-  EXPECT_EQ(Bench().Build({{"uuid", "U"}, {"distance", "far"}, {"radius", "9"}, {"position", "1"}},
-                  kFields),
+TEST(AddFlagField, NestedBlocksShareOneObject) {
+  EXPECT_EQ(Bench().Build({{"uuid", "U"}, {"distance", "far"}, {"radius", "9"}, {"position", "1"}}),
             R"({"beacon_settings":{"distance":"far","uuid":"U"},"gps_settings":{"radius":9},)"
             R"("position":1})");
 }
 
-TEST(AddGivenFields, FlagsOutsideTheTableAreSkipped) {
-  constexpr BodyField kOnlyName[] = {{"name"}};
-  EXPECT_EQ(Bench().Build({{"name", "N"}, {"position", "4"}, {"title", "T"}}, kOnlyName),
-            R"({"name":"N"})");
-}
-
-// Name order: item-number < kiosk-json < settings-json. Table order follows the rows.
-TEST(AddGivenFields, FirstFailureInWalkOrder) {
-  const std::vector<std::pair<std::string, std::string>> bad = {
-      {"settings-json", "{"}, {"kiosk-json", ""}, {"item-number", "x"}};
-  EXPECT_EQ(Bench().Build(bad, kFields), R"(error: invalid --item-number "x": must be an integer)");
-
-  constexpr BodyField kJSONFirst[] = {{"settings-json", BodyForm::kJSON},
-                                      {"kiosk-json", BodyForm::kStrictJSON},
-                                      {"item-number", BodyForm::kIntegerText}};
-  EXPECT_TRUE(
-      Bench().Build(bad, kJSONFirst, WalkOrder::kTable).starts_with("error: --settings-json: "));
+// A failing field leaves the body as it was.
+TEST(AddFlagField, AFailureAddsNothing) {
+  EXPECT_EQ(Bench().Build({{"position", "1"}, {"item-number", "x"}}),
+            R"(error: invalid --item-number "x": must be an integer)");
+  Command command(Command::Spec{.use = "update"});
+  command.Flags().String("kiosk-json", nullptr, "", "");
+  command.SetFlag("kiosk-json", "[1,");
+  json::Value body = json::Parse(R"({"a":1})");
+  EXPECT_THROW(AddFlagField(*command.LookupFlag("kiosk-json"),
+                            {"kiosk-json", BodyForm::kStrictJSON, "b.c"}, "fr", body),
+               Error);
+  EXPECT_EQ(json::Compact(body), R"({"a":1})");
 }
 
 TEST(BodyKey, DefaultsToFlagNameWithUnderscores) {
@@ -168,31 +166,6 @@ TEST(SetBodyKey, MakesMissingBlocksAndReplacesNonObjects) {
   SetBodyKey(body, "a", nullptr);
   EXPECT_EQ(json::Compact(body),
             R"({"a":null,"beacon_settings":{"uuid":"U"},"gps_settings":{"radius":3}})");
-}
-
-TEST(AddCreateNames, EachNameFallsBackOnAnother) {
-  struct Case {
-    CreateNames names;
-    const char* want;
-  };
-  const Case cases[] = {
-      {{"", "T", "", ""},
-       R"({"name":"T","primary_language":"fr","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
-      {{"N", "", "", ""},
-       R"({"name":"N","primary_language":"fr","short_title":{"fr":"N"},"title":{"fr":"N"}})"},
-      {{"N", "T", "", "de"},  // the short title takes the title, not the name
-       R"({"name":"N","primary_language":"de","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
-      {{"N", "", "S", ""},
-       R"({"name":"N","primary_language":"fr","short_title":{"fr":"S"},"title":{"fr":"N"}})"},
-      {{"   ", "", "", ""},  // blanks are a name like any other
-       R"({"name":"   ","primary_language":"fr","short_title":{"fr":"   "},)"
-       R"("title":{"fr":"   "}})"},
-  };
-  for (const Case& c : cases) {
-    json::Value body = json::Value::object();
-    AddCreateNames(body, "fr", c.names);
-    EXPECT_EQ(json::Compact(body), c.want);
-  }
 }
 
 TEST(RequireNameOrTitle, EitherIsEnough) {

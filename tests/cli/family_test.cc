@@ -1,8 +1,10 @@
 // The command generator (family.h) on a synthetic two-level family, notes of a book of a shelf,
 // in each parent form, run in-process on the real root against the fake platform: use lines
 // and argument counts, parent checks and their order, refused IDs, delete wordings, paging,
-// reorder bases, the "null" reply, and human and --json output. No real family's own rules
-// stand in the way; the families keep the tests of their own rules.
+// reorder bases, the "null" reply, and human and --json output; the create and update made
+// from a flag table and rules: their order of checks, when the content language is asked for,
+// what create sends of each row, and what follows the write. No real family's own rules stand
+// in the way; the families keep the tests of their own rules.
 #include "cli/family.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/flag_table.h"
 #include "cli/root.h"
+#include "cli/value_checks.h"
 #include "config/env.h"
 #include "support/fake_platform.h"
 
@@ -60,6 +63,11 @@ json::Value UpdateNote(const api::Client& c, std::string_view shelf, std::string
   return api::UpdateItem(c, {"/api/public/shelves/%s/books/%s/notes/%s", {shelf, book, note}},
                          body, "note");
 }
+json::Value CreateNote(const api::Client& c, std::string_view shelf, std::string_view book,
+                       const json::Value& body) {
+  return api::CreateItem(c, {"/api/public/shelves/%s/books/%s/notes", {shelf, book}}, body,
+                         "note");
+}
 void ReorderNotes(const api::Client& c, std::string_view shelf, std::string_view book,
                   const std::vector<std::string>& ids) {
   api::Reorder(c, {"/api/public/shelves/%s/books/%s/notes", {shelf, book}}, ids, "note", 1);
@@ -79,12 +87,16 @@ json::Value GetLooseNote(const api::Client& c, std::string_view note) {
 void DeleteLooseNote(const api::Client& c, std::string_view note) {
   api::DeleteItem(c, {"/api/public/notes/%s", {note}});
 }
+json::Value CreateLooseNote(const api::Client& c, const json::Value& body) {
+  return api::CreateItem(c, {"/api/public/notes"}, body, "note");
+}
 
 // ---- The rows ----
 
 const api::FamilyOps kNoteOps = {
     .list = api::BindIDs(ListNotes),
     .get = api::BindIDs(GetNote),
+    .create = api::BindIDs(CreateNote),
     .update = api::BindIDs(UpdateNote),
     .remove = api::BindDelete(DeleteNote),
     .reorder = api::BindIDs(ReorderNotes),
@@ -141,6 +153,7 @@ CommandFamily LooseNotes() {
       .ops = {.list = [](const api::Client& c, api::IDs,
                          const api::Query& q) { return ListLooseNotes(c, q); },
               .get = api::BindIDs(GetLooseNote),
+              .create = api::BindIDs(CreateLooseNote),
               .remove = api::BindDelete(DeleteLooseNote)},
       .group = {.use = "loose-notes", .short_help = "Loose notes"},
       .list = {.spec = {.short_help = "List loose notes"}, .query = ListQuery().Paging()},
@@ -180,14 +193,129 @@ CommandPtr EditNotes(RunState& run) {
                }}))});
 }
 
-// Notes whose update always files under the content language, asked for before the body.
+// Notes whose writes always file under the content language, asked for before the body.
 CommandPtr FiledNotes(RunState& run) {
   const CommandFamily notes = Notes("filed-notes", ParentForm::kFlags);
   return NewFamilyGroup(
       run, notes,
+      {.writes = Commands(
+           NewFamilyCreateCmd(run, notes, {.short_help = "Add a note"}, kNoteFlags,
+                              {.resolve_language = true}),
+           NewFamilyUpdateCmd(run, notes, {.short_help = "Update a note"}, kNoteFlags,
+                              {.nothing = "nothing to update", .resolve_language = true}))});
+}
+
+// What a new note sends of each row (the rows' own behaviour is flag_table_test's): the name and
+// the title fall back on each other, the primary language on the content language, the listing
+// switch is sent always (its default when not given), the item number when given, and the layer
+// as create's own converter makes it, before the given flags.
+constexpr FlagRow kNewNoteRows[] = {
+    {.flag = "name", .help = "Note name", .create = OnCreate::kAlways, .fallback = "title"},
+    {.flag = "title",
+     .help = "Note title",
+     .form = BodyForm::kTranslated,
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
+    {.flag = "primary-language", .create = OnCreate::kAlways, .fallback = kContentLanguage},
+    {.flag = "visible-on-badge-list",
+     .kind = RowKind::kBool,
+     .def = "true",
+     .help = "Listed",
+     .create = OnCreate::kAlways},
+    {.flag = "item-number", .help = "Item number", .form = BodyForm::kIntegerText},
+    {.flag = "map-layer-id",
+     .help = "Layer",
+     .form = BodyForm::kCustom,
+     .convert = IntegerTextOrNullFlag,
+     .create_convert = PositiveIntegerFlag,
+     .create = OnCreate::kWhenNotEmpty},
+};
+const FlagTable kNewNoteFlags({kNewNoteRows});
+
+// Notes added from kNewNoteFlags: a name or a title is needed (checked before the language is
+// asked for), and a note listed under the name "hidden" is refused once the body is built.
+CommandPtr NewNotes(RunState& run) {
+  const CommandFamily notes = Notes("new-notes", ParentForm::kArgs);
+  return NewFamilyGroup(
+      run, notes,
+      {.writes = Commands(NewFamilyCreateCmd(
+          run, notes, {.use = "add", .short_help = "Add a note"}, kNewNoteFlags,
+          {.before =
+               [](const Command& c) {
+                 RequireNameOrTitle(FlagValues(c).Text("name"), FlagValues(c).Text("title"));
+               },
+           .finish =
+               [](const Command&, json::Value& body) {
+                 if (body["name"] == "hidden" && body["visible_on_badge_list"] == true) {
+                   throw Error("a note named hidden is not listed");
+                 }
+               }}))});
+}
+
+// Notes with flag parents whose create checks everything in its order (the parents, a required
+// name, a title that must not be blank, then "!" refused as a name) and prints what follows the
+// create: the new ID and the parents it was made under.
+CommandPtr StrictNotes(RunState& run) {
+  const CommandFamily notes = Notes("strict-notes", ParentForm::kFlags);
+  return NewFamilyGroup(
+      run, notes,
+      {.writes = Commands(NewFamilyCreateCmd(
+          run, notes, {.short_help = "Add a note"}, kNoteFlags,
+          {.required = {"name"},
+           .not_blank = {"title"},
+           .before =
+               [](const Command& c) {
+                 if (FlagValues(c).Text("name") == "!") throw Error("--name cannot be \"!\"");
+               },
+           .then = [](const Command&, api::IDs parents, const json::Value& body,
+                      json::Value created) -> json::Value {
+             return {{"id", created["id"]},
+                     {"parents", std::vector<std::string>(parents.begin(), parents.end())},
+                     {"sent", body.size()}};
+           }}))});
+}
+
+// Loose notes are made under one of two exclusive parents, declared by the create itself.
+CommandPtr NewLooseNotes(RunState& run) {
+  CommandFamily notes = LooseNotes();
+  notes.group.use = "new-loose-notes";
+  return NewFamilyGroup(
+      run, notes,
+      {.writes = Commands(NewFamilyCreateCmd(
+          run, notes,
+          {.short_help = "Add a loose note",
+           .build =
+               [](Command& self) {
+                 MarkHandled(self.Flags().String("shelf-id", nullptr, "", "Shelf"));
+                 MarkHandled(self.Flags().String("book-id", nullptr, "", "Book"));
+               }},
+          kNoteFlags, {.required = {"name"}}))});
+}
+
+// An update walked in table order (a bad settings text is reported before a bad item number,
+// which sorts first), whose finish adds a key to the GPS block when --name is given, and which
+// sends a settings block with the stored keys under it.
+constexpr FlagRow kKeptNoteRows[] = {
+    {.flag = "settings-json", .help = "Settings", .form = BodyForm::kJSON},
+    {.flag = "item-number", .help = "Item number", .form = BodyForm::kIntegerText},
+    {.flag = "radius", .kind = RowKind::kInt, .help = "Radius", .key = "gps_settings.radius"},
+    {.flag = "name", .help = "Note name"},
+};
+const FlagTable kKeptNoteFlags({kKeptNoteRows});
+
+CommandPtr KeptNotes(RunState& run) {
+  const CommandFamily notes = Notes("kept-notes", ParentForm::kArgs);
+  return NewFamilyGroup(
+      run, notes,
       {.writes = Commands(NewFamilyUpdateCmd(
-          run, notes, {.short_help = "Update a note"}, kNoteFlags,
-          {.nothing = "nothing to update", .resolve_language = true}))});
+          run, notes, {.short_help = "Update a note"}, kKeptNoteFlags,
+          {.nothing = "nothing to update",
+           .order = WalkOrder::kTable,
+           .finish =
+               [](const Command& c, json::Value& body) {
+                 if (c.Changed("name")) SetBodyKey(body, "gps_settings.named", true);
+               },
+           .keep_stored_settings = true}))});
 }
 
 // The real root plus the synthetic groups, on string streams, against the fake platform.
@@ -204,6 +332,10 @@ class FamilyCLI {
     root_->AddCommand(NewFamilyGroup(run_, LooseNotes()));
     root_->AddCommand(EditNotes(run_));
     root_->AddCommand(FiledNotes(run_));
+    root_->AddCommand(NewNotes(run_));
+    root_->AddCommand(StrictNotes(run_));
+    root_->AddCommand(NewLooseNotes(run_));
+    root_->AddCommand(KeptNotes(run_));
     EnforceSubcommandArgs(*root_);
   }
   int Run(const std::vector<std::string>& args) { return RunCommandLine(run_, *root_, args); }
@@ -454,6 +586,119 @@ const Case kCases[] = {
      .status = 1,
      .err = "Error: nothing to update\n",
      .requests = {"GET /api/public/account"}},
+
+    // ---- A create from a flag table ----
+    {.name = "CreateSendsTheRowsOfCreate",
+     .args = {"new-notes", "add", "1", "3", "--title", "T", "--lang", "fr", "--quiet"},
+     .out = "{\n  \"id\": 1,\n  \"name\": \"T\",\n  \"position\": 3,\n  \"primary_language\": "
+            "\"fr\",\n  \"title\": {\n    \"fr\": \"T\"\n  },\n  \"visible_on_badge_list\": "
+            "true\n}\n",
+     .requests = {"POST /api/public/shelves/1/books/3/notes {\"name\":\"T\",\"primary_language\":"
+                  "\"fr\",\"title\":{\"fr\":\"T\"},\"visible_on_badge_list\":true}"}},
+    {.name = "CreateSendsTheGivenFlagsToo",
+     .args = {"new-notes", "add", "1", "3", "--name", "N", "--title", "T", "--primary-language",
+              "de", "--visible-on-badge-list=false", "--map-layer-id", "4", "--item-number", "2",
+              "--lang", "fr", "--jq", "."},
+     .out = "{\"id\":1,\"item_number\":2,\"map_layer_id\":4,\"name\":\"N\",\"position\":3,"
+            "\"primary_language\":\"de\",\"title\":{\"fr\":\"T\"},\"visible_on_badge_list\":"
+            "false}\n",
+     .requests = {"POST /api/public/shelves/1/books/3/notes {\"item_number\":2,\"map_layer_id\":4,"
+                  "\"name\":\"N\",\"primary_language\":\"de\",\"title\":{\"fr\":\"T\"},"
+                  "\"visible_on_badge_list\":false}"}},
+    {.name = "CreateAsksTheLanguageOnceTheChecksPass",
+     .args = {"new-notes", "add", "1", "3", "--name", "N", "--jq", ".primary_language"},
+     .out = "\"en\"\n",
+     .requests = {"GET /api/public/account",
+                  "POST /api/public/shelves/1/books/3/notes {\"name\":\"N\",\"primary_language\":"
+                  "\"en\",\"title\":{\"en\":\"N\"},\"visible_on_badge_list\":true}"}},
+    {.name = "CreateBeforeRunsBeforeTheLanguage",
+     .args = {"new-notes", "add", "1", "3", "--item-number", "x"},
+     .status = 1,
+     .err = "Error: either --name or --title is required\n"},
+    {.name = "CreateRowsOfCreateBeforeTheGivenFlags",
+     .args = {"new-notes", "add", "1", "3", "--title", "T", "--item-number", "x", "--map-layer-id",
+              "0", "--lang", "fr"},
+     .status = 1,
+     .err = "Error: --map-layer-id must be a positive integer\n"},
+    {.name = "CreateGivenFlagFailure",
+     .args = {"new-notes", "add", "1", "3", "--title", "T", "--item-number", "x", "--lang", "fr"},
+     .status = 1,
+     .err = "Error: invalid --item-number \"x\": must be an integer\n"},
+    {.name = "CreateFinishSeesTheBody",
+     .args = {"new-notes", "add", "1", "3", "--title", "hidden", "--lang", "fr"},
+     .status = 1,
+     .err = "Error: a note named hidden is not listed\n"},
+    {.name = "CreateParentsFirst",
+     .args = {"strict-notes", "create", "--book-id", "3", "--title", " "},
+     .status = 1,
+     .err = "Error: --shelf-id is required\n"},
+    {.name = "CreateRequiredBeforeNotBlank",
+     .args = {"strict-notes", "create", "--shelf-id", "1", "--book-id", "3", "--title", " "},
+     .status = 1,
+     .err = "Error: --name is required\n"},
+    {.name = "CreateNotBlankBeforeBefore",
+     .args = {"strict-notes", "create", "--shelf-id", "1", "--book-id", "3", "--name", "!",
+              "--title", " "},
+     .status = 1,
+     .err = "Error: --title must not be empty\n"},
+    {.name = "CreateBeforeLast",
+     .args = {"strict-notes", "create", "--shelf-id", "1", "--book-id", "3", "--name", "!",
+              "--title", "T"},
+     .status = 1,
+     .err = "Error: --name cannot be \"!\"\n"},
+    {.name = "CreateThenMakesWhatIsPrinted",
+     .args = {"strict-notes", "create", "--shelf-id", "1", "--book-id", "3", "--name", "n",
+              "--title", "T", "--jq", "."},
+     .out = "{\"id\":1,\"parents\":[\"1\",\"3\"],\"sent\":2}\n",
+     .requests = {"GET /api/public/account",
+                  "POST /api/public/shelves/1/books/3/notes {\"name\":\"n\",\"title\":{\"en\":"
+                  "\"T\"}}"}},
+    {.name = "CreateResolvingTheLanguageAsksFirst",
+     .args = {"filed-notes", "create", "--shelf-id", "1", "--book-id", "3", "--name", "n",
+              "--jq", ".name"},
+     .out = "\"n\"\n",
+     .requests = {"GET /api/public/account",
+                  "POST /api/public/shelves/1/books/3/notes {\"name\":\"n\"}"}},
+    {.name = "CreateWithoutTranslatedTextAsksNoLanguage",
+     .args = {"new-loose-notes", "create", "--book-id", "3", "--name", "n", "--jq", ".name"},
+     .out = "\"n\"\n",
+     .requests = {"POST /api/public/notes {\"name\":\"n\"}"}},
+    {.name = "CreateNeedsOneExclusiveParent",
+     .args = {"new-loose-notes", "create", "--name", "n"},
+     .status = 1,
+     .err = "Error: --shelf-id or --book-id is required\n"},
+    {.name = "CreateExclusiveParentsBeforeRequired",
+     .args = {"new-loose-notes", "create", "--shelf-id", "1", "--book-id", "3"},
+     .status = 1,
+     .err = "Error: only one of --shelf-id or --book-id may be set\n"},
+
+    // ---- An update walked in table order that keeps the stored settings ----
+    {.name = "UpdateKeepsTheStoredBlock",
+     .args = {"kept-notes", "update", "1", "5", "7", "--radius", "9", "--jq", ".gps_settings"},
+     .out = "{\"angle\":2,\"radius\":9}\n",
+     .requests = {"GET /api/public/shelves/1/books/5/notes/7",
+                  "PATCH /api/public/shelves/1/books/5/notes/7 {\"gps_settings\":{\"angle\":2,"
+                  "\"radius\":9}}"}},
+    {.name = "UpdateFinishFeedsTheBlock",
+     .args = {"kept-notes", "update", "1", "5", "7", "--name", "n", "--jq", ".gps_settings"},
+     .out = "{\"angle\":2,\"named\":true,\"radius\":1}\n",
+     .requests = {"GET /api/public/shelves/1/books/5/notes/7",
+                  "PATCH /api/public/shelves/1/books/5/notes/7 {\"gps_settings\":{\"angle\":2,"
+                  "\"named\":true,\"radius\":1},\"name\":\"n\"}"}},
+    {.name = "UpdateWithoutBlocksReadsNothing",
+     .args = {"kept-notes", "update", "1", "5", "7", "--item-number", "4", "--jq", ".item_number"},
+     .out = "4\n",
+     .requests = {"PATCH /api/public/shelves/1/books/5/notes/7 {\"item_number\":4}"}},
+    {.name = "UpdateInTableOrder",
+     .args = {"kept-notes", "update", "1", "5", "7", "--item-number", "x", "--settings-json",
+              "{"},
+     .status = 1,
+     .err = "Error: --settings-json: invalid JSON: parse error at line 1, column 2: syntax error "
+            "while parsing object key - unexpected end of input; expected string literal\n"},
+    {.name = "UpdateNothingReadsNothing",
+     .args = {"kept-notes", "update", "1", "5", "7"},
+     .status = 1,
+     .err = "Error: nothing to update\n"},
     {.name = "NullListIsEmpty",
      .args = {"notes", "list", "1", "4"},
      .out = "ID  TEXT\n",
@@ -469,6 +714,8 @@ TEST_P(FamilyCommands, Run) {
   fake.Seed(kNotes, json::Parse(R"({"id":7,"text":"first"})"));
   fake.Seed(kNotes, json::Parse(R"({"id":8,"text":"second"})"));
   fake.Seed("/api/public/notes", json::Parse(R"({"id":5,"text":"loose"})"));
+  fake.Seed("/api/public/shelves/1/books/5/notes",
+            json::Parse(R"({"id":7,"gps_settings":{"radius":1,"angle":2}})"));
   fake.On("GET", "/api/public/shelves/1/books/3/notes/9",
           {Reply::Text(200, "null", "application/json")});
   fake.On("GET", "/api/public/shelves/1/books/4/notes",

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <span>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -51,18 +54,26 @@ constexpr FlagRow kRows[] = {
 };
 const FlagTable kTable({kRows});
 
-// A command of the table for the verb, with the given flags set; returns the body or the error.
-std::string Body(WriteVerb verb, const std::vector<std::pair<std::string, std::string>>& given) {
+// A command of the table for the verb, with the given flags set; returns the body the verb's
+// walks build (create: its own rows first) or the error.
+std::string BodyOf(const FlagTable& table, WriteVerb verb,
+                   const std::vector<std::pair<std::string, std::string>>& given,
+                   WalkOrder order = WalkOrder::kFlagName) {
   Command command(Command::Spec{.use = "x"});
-  kTable.Declare(command, verb);
+  table.Declare(command, verb);
   for (const auto& [name, value] : given) command.SetFlag(name, value);
   json::Value body = json::Value::object();
   try {
-    kTable.AddGiven(command, verb, "fr", body);
+    if (verb == WriteVerb::kCreate) table.AddCreateFields(command, "fr", body);
+    table.AddGiven(command, verb, "fr", body, order);
   } catch (const Error& e) {
     return "error: " + e.message();
   }
   return json::Compact(body);
+}
+
+std::string Body(WriteVerb verb, const std::vector<std::pair<std::string, std::string>>& given) {
+  return BodyOf(kTable, verb, given);
 }
 
 TEST(FlagTable, DeclaresEachVerbsFlags) {
@@ -106,6 +117,128 @@ TEST(FlagTable, WalksWhatEachVerbSends) {
             Body(WriteVerb::kUpdate, {{"extra-json", "{"}}));
   EXPECT_EQ(Body(WriteVerb::kUpdate, {{"size", "-1"}, {"name", "x"}}),
             "error: --size must not be negative");
+}
+
+TEST(FlagTable, TableOrderFailsAtTheFirstRow) {
+  // By name extra-json sorts first; in the table size comes first.
+  EXPECT_EQ(BodyOf(kTable, WriteVerb::kUpdate, {{"extra-json", "{"}, {"size", "-1"}},
+                   WalkOrder::kTable),
+            "error: --size must not be negative");
+}
+
+// What create sends of rows that say their own create behaviour: the names of a titled resource
+// fall back on each other, the primary language on the content language, a description is left
+// out when empty, and a layer is checked by create's own converter.
+constexpr FlagRow kCreateRows[] = {
+    {.flag = "name", .help = "Name", .create = OnCreate::kAlways, .fallback = "title"},
+    {.flag = "title",
+     .help = "Title",
+     .form = BodyForm::kTranslated,
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
+    {.flag = "short-title",
+     .help = "Short title",
+     .form = BodyForm::kTranslated,
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
+    {.flag = "primary-language",
+     .help = "Primary language",
+     .create = OnCreate::kAlways,
+     .fallback = kContentLanguage},
+    {.flag = "description",
+     .help = "Description",
+     .form = BodyForm::kTranslated,
+     .create = OnCreate::kWhenNotEmpty},
+    {.flag = "map-layer-id",
+     .help = "Layer",
+     .form = BodyForm::kCustom,
+     .convert = [](const cmdline::Flag& flag) -> json::Value { return flag.GetString(); },
+     .create_convert = [](const cmdline::Flag& flag) -> json::Value {
+       return "created " + flag.GetString();
+     },
+     .create = OnCreate::kWhenNotEmpty},
+};
+const FlagTable kCreateTable({kCreateRows});
+
+TEST(FlagTable, CreateSendsWhatEachRowSays) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> given;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{{"title", "T"}},
+       R"({"name":"T","primary_language":"fr","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
+      {{{"name", "N"}},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"N"},"title":{"fr":"N"}})"},
+      // The short title takes the title, not the name.
+      {{{"name", "N"}, {"title", "T"}, {"primary-language", "de"}},
+       R"({"name":"N","primary_language":"de","short_title":{"fr":"T"},"title":{"fr":"T"}})"},
+      {{{"name", "N"}, {"short-title", "S"}},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"S"},"title":{"fr":"N"}})"},
+      // Blanks are a name like any other.
+      {{{"name", "   "}},
+       R"({"name":"   ","primary_language":"fr","short_title":{"fr":"   "},)"
+       R"("title":{"fr":"   "}})"},
+      // Two names that fall back on each other and are both empty end the chain.
+      {{},
+       R"({"name":"","primary_language":"fr","short_title":{"fr":""},"title":{"fr":""}})"},
+      // Given or not, an empty description and layer stay out; the layer is create's own.
+      {{{"name", "N"}, {"description", ""}, {"map-layer-id", ""}},
+       R"({"name":"N","primary_language":"fr","short_title":{"fr":"N"},"title":{"fr":"N"}})"},
+      {{{"name", "N"}, {"description", " "}, {"map-layer-id", "4"}},
+       R"({"description":{"fr":" "},"map_layer_id":"created 4","name":"N",)"
+       R"("primary_language":"fr","short_title":{"fr":"N"},"title":{"fr":"N"}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(BodyOf(kCreateTable, WriteVerb::kCreate, c.given), c.want);
+  }
+}
+
+TEST(FlagTable, UpdateSendsOnlyTheGivenFlagsOfCreateRows) {
+  EXPECT_EQ(BodyOf(kCreateTable, WriteVerb::kUpdate, {{"title", ""}, {"map-layer-id", "4"}}),
+            R"({"map_layer_id":"4","title":{"fr":""}})");
+}
+
+TEST(FlagTable, CreateUsesTheLanguageOnlyWhenItFilesTextUnderIt) {
+  Command create(Command::Spec{.use = "create"});
+  kTable.Declare(create, WriteVerb::kCreate);
+  EXPECT_FALSE(kTable.UsesLanguage(create, WriteVerb::kCreate));
+  create.SetFlag("title", "");
+  EXPECT_TRUE(kTable.UsesLanguage(create, WriteVerb::kCreate));
+
+  Command names(Command::Spec{.use = "create"});
+  kCreateTable.Declare(names, WriteVerb::kCreate);
+  EXPECT_TRUE(kCreateTable.UsesLanguage(names, WriteVerb::kCreate));  // the title, always
+  Command update(Command::Spec{.use = "update"});
+  kCreateTable.Declare(update, WriteVerb::kUpdate);
+  update.SetFlag("name", "N");
+  EXPECT_FALSE(kCreateTable.UsesLanguage(update, WriteVerb::kUpdate));
+}
+
+// Rows whose create behaviour contradicts itself, one table each.
+constexpr FlagRow kContradictoryRows[] = {
+    {.flag = "name", .use = RowUse::kByHand, .create = OnCreate::kAlways},
+    {.flag = "name", .create = OnCreate::kWhenGiven, .fallback = kContentLanguage},
+    {.flag = "name", .create = OnCreate::kAlways, .fallback = "title"},  // no such row
+    {.flag = "visible", .kind = RowKind::kBool, .create = OnCreate::kWhenNotEmpty},
+    {.flag = "name", .create_convert = Doubled},  // not BodyForm::kCustom
+};
+const FlagTable kContradictory[] = {
+    FlagTable({std::span(kContradictoryRows).subspan(0, 1)}),
+    FlagTable({std::span(kContradictoryRows).subspan(1, 1)}),
+    FlagTable({std::span(kContradictoryRows).subspan(2, 1)}),
+    FlagTable({std::span(kContradictoryRows).subspan(3, 1)}),
+    FlagTable({std::span(kContradictoryRows).subspan(4, 1)}),
+};
+
+TEST(FlagTable, ContradictoryCreateRowsAreRefusedWhenACreateDeclaresThem) {
+  for (const FlagTable& table : kContradictory) {
+    Command create(Command::Spec{.use = "create"});
+    EXPECT_THROW(table.Declare(create, WriteVerb::kCreate), std::logic_error);
+    Command update(Command::Spec{.use = "update"});
+    EXPECT_NO_THROW(table.Declare(update, WriteVerb::kUpdate));
+  }
 }
 
 constexpr FlagRow kElsewhereRows[] = {
@@ -168,7 +301,12 @@ TEST(FlagTablesOnTheRealTree, EveryContentFlagHasARowOrIsHandledByHand) {
 
   // A row no command declares is a leftover (or a typo of a flag the command has by hand).
   for (const FlagTable* table : FlagTable::AllTables()) {
-    if (table == &kTable || table == &kElsewhere) continue;  // this file's own
+    // This file's own.
+    if (table == &kTable || table == &kElsewhere || table == &kCreateTable) continue;
+    if (std::any_of(std::begin(kContradictory), std::end(kContradictory),
+                    [table](const FlagTable& own) { return &own == table; })) {
+      continue;
+    }
     table->ForEachRow([&](const FlagRow& row) {
       EXPECT_TRUE(from_rows.contains(std::string(row.flag))) << "row --" << row.flag;
     });

@@ -395,7 +395,7 @@ TEST(PrintHumanConfirmation, OnlyForPeopleWithOneLineBreak) {
 TEST(RegisterEnumFlag, OffersTheValuesInOrderWithoutFiles) {
   Command command(Command::Spec{.use = "add"});
   command.Flags().String("type", nullptr, "", "");
-  RegisterEnumFlag(command, "type", api::CollectionTypes);
+  RegisterEnumFlag(command, "type", api::kCollectionTypes);
   const cmdline::Flag* flag = command.LookupFlag("type");
   ASSERT_TRUE(flag->completer());
   const cmdline::Completions got = flag->completer()(command, {}, "");

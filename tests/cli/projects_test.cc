@@ -147,7 +147,7 @@ URLsRun RunURLs(const std::string& csv, bool no_check, int app_port) {
                                   "museum.trovik.site=127.0.0.1:" + std::to_string(app_port)}}));
   auto api = std::make_shared<StubAPI>(csv);
   run.client = api::NewClient("https://api-eu.trovik.app", "key");
-  run.client->HTTP.transport = api;
+  run.client->http.transport = api;
   RunProjectURLs(run, "42", no_check);
   return {out.str(), err.str(), api->urls};
 }

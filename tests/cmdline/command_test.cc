@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cmdline/demo_tree.h"
+#include "text/format.h"
 
 namespace trovik::cmdline {
 namespace {
@@ -231,6 +232,59 @@ TEST(ExecuteTest, RootWithoutArgsCheckRefusesUnknownWordsWithSuggestions) {
   EXPECT_EQ(demo::ErrorOf(*root, {"co"}),
             "unknown command \"co\" for \"app\"\n\nDid you mean this?\n\tcollections\n\tconfig\n");
   EXPECT_EQ(demo::ErrorOf(*root, {"xyz"}), "unknown command \"xyz\" for \"app\"");
+}
+
+// The suggestions of every group's (and the root's) unknown-command error.
+TEST(ExecuteTest, UnknownCommandsOfGroupsSuggestTheCloseSubCommands) {
+  const auto did_you_mean = [](std::string first, std::vector<std::string> names) {
+    first += "\n\nDid you mean this?\n";
+    for (const std::string& name : names) first += "\t" + name + "\n";
+    return first;
+  };
+  const std::string root = "unknown command \"%s\" for \"trovik\"";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"colections", "list"}, did_you_mean(text::Sprintf(root, "colections"), {"collections"})},
+      {{"COLLECTIONS"}, did_you_mean(text::Sprintf(root, "COLLECTIONS"), {"collections"})},
+      // One edit for a short word: "lst" is list, not get (two edits away).
+      {{"collections", "lst"},
+       did_you_mean("unknown command \"lst\" for \"trovik collections\"", {"list"})},
+      // Two swapped neighbours are one edit.
+      {{"collections", "gte", "42"},
+       did_you_mean("unknown command \"gte\" for \"trovik collections\"", {"get"})},
+      // Two edits from four letters on.
+      {{"colectons"}, did_you_mean(text::Sprintf(root, "colectons"), {"collections"})},
+      // Close to an alias: the command's name is suggested.
+      {{"collections", "rn", "5"},
+       did_you_mean("unknown command \"rn\" for \"trovik collections\"", {"delete"})},
+      // The start of names, in the order lists show them.
+      {{"collections", "it"},
+       did_you_mean("unknown command \"it\" for \"trovik collections\"", {"items"})},
+      {{"co"}, did_you_mean(text::Sprintf(root, "co"), {"collections", "completion"})},
+      // Flags of the sub-command meant, unknown to the group, do not hide the mistyped word.
+      {{"collections", "lst", "--page", "2", "--json"},
+       did_you_mean("unknown command \"lst\" for \"trovik collections\"", {"list"})},
+      {{"collections", "items", "ad", "42"},
+       did_you_mean("unknown command \"ad\" for \"trovik collections items\"", {"add"})},
+      // The help command is listed, so it is suggested.
+      {{"hlep"}, did_you_mean(text::Sprintf(root, "hlep"), {"help"})},
+      // Never a hidden command, nothing when nothing is close, nothing for an empty word (the
+      // start of every name).
+      {{"secrt"}, text::Sprintf(root, "secrt")},
+      {{"collections", "zzz"}, "unknown command \"zzz\" for \"trovik collections\""},
+      {{"collections", ""}, "unknown command \"\" for \"trovik collections\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    demo::Tree tree;
+    const auto outcome = tree.Run(c.args);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.phase, Phase::kBeforePreRun);
+    EXPECT_TRUE(tree.record.events.empty()) << "the hook ran";
+    EXPECT_EQ(outcome.out + outcome.err, "");
+  }
 }
 
 TEST(ExecuteTest, HelpAndVersionFlagsPrintAndSkipEverythingElse) {
@@ -659,6 +713,34 @@ TEST(HelpTest, UnknownHelpTopicGoesToStandardError) {
   root->Execute({"help", "nope"}, out_channel, err_channel);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str().substr(0, 45), "Unknown help topic [`nope`]\nUsage:\n  app [com");
+}
+
+TEST(HelpTest, WordsThatNameNoTopicAreReportedBeforeTheUsage) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;  // its beginning
+    std::string err;  // its beginning
+  } cases[] = {
+      {{"help", "nosuch"}, "",
+       "Unknown help topic [`nosuch`]\nUsage:\n  trovik [flags]\n  trovik [command]\n"},
+      // The usage of the command the known words lead to.
+      {{"help", "collections", "lst"}, "",
+       "Unknown help topic [`collections` `lst`]\nUsage:\n  trovik collections [flags]\n"
+       "  trovik collections [command]\n"},
+      {{"help", "collections", "items"}, "Manage collection items\n\nUsage:\n", ""},
+      // Words after a leaf are its arguments.
+      {{"help", "collections", "get", "42"}, "Get a collection\n\nUsage:\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    demo::Tree tree;
+    const auto outcome = tree.Run(c.args);
+    EXPECT_FALSE(outcome.failed) << outcome.error;
+    EXPECT_EQ(outcome.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(outcome.out.empty(), c.out.empty());
+    EXPECT_EQ(outcome.err.empty(), c.err.empty());
+  }
 }
 
 TEST(HelpTest, SortingCanBeTurnedOff) {

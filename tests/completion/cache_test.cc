@@ -306,9 +306,9 @@ std::string LinesOf(const std::vector<CacheEntry>& entries) {
   const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
   std::string lines;
   for (const CacheEntry& e : entries) {
-    if (std::any_of(e.ID.begin(), e.ID.end(), control)) continue;
-    std::string line = e.ID + "\t" + e.Name;
-    std::replace_if(line.begin() + e.ID.size() + 1, line.end(), control, ' ');
+    if (std::any_of(e.id.begin(), e.id.end(), control)) continue;
+    std::string line = e.id + "\t" + e.name;
+    std::replace_if(line.begin() + e.id.size() + 1, line.end(), control, ' ');
     lines += text::TrimSpace(line);
     lines += '\n';
   }
@@ -398,6 +398,20 @@ TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {
       EXPECT_EQ(e.message(), message) << b.text;
     }
   }
+}
+
+// A file that completion would refuse to read is not written, nor is the old one touched.
+TEST_F(CacheFileTest, SaveRefusesAFileLargerThanTheCap) {
+  Save(kKey, kMedia, {{"1", "a"}}, env_);
+  const std::string before = ReadText(Path(kMedia));
+  const std::vector<CacheEntry> entries(2, {"1", std::string(kMaxCacheFileBytes / 2, 'x')});
+  try {
+    Save(kKey, kMedia, entries, env_);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "2 entries make a cache file larger than the limit of 16 MiB");
+  }
+  EXPECT_EQ(ReadText(Path(kMedia)), before);
 }
 
 TEST_F(CacheFileTest, UnreadableFileIsAnError) {

@@ -281,6 +281,47 @@ TEST_F(CompletionE2ETest, HostileCacheFilesNeverHangOrBreakLines) {
   EXPECT_EQ(r.out, "1\ttab here\n6\ttwo lines\n7\tesc [2J\n:4\n");
 }
 
+// Every TAB reads a cache file whole: one larger than the cap offers nothing, and status says
+// why, rather than each TAB reading it. The padding is JSON white space, so below the cap the
+// same file is a good cache.
+TEST_F(CompletionE2ETest, ACacheFileLargerThanTheCapIsUnreadable) {
+  WriteCache("screens", {}, seconds(0));  // makes the account's cache folder
+  const std::string file = CacheFile("collections");
+  const std::string head = R"({"items":[{"id":"1","name":"a"}],"fetched_at":")" +
+                           completion::FormatRFC3339(completion::Clock::now() - minutes(10)) + "\"";
+  for (const size_t size : {completion::kMaxCacheFileBytes, completion::kMaxCacheFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << head << std::string(size - head.size() - 1, ' ') << '}';
+    }
+    ASSERT_EQ(std::filesystem::file_size(file), size);
+    const bool fits = size == completion::kMaxCacheFileBytes;
+
+    const testing::RunResult complete = Run({"__complete", "collections", "get", ""});
+    EXPECT_EQ(complete.status, 0);
+    EXPECT_EQ(complete.out, fits ? "1\ta\n:4\n" : ":4\n");
+
+    const testing::RunResult status = Run({"completion", "status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    const std::string line = status.out.substr(status.out.find("\ncollections ") + 1);
+    EXPECT_EQ(line.substr(0, line.find('\n')),
+              fits ? "collections     1        10m ago      fresh"
+                   : "collections     -        -            error: read " + file +
+                         ": larger than the limit of 16 MiB");
+  }
+}
+
+// Entries written by hand may lack a name (or hold null): the ID alone is offered.
+TEST_F(CompletionE2ETest, EntriesWithoutANameOfferTheirID) {
+  WriteCache("screens", {}, seconds(0));  // makes the account's cache folder
+  std::ofstream(CacheFile("collections"), std::ios::binary)
+      << R"({"items":[{"id":"7"},{"name":null,"id":"8"},{"id":"9","name":"nine"}]})";
+  const testing::RunResult r = Run({"__complete", "collections", "get", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "7\n8\n9\tnine\n:4\n");
+}
+
 TEST_F(CompletionE2ETest, StatusNeedsAnAccount) {
   cwd_ = dir_.path();
   testing::RunResult r = Run({"completion", "status"});

@@ -229,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "api_key: \"a\\\"b\\\\c\\nd\\te\\x01\"\n"},
         MarshalCase{"UnicodeKept",
                     {"clé", "x\xE2\x80\xA8y\xC2\x85"},
-                    "api_key: \"clé\"\napi_url: \"x\\u2028y\\x85\"\n"}),
+                    "api_key: \"clé\"\napi_url: \"x\\u2028y\\x85\"\n"},
+        // A reader refuses these two anywhere in a file, raw: written escaped, they read back.
+        MarshalCase{"NoncharactersEscaped",
+                    {"k\uFFFEy", "\uFFFF"},
+                    "api_key: \"k\\ufffey\"\napi_url: \"\\uffff\"\n"}),
     [](const ::testing::TestParamInfo<MarshalCase>& info) { return info.param.name; });
 
 TEST(Marshal, RefusesInvalidUTF8) {

@@ -1,7 +1,9 @@
 #include "config/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/error.h"
@@ -44,6 +46,36 @@ TEST(ReadFileTest, ReadsEveryByteOfAnySizeUpToTheLimit) {
   const std::string big(300000, 'y');
   EXPECT_EQ(ReadRegularFile(dir.WriteFile("big", big)), big);
   EXPECT_EQ(ReadFile(dir.path() + "/big"), big);
+}
+
+// A replaced file gets exactly the mode asked for, or that less the umask as any new file; an
+// existing file's mode does not carry over, and nothing but the file is left in the folder.
+TEST(ReplaceFileTest, ModeExactOrLessTheUmask) {
+  struct Case {
+    mode_t mode;
+    bool exact;
+    mode_t umask;
+    mode_t want;
+  };
+  const Case cases[] = {{0644, false, 022, 0644}, {0644, false, 077, 0600},
+                        {0600, true, 0, 0600},    {0755, true, 077, 0755}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.exact ? " exact" : "") + " umask " +
+                 std::to_string(c.umask));
+    testing::TempDir dir;
+    const std::string path = dir.WriteFile("file", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const mode_t saved = ::umask(c.umask);
+    ReplaceFile(path, "new", {.mode = c.mode, .exact_mode = c.exact});
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+    EXPECT_EQ(testing::ReadFileBytes(path), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 }  // namespace

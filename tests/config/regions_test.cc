@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "cli/settings.h"
 #include "config/url.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace trovik::config {

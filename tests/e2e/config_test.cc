@@ -41,7 +41,9 @@ enum class Regions {
 struct ConfigCase {
   const char* name;
   std::vector<std::string> args;
-  std::map<std::string, std::string> files;  // written into the working directory first
+  // Written into the working directory first; "<dir>" makes a folder, "<link>target" a
+  // symbolic link.
+  std::map<std::string, std::string> files;
   std::string account;                       // "env": TROVIK_API_KEY/URL of the fake API
   const char* api_script = nullptr;
   Regions regions = Regions::kNone;
@@ -84,6 +86,8 @@ TEST_P(Config, Run) {
   for (const auto& [name, content] : c.files) {
     if (content == "<dir>") {
       std::filesystem::create_directories(work + "/" + name);
+    } else if (content.starts_with("<link>")) {
+      std::filesystem::create_symlink(content.substr(6), work + "/" + name);
     } else {
       dir.WriteFile("work/" + name, Substitute(content, vars));
     }
@@ -264,6 +268,50 @@ INSTANTIATE_TEST_SUITE_P(
                    .err = Prefix("warning: could not update .gitignore ("),
                    .after = {{"trovik.yaml", "api_key: k\napi_url: https://api-us.trovik.app\n"},
                              {"CLAUDE.md", kHelloClaude}}},
+        // A key that every request would refuse is never saved, and no region is probed with it.
+        ConfigCase{.name = "KeyWithAControlCharacter",
+                   .args = {"config", "init", "--api-key", " ab\x01" "cd "},
+                   .regions = Regions::kEUOnly,
+                   .status = 1,
+                   .err = Exact("Error: invalid API key: it holds the control character \"\\x01\"\n"),
+                   .after = {{"trovik.yaml", std::nullopt}, {".gitignore", std::nullopt},
+                             {"CLAUDE.md", std::nullopt}}},
+        ConfigCase{.name = "KeyWithALineBreak",
+                   .args = {"config", "init", "--api-key", "ab\nX-Other: 1", "--region", "eu",
+                            "--json"},
+                   .status = 1,
+                   .err = Exact("{\"error\":\"invalid API key: it holds the control character "
+                                "\\\"\\\\n\\\"\"}\n"),
+                   .after = {{"trovik.yaml", std::nullopt}}},
+        // A .gitignore that is a symbolic link is never written through, wherever it points.
+        ConfigCase{.name = "GitignoreLinkLeftAlone",
+                   .args = {"config", "init", "--api-key", "k", "--region", "us"},
+                   .files = {{".gitignore", "<link>../outside/.gitignore"},
+                             {"../outside/.gitignore", "node_modules\n"}},
+                   .out = Exact(kWroteClaude + "\n"),
+                   .err = Exact("warning: could not update .gitignore ({DIR}/.gitignore is a "
+                                "symbolic link; left it alone); add trovik.yaml to it by hand so "
+                                "your API key isn't committed.\n"),
+                   .after = {{"../outside/.gitignore", "node_modules\n"},
+                             {"trovik.yaml", "api_key: k\napi_url: https://api-us.trovik.app\n"},
+                             {"CLAUDE.md", kHelloClaude}}},
+        ConfigCase{.name = "GitignoreDanglingLinkLeftAlone",
+                   .args = {"config", "init", "--api-key", "k", "--region", "us"},
+                   .files = {{".gitignore", "<link>../outside/.gitignore"}},
+                   .out = Exact(kWroteClaude + "\n"),
+                   .err = Exact("warning: could not update .gitignore ({DIR}/.gitignore is a "
+                                "symbolic link; left it alone); add trovik.yaml to it by hand so "
+                                "your API key isn't committed.\n"),
+                   .after = {{"../outside/.gitignore", std::nullopt},
+                             {"trovik.yaml", "api_key: k\napi_url: https://api-us.trovik.app\n"}}},
+        // Nothing to add: nothing to say either.
+        ConfigCase{.name = "GitignoreLinkListingBothNames",
+                   .args = {"config", "init", "--api-key", "k", "--region", "us"},
+                   .files = {{".gitignore", "<link>../outside/.gitignore"},
+                             {"../outside/.gitignore", "trovik.yaml\ntrovik.yml\n"}},
+                   .out = Exact(kWroteClaude + "\n"),
+                   .err = Exact(""),
+                   .after = {{"../outside/.gitignore", "trovik.yaml\ntrovik.yml\n"}}},
         ConfigCase{.name = "MachineModePrintsNothing",
                    .args = {"config", "init", "--api-key", "k", "--region", "us", "--json"},
                    .out = Exact(""),
@@ -367,6 +415,56 @@ INSTANTIATE_TEST_SUITE_P(
                                 "401)\"]\n"),
                    .requests = {"GET /api/public/collections?per_page=1"}}),
     [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+
+// Whatever a key holds, the trovik.yaml that init writes reads back as that key: the next
+// command sends exactly it (trimmed, as init and every request trim it).
+TEST(ConfigInitKeys, ReadBackUnchanged) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string sent;  // empty: the key itself
+  };
+  std::string long_key;
+  for (int i = 0; i < 400; ++i) long_key += "k\"\\: #\u00e9\uffff" + std::to_string(i);
+  const Case cases[] = {
+      {"Quotes", "he said \"hi\" and 'bye'"},
+      {"Backslashes", "back\\slash\\n\\"},
+      {"ColonSpace", "key: value"},
+      {"TrailingColon", "key:"},
+      {"Hash", "#leading and a #comment"},
+      {"Indicators", "- &anchor *alias !tag |>%@`{[,]}"},
+      {"YAMLWords", "yes"},
+      {"Number", "0x1F"},
+      {"Date", "2024-01-01"},
+      {"SpacesAround", "  padded key  ", "padded key"},
+      {"InnerTab", "a\tb"},
+      {"NonASCII", "ключ-Schlüssel-鍵-🔑"},
+      {"UnicodeBreaksAndMarks", "a\u0085b\u2028c\u2029d\ufeffe\u009bf"},
+      {"NoncharacterFFFE", "k\ufffey"},
+      {"NoncharacterFFFF", "k\uffffy"},
+      {"OnlyFFFF", "\uffff"},
+      {"VeryLong", long_key},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FakePlatform api;
+    const RunOptions options = {.env = {{"HOME", dir.path()}, {"PATH", "/usr/bin:/bin"}},
+                                .cwd = dir.path()};
+    RunOptions init = options;
+    init.args = {"config", "init", "--api-key", c.key, "--api-url", api.api_url()};
+    const RunResult written = RunTrovik(init);
+    ASSERT_EQ(written.status, 0) << written.err;
+
+    RunOptions account = options;
+    account.args = {"account", "--json"};
+    const RunResult r = RunTrovik(account);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<RecordedRequest> seen = api.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Header("X-Api-Token"), c.sent.empty() ? c.key : c.sent);
+  }
+}
 
 TEST(ConfigLanguages, AllRows) {
   TempDir dir;

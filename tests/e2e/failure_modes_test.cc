@@ -227,5 +227,74 @@ TEST_F(FailureModes, ABaseURLWithAQueryIsRefused) {
   EXPECT_EQ(Requests(), std::vector<std::string>{});
 }
 
+// A URL from outside (the configuration file, a presign reply, a redirect) that holds a NUL
+// would be cut there on its way into libcurl, and the request sent somewhere else.
+TEST_F(FailureModes, URLsHoldingANULAreRefused) {
+  dir_.WriteFile("work/photo.jpg", "jpeg");
+  fake_.On("POST", "/api/public/uploaded_files/presigned",
+           {Reply::JSON(200, {{"url", fake_.storage_url() + std::string("/up\0load", 8)},
+                              {"fields", {{"key", "k"}}}})});
+  fake_.On("GET", "/api/public/collections/9",
+           {Reply::Redirect(302, std::string("/api/public/collections/42\0/x", 29))});
+  const std::string api = fake_.api_url();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string config;  // trovik.yaml instead of the environment when set
+    std::string err;
+    std::vector<std::string> requests;
+  };
+  const Case cases[] = {
+      {"ConfigFile", {"account"}, "api_key: k\napi_url: \"" + api + "\\0/x\"\n",
+       "Error: parsing URL: parse \"" + api + "\\x00/x/api/public/account\": invalid character in URL\n",
+       {}},
+      {"PresignReply", {"media", "create", "--type", "image", "--name", "P", "--file", "photo.jpg"}, "",
+       "Error: creating upload request: parse \"" + fake_.storage_url() +
+           "/up\\x00load\": invalid character in URL\n",
+       {"GET /api/public/account", "POST /api/public/uploaded_files/presigned"}},
+      // The reply's header never becomes a URL: libcurl refuses it first, with its own text.
+      {"RedirectLocation", {"collections", "get", "9"}, "",
+       "Error: request failed: Nul byte in header\n", {"GET /api/public/collections/9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.ClearRequests();
+    std::map<std::string, std::string> env = Env();
+    if (!c.config.empty()) {
+      env.erase("TROVIK_API_KEY");
+      env.erase("TROVIK_API_URL");
+      dir_.WriteFile("work/trovik.yaml", c.config);
+    }
+    const RunResult r = Run(c.args, env);
+    ::unlink((dir_.path() + "/work/trovik.yaml").c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Requests(), c.requests);
+  }
+}
+
+// A tab or line feed in server text would start a new cell or row of the table, shifting the
+// cells after it; the listing's aligned block has the same trouble with a tab.
+TEST_F(FailureModes, SeparatorsInServerTextKeepTheTable) {
+  fake_.Seed("/api/public/collections",
+             {{"id", 1}, {"name", "Gate\tNorth"}, {"title", {{"en", "Old\ntown"}}}});
+  fake_.Seed("/api/public/collections", {{"id", 2}, {"name", "Walk"}, {"title", {{"en", "x"}}}});
+  RunResult r = Run({"collections", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ID  NAME         TITLE\n"
+            "1   Gate\\tNorth  [en] Old\\ntown\n"
+            "2   Walk         [en] x\n");
+  r = Run({"collections", "get", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "id:        1\n"
+            "name:      Gate\\tNorth\n"
+            "position:  1\n"
+            "title:\n"
+            "  en: Old\ntown\n");
+}
+
 }  // namespace
 }  // namespace trovik::testing

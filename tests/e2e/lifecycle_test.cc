@@ -135,6 +135,20 @@ const Case kCases[] = {
      .err = Exact("Error: " + std::string(kBadJQ) + "\n")},
     {.name = "BadJQOnBareRoot", .args = {"--jq", ".["}, .account = Account::kNone, .status = 1,
      .err = Exact("Error: " + std::string(kBadJQ) + "\n")},
+    // The expression is checked before the account is looked at: its error is the one shown,
+    // whatever is wrong with the account, and nothing is dumped or sent.
+    {.name = "BadJQWinsOverNoAccount", .args = {"collections", "list", "--jq", ".["},
+     .account = Account::kNone, .status = 1, .err = Exact("Error: " + std::string(kBadJQ) + "\n")},
+    {.name = "BadJQWinsOverHalfAccountJSON", .args = {"account", "--json", "--jq", ".["},
+     .account = Account::kKeyOnly, .status = 1,
+     .err = Exact("{\"error\":\"invalid jq expression: syntax error, unexpected $end (Unix shell "
+                  "quoting issues?) at \\u003ctop-level\\u003e, line 1\"}\n")},
+    {.name = "BadJQWithDebugSendsAndDumpsNothing", .args = {"account", "--debug", "--jq", ".["},
+     .status = 1, .err = Exact("Error: " + std::string(kBadJQ) + "\n")},
+    {.name = "UnsupportedLangWinsOverBadJQ", .args = {"account", "--lang", "xx", "--jq", ".["},
+     .account = Account::kNone, .status = 1,
+     .err = Exact("Error: unsupported language \"xx\". Did you mean \"xh\"? Run `trovik config "
+                  "languages` for the full list\n")},
 
     // ---- Account resolution ----
     {.name = "NoAccount", .args = {"account"}, .account = Account::kNone, .status = 1,
@@ -146,6 +160,16 @@ const Case kCases[] = {
     {.name = "KeyWithoutURL", .args = {"account"}, .account = Account::kKeyOnly, .status = 1,
      .err = Exact("Error: TROVIK_API_KEY is set but TROVIK_API_URL is not; set both for "
                   "environment-based auth, or unset TROVIK_API_KEY to use trovik.yaml\n")},
+    // A valid --jq is compiled before the account fails, so the failure is reported in the
+    // machine form.
+    {.name = "NoAccountWithJQ", .args = {"collections", "list", "--jq", ".[].id"},
+     .account = Account::kNone, .status = 1,
+     .err = Exact("{\"error\":\"no TROVIK account configured. Run `trovik config init --api-key "
+                  "\\u003ckey\\u003e --region \\u003cregion\\u003e` in this directory\"}\n")},
+    {.name = "KeyWithoutURLWithJQ", .args = {"account", "--jq", ".id"},
+     .account = Account::kKeyOnly, .status = 1,
+     .err = Exact("{\"error\":\"TROVIK_API_KEY is set but TROVIK_API_URL is not; set both for "
+                  "environment-based auth, or unset TROVIK_API_KEY to use trovik.yaml\"}\n")},
     {.name = "AccountFromParentDirectoryFile", .args = {"account"}, .account = Account::kFile,
      .out = Exact(kHuman), .requests = {kGetAccount}},
 

@@ -1,8 +1,8 @@
 // A 10,000-row list page (tests/support/long_list.h) printed in every output form. Each form's
 // standard output and standard error are pinned by their SHA-256 digests, taken from the
-// program as it printed them before list printing was made to stream: any change to a single
-// byte of any row (escaping, number form, key order, indentation, plucking, column widths,
-// jq results and their order) shows here.
+// program as it printed them before list printing was made to stream (the two tables since a
+// tab in a cell is shown escaped): any change to a single byte of any row (escaping, number
+// form, key order, indentation, plucking, column widths, jq results and their order) shows here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,8 +31,8 @@ void PrintTo(const LongListCase& c, std::ostream* os) { *os << c.name; }
 // forms warn on standard error.
 const LongListCase kCases[] = {
     {"Table", {}, 0,
-     "0fc30e2958978dd0fc9f3d94eab9e5bb120e89c3d86953edd02a6cdee760b44c",
-     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", 775680},
+     "b27876c7f401c72b623cc5c9e2869ef1b5cd6eeee58a73375999c4561b3574b6",
+     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", 739902},
     {"JSON", {"--json"}, 0,
      "6c8cfc977e87ba6c326fd51dd6f6a3f4cf313862888ba151e0dbf3bb38084836",
      "1c3e49f28335a57a6a2c30f2b0199e103c8938e58f791ab553ede7c786885cba", 5167586},
@@ -55,8 +55,8 @@ const LongListCase kCases[] = {
      "e308904609e5e488e61c27dc2f93715fd1362f6484d960af06903c213f00bc5e",
      "1c3e49f28335a57a6a2c30f2b0199e103c8938e58f791ab553ede7c786885cba", 3989806},
     {"PluckedTable", {"--lang", "fr"}, 0,
-     "e4b5ca3886e617b50615e6356450c20fa29c34833fdc5f0fcbad11e93886a941",
-     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", 526790},
+     "51c8296fa682faa291216357e4314a9b1f9c9943809340d5e2193d95e16ce1c4",
+     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", 491012},
     {"PluckedJQ", {"--jq", ".[-1]", "--lang", "fr"}, 0,
      "375ed442ae1f1b3dedf49fe56981fb0ffa4e19bb5731e6d2f44a059da4050df0",
      "1c3e49f28335a57a6a2c30f2b0199e103c8938e58f791ab553ede7c786885cba", 267},

@@ -150,7 +150,7 @@ std::vector<CommandCase> SourceByTypeCases() {
       {"Polly", {"--polly-text", "Hi"}},
   };
   std::vector<CommandCase> cases;
-  for (std::string_view type_view : api::MediaTypes) {
+  for (std::string_view type_view : api::kMediaTypes) {
     const std::string type(type_view);
     for (const Source& source : sources) {
       std::string name = type + "_" + source.name;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,6 +144,48 @@ TEST_F(SkillCommands, ExportToAMissingDirectoryCreatesNothing) {
                        "/trovik-skill.zip: no such file or directory\n");
   EXPECT_FALSE(Exists(dir));
   EXPECT_FALSE(Exists(work.path() + "/trovik-skill.zip"));
+}
+
+// Whatever already has the archive's name is replaced, never written through: a link's target
+// stays as it was (or absent), and a FIFO is not opened (which would wait for a reader).
+TEST_F(SkillCommands, ExportReplacesALinkOrAFIFOOfItsName) {
+  TempDir reference;
+  ASSERT_EQ(Run({"skill", "export", "--dir", reference.path()}).status, 0);
+  const std::string archive = ReadBytes(reference.path() + "/trovik-skill.zip");
+
+  enum Kind { kLink, kDanglingLink, kFIFO };
+  for (const Kind kind : {kLink, kDanglingLink, kFIFO}) {
+    SCOPED_TRACE(kind);
+    TempDir dir, outside;
+    const std::string file = dir.path() + "/trovik-skill.zip";
+    const std::string target = outside.path() + "/precious";
+    if (kind == kLink) outside.WriteFile("precious", "keep me");
+    if (kind == kFIFO) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+    }
+    const RunResult r = RunTrovik({.args = {"skill", "export"},
+                                   .env = {{"HOME", home.path()}},
+                                   .cwd = dir.path(),
+                                   .timeout_seconds = 20});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Exported skill to " + file + "\n" + kExportText);
+    EXPECT_EQ(r.err, "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_TRUE(ReadBytes(file) == archive);
+    if (kind == kLink) {
+      EXPECT_EQ(ReadBytes(target), "keep me");
+    } else {
+      EXPECT_FALSE(Exists(target));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 TEST_F(SkillCommands, CatPrintsTheGuidesUnchanged) {

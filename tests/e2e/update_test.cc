@@ -2,8 +2,12 @@
 // server on 127.0.0.1 (named with the hidden --base-url), and every refusal leaves the copy
 // byte for byte as it was with no temporary file beside it.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,10 +49,8 @@ class UpdateTest : public ::testing::Test {
     ExpectNoLeftovers(path);
   }
   static void ExpectNoLeftovers(const std::string& path) {
-    for (const auto& e : std::filesystem::directory_iterator(
-             std::filesystem::path(path).parent_path())) {
-      EXPECT_FALSE(e.path().filename().string().starts_with(".trovik-update-")) << e.path();
-    }
+    EXPECT_EQ(UpdateTempFiles(std::filesystem::path(path).parent_path().string()),
+              std::vector<std::string>{});
   }
 
   ReleaseServer releases_;
@@ -293,6 +295,73 @@ INSTANTIATE_TEST_SUITE_P(
                "trovik 0.10.50 cannot be compared with the latest release (0.10.51-rc1); nothing "
                "to update\n"}),
     [](const ::testing::TestParamInfo<Report>& info) { return info.param.name; });
+
+// Gives a signal its default action, unblocked, for the lifetime of the object, so that the
+// child trovik inherits that rather than whatever the test runner set (nohup ignores SIGHUP).
+class DefaultAction {
+ public:
+  explicit DefaultAction(int signo) : signo_(signo) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signo, &action, &previous_);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signo);
+    pthread_sigmask(SIG_UNBLOCK, &set, &previous_mask_);
+  }
+  ~DefaultAction() {
+    sigaction(signo_, &previous_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+  }
+
+ private:
+  int signo_;
+  struct sigaction previous_ {};
+  sigset_t previous_mask_;
+};
+
+// SIGINT, SIGTERM or SIGHUP while the new executable's temporary file exists (here during a
+// download that hangs mid-way) removes that file and ends the run as the signal would; the
+// old executable stays as it was.
+TEST_F(UpdateTest, ASignalBeforeTheRenameLeavesNothingBehind) {
+  const std::string archive = BuildTarGz({{.path = "trovik", .content = kNewBinary}});
+  releases_.AddRelease("0.10.51", kArchiveName, archive);
+  Reply stalled = Reply::Text(200, archive, "application/octet-stream");
+  stalled.stall = true;
+  releases_.fake().On("GET", "/releases/v0.10.51/" + kArchiveName, {stalled});
+  const std::string archive_request = "GET /releases/v0.10.51/" + kArchiveName;
+
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signo));
+    const std::string exe = Install("bin-" + std::to_string(signo) + "/trovik");
+    const std::string folder = std::filesystem::path(exe).parent_path().string();
+    releases_.fake().ClearRequests();
+    const DefaultAction default_action(signo);
+    bool signalled = false;
+    const RunResult r = RunTrovik(
+        {.args = {"update", "v0.10.51", "--base-url", releases_.base_url()},
+         .env = {{"HOME", dir_.path()}, {"PATH", "/usr/bin:/bin"}},
+         .cwd = dir_.path(),
+         .binary = exe,
+         .timeout_seconds = 30,
+         .while_running = [&](pid_t pid) {
+           // Inside the window: the archive is on its way and the temporary file exists.
+           const std::vector<std::string> asked = releases_.Targets();
+           if (std::find(asked.begin(), asked.end(), archive_request) == asked.end() ||
+               UpdateTempFiles(folder).empty()) {
+             return false;
+           }
+           signalled = kill(pid, signo) == 0;
+           return true;
+         }});
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(r.status, 128 + signo) << r.err;
+    EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(UpdateTempFiles(folder).empty());
+    ExpectUntouched(exe);
+  }
+}
 
 TEST_F(UpdateTest, AtMostOneVersion) {
   const RunResult r = Run(Install(), {"update", "1.0.0", "1.0.1"});

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -97,6 +99,39 @@ TEST(Jq, ProgramsMove) {
   a = Program::Compile(".y");
   EXPECT_EQ(json::Compact(json::Value(b.Run(json::Parse(R"({"x":1,"y":2})")))), "[1]");
   EXPECT_EQ(json::Compact(json::Value(a.Run(json::Parse(R"({"x":1,"y":2})")))), "[2]");
+}
+
+// The task given to Compile runs once, on another thread, and is over by the time Compile
+// returns or throws (a thread left running would end the test program); the program, or the
+// compile error, is the same as without a task.
+TEST(Jq, CompileRunsATaskMeanwhile) {
+  static std::atomic<int> runs;
+  static std::thread::id ran_on;
+  const Program::Task task = []() noexcept {
+    ran_on = std::this_thread::get_id();
+    ++runs;
+  };
+  const auto outcome = [](const Program& program) {
+    return json::Compact(json::Value(program.Run(json::Parse(R"([{"id": 1}, {"id": 2}])"))));
+  };
+  for (const char* program : {".[].id", ".[", "foo(1)"}) {
+    runs = 0;
+    ran_on = {};
+    std::string with, without;
+    try {
+      with = outcome(Program::Compile(program, task));
+    } catch (const Error& e) {
+      with = e.message();
+    }
+    EXPECT_EQ(runs, 1) << program;
+    EXPECT_NE(ran_on, std::this_thread::get_id()) << program;
+    try {
+      without = outcome(Program::Compile(program));
+    } catch (const Error& e) {
+      without = e.message();
+    }
+    EXPECT_EQ(with, without) << program;
+  }
 }
 
 // The three ways into jq give a program the same list: a decoded value, elements made one at a

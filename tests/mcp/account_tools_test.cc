@@ -208,6 +208,55 @@ TEST_F(AccountToolsTest, ConfigureProjectThatCannotWriteStillConnects) {
   }
 }
 
+// A key that every request would refuse is refused at once, in the words a request uses: the
+// session keeps its account, no region is probed with it and no file is written.
+TEST_F(AccountToolsTest, KeysNoRequestCanCarryAreRefused) {
+  SetRegions("eu");
+  ASSERT_FALSE(Call("connect", R"({"api_key":"good","api_url":")" + session_api_.api_url() + R"("})")
+                   .is_error);
+  struct Case {
+    const char* tool;
+    json::Value args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"connect", {{"api_key", " ab\x01" "cd "}},
+       R"(invalid API key: it holds the control character "\x01")"},
+      {"connect", {{"api_key", "k\r\nX-Evil: 1"}, {"api_url", session_api_.api_url()}},
+       R"(invalid API key: it holds the control character "\r")"},
+      {"configure_project", {{"api_key", "a\x7f" "b"}},
+       R"(invalid API key: it holds the control character "\x7f")"},
+      {"configure_project", {{"api_key", "a\nb"}, {"api_url", session_api_.api_url()}},
+       R"(invalid API key: it holds the control character "\n")"},
+  };
+  for (const Case& c : cases) {
+    const ToolAnswer a = Client().Call(c.tool, c.args);
+    EXPECT_TRUE(a.is_error) << c.tool << " " << a.text;
+    EXPECT_EQ(a.text, c.error) << c.tool;
+  }
+  EXPECT_TRUE(Take(regions_api_).empty());
+  EXPECT_FALSE(std::filesystem::exists(work_.path() + "/trovik.yaml"));
+  EXPECT_EQ(Call("get_account").text,
+            R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
+  EXPECT_EQ(Take(session_api_), std::vector<std::string>{"GET /api/public/account good"});
+}
+
+// Whatever a key holds, the trovik.yaml written for it reads back as that key: a command run
+// in the folder afterwards sends exactly it.
+TEST_F(AccountToolsTest, ConfigureProjectWritesKeysThatReadBack) {
+  for (const std::string key : {"k\uffffy", "\ufffe", "he said \"hi\" #1: \\o/", "ключ 🔑"}) {
+    SCOPED_TRACE(key);
+    const ToolAnswer a = Client().Call(
+        "configure_project", {{"api_key", key}, {"api_url", session_api_.api_url()}});
+    EXPECT_EQ(json::Parse(a.text)["ok"], true) << a.text;
+    session_api_.ClearRequests();
+    const trovik::testing::RunResult r = trovik::testing::RunTrovik(
+        {.args = {"account"}, .env = {{"HOME", home_.path()}}, .cwd = work_.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Take(session_api_), std::vector<std::string>{"GET /api/public/account " + key});
+  }
+}
+
 TEST_F(AccountToolsTest, GetAccountWithoutAnAccount) {
   const ToolAnswer a = Call("get_account");
   EXPECT_TRUE(a.is_error);

@@ -296,6 +296,50 @@ TEST_F(MediaToolsTest, CreateMediaUploadsOnlyRegularFilesInsideTheClientsRoots) 
   EXPECT_EQ(fake_.Requests().size(), 6u);
 }
 
+// The system reads a path up to its first NUL: "photo.png\0.txt" would upload photo.png.
+TEST_F(MediaToolsTest, APathHoldingANulIsRefusedLikeAFileThatCannotBeOpened) {
+  const std::string photo = work_.WriteFile("media/photo.png", "png");
+  const std::string folder = RealPath(work_.path()) + "/media";
+  const std::string refused = "uploading file: opening file: open \"";
+  for (const std::string& path : {photo + std::string(1, '\0') + ".txt",
+                                  folder + std::string(1, '\0') + "/../media/photo.png",
+                                  photo + std::string(1, '\0')}) {
+    std::string shown = path;
+    shown.replace(shown.find('\0'), 1, "\\x00");
+    SCOPED_TRACE(shown);
+    ExpectRefused(Client(), CreateArgs(path), refused + shown + "\": the path holds a NUL byte");
+  }
+  EXPECT_TRUE(fake_.Items("/api/public/uploaded_files").empty());
+}
+
+// A client that declares roots has said where files may come from. When roots/list offers no
+// local folder, nothing is uploaded, not even from the working directory, which holds the file.
+TEST_F(MediaToolsTest, DeclaredRootsWithoutALocalFolderAllowNoUpload) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  const std::string none = "finding the folders this server may upload from: no usable root was "
+                           "offered: ";
+  struct Case {
+    std::string result;  // the client's answer to roots/list
+    std::string why;
+  } cases[] = {
+      {R"({"roots":[]})", "roots/list listed no root"},
+      {R"({"roots":[{"uri":"http://example.com/media"},{"uri":"file://otherhost/srv"}]})",
+       R"(roots/list listed no local folder ("http://example.com/media", "file://otherhost/srv"))"},
+      // Escapes that do not decode, and a NUL that would cut the folder short.
+      {R"({"roots":[{"uri":"file:///srv/%zz"},{"uri":"file:///srv%2"},{"uri":"file:///%00"},)"
+       R"({"name":"no uri"}]})",
+       R"(roots/list listed no local folder ("file:///srv/%zz", "file:///srv%2", "file:///%00" )"
+       R"(and 1 more))"},
+      {R"({"roots":"x"})", "roots/list answered without a list of roots"},
+      {R"({})", "roots/list answered without a list of roots"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    SdkClient client({.cwd = work_.path(), .env = Env(), .roots_result = json::Parse(c.result)});
+    ExpectRefused(client, CreateArgs(file), none + c.why);
+  }
+}
+
 TEST_F(MediaToolsTest, WithoutRootsTheWorkingDirectoryIsTheAllowedFolder) {
   TempDir other;
   const std::string file = other.WriteFile("a.png", "png");

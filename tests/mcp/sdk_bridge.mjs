@@ -5,11 +5,13 @@
 // Standard input carries one JSON request per line; each is answered by one JSON line on
 // standard output. The first line starts the server:
 //   {"command": "...", "args": [...], "cwd": "...", "env": {...}, "protocolVersion"?: "...",
-//    "roots"?: [{"uri": "file:///...", "name"?: "..."}]}
+//    "roots"?: [{"uri": "file:///...", "name"?: "..."}], "rootsResult"?: any,
+//    "holdRoots"?: true}
 //     -> {"serverVersion": {...}, "capabilities": {...}, "protocolVersion": "..."}
 //   (with protocolVersion, the client asks for that version instead of its newest, as a client
 //   of an older line would; with roots, the client offers roots and answers roots/list with
-//   them)
+//   them; with rootsResult, it offers roots and answers roots/list with that result exactly, a
+//   malformed one included; with holdRoots, its answers to roots/list wait for "releaseRoots")
 // then any of:
 //   {"op": "listTools"}                     -> {"tools": [...]}
 //   {"op": "call", "name", "arguments"}     -> the call's result, or {"error": {code, message}}
@@ -29,6 +31,9 @@
 //       the next n lines the server sends that are not for the SDK client, then of any more
 //       that come before the answer to a ping sent after them. Lines for the test are those
 //       holding an array or an id that is null or a text starting with "raw:".
+//   {"op": "rootsAsked"}                    -> {"asked": n} once the server has asked for
+//                                              roots/list at least once
+//   {"op": "releaseRoots"}                  -> {}; the held roots/list answers go out
 //   {"op": "signal", "signal": "SIGTERM"}  -> {}; sends the signal to the server
 //   {"op": "exit"}                          -> {"code", "signal", "stderr"} once the server ended
 //   {"op": "close"}                         -> {"stderr", "unexpected"}: the server's standard
@@ -131,10 +136,23 @@ async function main() {
     };
   }
 
-  const offersRoots = Array.isArray(start.roots);
+  const offersRoots = Array.isArray(start.roots) || 'rootsResult' in start;
+  const rootsResult = 'rootsResult' in start ? start.rootsResult : { roots: start.roots };
+  let releaseRoots = () => {};
+  const rootsReleased = start.holdRoots
+    ? new Promise((resolve) => { releaseRoots = resolve; }) : Promise.resolve();
+  let rootsAsked = 0;
+  let onRootsAsked = null;
   const client = new Client({ name: 'trovik-tests', version: '0.0.0' },
     { capabilities: offersRoots ? { roots: { listChanged: true } } : {} });
-  if (offersRoots) client.setRequestHandler(ListRootsRequestSchema, async () => ({ roots: start.roots }));
+  if (offersRoots) {
+    client.setRequestHandler(ListRootsRequestSchema, async () => {
+      ++rootsAsked;
+      onRootsAsked?.();
+      await rootsReleased;
+      return rootsResult;
+    });
+  }
   const unexpected = [];
   client.onerror = (err) => { unexpected.push(String(err && err.message ? err.message : err)); };
   await client.connect(transport);
@@ -204,6 +222,15 @@ async function main() {
         await answer({ lines: tapped.raw.filter((line) => JSON.parse(line).id !== id) });
         break;
       }
+      case 'rootsAsked':
+        while (rootsAsked === 0) await new Promise((resolve) => { onRootsAsked = resolve; });
+        onRootsAsked = null;
+        await answer({ asked: rootsAsked });
+        break;
+      case 'releaseRoots':
+        releaseRoots();
+        await answer({});
+        break;
       case 'signal':
         process.kill(transport.pid, request.signal);
         await answer({});

@@ -48,6 +48,11 @@ class SdkClient {
     std::string protocol_version = "";  // asked for instead of the client's newest
     // The roots the client offers ([{"uri": "file:///..."}]); null: it offers none.
     json::Value roots = nullptr;
+    // When not null: the client offers roots and answers roots/list with exactly this result,
+    // malformed or not (it replaces roots).
+    json::Value roots_result = nullptr;
+    // The client's answers to roots/list wait for ReleaseRoots.
+    bool hold_roots = false;
   };
 
   explicit SdkClient(const Options& options)
@@ -62,6 +67,8 @@ class SdkClient {
     for (const auto& [k, v] : options.env) start["env"][k] = v;
     if (!options.protocol_version.empty()) start["protocolVersion"] = options.protocol_version;
     if (!options.roots.is_null()) start["roots"] = options.roots;
+    if (!options.roots_result.is_null()) start["rootsResult"] = options.roots_result;
+    if (options.hold_roots) start["holdRoots"] = true;
     hello_ = Exchange(start);
   }
 
@@ -157,6 +164,12 @@ class SdkClient {
     }
     return lines;
   }
+
+  // Waits until the server has asked the client for roots/list (with Options::hold_roots, the
+  // request then waits for ReleaseRoots).
+  void AwaitRootsAsked() { Op("rootsAsked"); }
+  // The held answers to roots/list go out.
+  void ReleaseRoots() { Op("releaseRoots"); }
 
   // Sends a signal ("SIGTERM") to the server process.
   void SignalServer(const std::string& signal) { Exchange({{"op", "signal"}, {"signal", signal}}); }

@@ -246,5 +246,57 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
   }
 }
 
+// An initialize without what the protocol requires of it agrees on nothing: no version (so no
+// batches), no capabilities.
+TEST(ServeProcessTest, AnIncompleteInitializeIsRefusedAndChangesNothing) {
+  const std::string client_info = R"("clientInfo":{"name":"t","version":"1"})";
+  struct Case {
+    std::string params;
+    std::string message;
+  } cases[] = {
+      {R"({"protocolVersion":"","capabilities":{},)" + client_info + "}",
+       "protocolVersion must not be empty"},
+      {R"({"protocolVersion":"2025-03-26",)" + client_info + "}",
+       "capabilities must be an object"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":null,)" + client_info + "}",
+       "capabilities must be an object"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{}})", "clientInfo must be an object"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":"t"})",
+       "clientInfo must be an object"},
+  };
+  const auto initialize = [](size_t id, const std::string& params) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"initialize","params":)" + params + "}\n";
+  };
+  // Batches are served only once a session has agreed on 2025-03-26 or older.
+  const std::string batch = R"([{"jsonrpc":"2.0","id":"b","method":"ping"}])" "\n";
+  std::string input;
+  std::vector<json::Value> expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    input += initialize(i, cases[i].params) + batch;
+    expected.push_back({{"jsonrpc", "2.0"}, {"id", i},
+                        {"error", {{"code", -32602},
+                                   {"message", "Invalid params: " + cases[i].message}}}});
+    expected.push_back(json::Parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
+        "message":"Invalid Request: batch requests are not supported"}})"));
+  }
+  input += initialize(99, R"({"protocolVersion":"2025-03-26","capabilities":{},)" + client_info +
+                              "}") + batch;
+
+  trovik::testing::TempDir dir;
+  ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());
+  ASSERT_TRUE(server.started());
+  server.Write(input);
+  server.CloseStdin();
+  std::vector<json::Value> got;
+  for (const std::string& line : server.ReadStdoutLines()) got.push_back(json::Parse(line));
+  ASSERT_EQ(got.size(), expected.size() + 2);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
+  EXPECT_EQ(got[expected.size()]["result"]["protocolVersion"], "2025-03-26");
+  EXPECT_EQ(got.back(), json::Parse(R"([{"jsonrpc":"2.0","id":"b","result":{}}])"));
+  server.Wait();
+  EXPECT_EQ(server.ReadAllStderr(), "");
+}
+
 }  // namespace
 }  // namespace trovik::mcp::testing

@@ -147,7 +147,7 @@ TEST(JsonResultTest, CompactSortedEscapedOrAnErrorResult) {
 TEST(ListValueTest, KeepsMetaOrderAndAbsentParts) {
   api::ListResult list;
   list.items = json::Array{json::Parse(R"({"id":1})")};
-  list.meta = api::PaginationMeta{.Page = 1, .Pages = 3, .PerPage = 2, .Count = 5};
+  list.meta = api::PaginationMeta{.page = 1, .pages = 3, .per_page = 2, .count = 5};
   EXPECT_EQ(json::Compact(ListValue("tabs", list)),
             R"({"meta":{"page":1,"pages":3,"per_page":2,"count":5},"tabs":[{"id":1}]})");
   EXPECT_EQ(json::Compact(ListValue("tabs", api::ListResult{})), R"({"meta":null,"tabs":null})");
@@ -162,7 +162,7 @@ TEST(WithClientTest, PrefixesTheFailureOfTheCall) {
               });
             }),
             "getting thing: API error 404: Not found");
-  EXPECT_EQ(WithClient(session, "x", [](const api::Client& c) { return c.APIKey; }), "k");
+  EXPECT_EQ(WithClient(session, "x", [](const api::Client& c) { return c.api_key; }), "k");
 }
 
 TEST(SessionTest, ResolveClientPrefersTheSessionAccount) {
@@ -171,13 +171,13 @@ TEST(SessionTest, ResolveClientPrefersTheSessionAccount) {
   session.Set({.api_key = " key ", .api_url = "http://127.0.0.1:1/"});
   const auto first = session.Get();
   api::Client client = ResolveClient(&session);
-  EXPECT_EQ(client.APIKey, "key");
-  EXPECT_EQ(client.BaseURL, "http://127.0.0.1:1");
+  EXPECT_EQ(client.api_key, "key");
+  EXPECT_EQ(client.base_url, "http://127.0.0.1:1");
 
   // A later Set stores a new record; a reader keeps the one it got.
   session.Set({.api_key = "other", .api_url = "http://127.0.0.1:2"});
   EXPECT_EQ(first->api_key, " key ");
-  EXPECT_EQ(ResolveClient(&session).APIKey, "other");
+  EXPECT_EQ(ResolveClient(&session).api_key, "other");
 }
 
 }  // namespace

@@ -141,5 +141,26 @@ TEST(HumanFormsTest, ServerTextCannotDriveTheTerminal) {
             "  n\\x1b: \\x1b\n");
 }
 
+// Tab and line feed separate cells and rows for the aligner: in a cell they are shown escaped,
+// so a text holding one keeps its row on one line and the cells after it in their columns.
+// Lines that are not aligned (the nested part of a listing) keep them as they are.
+TEST(HumanFormsTest, SeparatorsInServerTextKeepTheColumns) {
+  const json::Value rows = json::Parse(R"([
+      {"id": 1, "name": "a\tb", "tags": ["x\ty"], "t": {"e\tn": "1\n2"}},
+      {"id": 2, "name": "c", "k\tx": "v"}])");
+  EXPECT_EQ(Table(std::nullopt, rows.get_ref<const json::Array&>(), std::nullopt),
+            "ID  K\\tX  NAME  T            TAGS\n"
+            "1   -     a\\tb  [e\\tn] 1\\n2  x\\ty\n"
+            "2   v     c     -            -\n");
+  const json::Value object = json::Parse(
+      R"({"a\tb": "x\ty", "id": 7, "note": "l1\nl2", "nested": {"k": "p\tq"}})");
+  EXPECT_EQ(KeyValue(object),
+            "a\\tb:  x\\ty\n"
+            "id:    7\n"
+            "note:  l1\nl2\n"
+            "nested:\n"
+            "  k: p\tq\n");
+}
+
 }  // namespace
 }  // namespace trovik::output

@@ -195,16 +195,6 @@ TEST(Extract, EntryLargerThanTheCap) {
   }
 }
 
-// Names in dir starting with ".trovik-update-".
-std::vector<std::string> Leftovers(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name.starts_with(".trovik-update-")) out.push_back(name);
-  }
-  return out;
-}
-
 TEST(Replace, WritesBytesAndMode) {
   testing::TempDir dir;
   const std::string path = dir.WriteFile("bin/trovik", "old");
@@ -214,7 +204,7 @@ TEST(Replace, WritesBytesAndMode) {
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
-  EXPECT_TRUE(Leftovers(dir.path() + "/bin").empty());
+  EXPECT_TRUE(testing::UpdateTempFiles(dir.path() + "/bin").empty());
 }
 
 TEST(Replace, RefusedRenameLeavesNothingBehind) {
@@ -231,7 +221,7 @@ TEST(Replace, RefusedRenameLeavesNothingBehind) {
         << e.message();
   }
   EXPECT_EQ(testing::ReadFileBytes(path + "/keep"), "k");
-  EXPECT_TRUE(Leftovers(dir.path() + "/bin").empty());
+  EXPECT_TRUE(testing::UpdateTempFiles(dir.path() + "/bin").empty());
 }
 
 TEST(Replace, MissingFolder) {

@@ -128,13 +128,14 @@ class ShellCompletionTest : public ::testing::TestWithParam<Shell> {
     return Sorted(offers);
   }
 
-  void WriteCache(std::chrono::minutes age) const {
+  void WriteCache(std::chrono::minutes age,
+                  const std::vector<completion::CacheEntry>& entries = {
+                      {"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}}) const {
     std::string key = AccountCacheKey(fake_.api_url(), "secret-key");
     std::string path = completion::CachePath(
         key, completion::kCollections, config::FixedEnv({{"XDG_CACHE_HOME", dir_.path() + "/cache"}}));
     dir_.WriteFile(path.substr(dir_.path().size() + 1),
-                   completion::EncodeCacheFile({{"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}},
-                                               completion::Clock::now() - age));
+                   completion::EncodeCacheFile(entries, completion::Clock::now() - age));
   }
 
   testing::FakePlatform fake_;
@@ -159,6 +160,21 @@ TEST_P(ShellCompletionTest, IDsFromAFreshCache) {
   EXPECT_EQ(Complete("trovik collections get "),
             Want({{"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}}));
   EXPECT_EQ(Complete("trovik collections get 1"), Want({{"12", "Lobby tour"}}));
+}
+
+// A long cache goes through each script's reading of the answer whole: every ID once, its
+// name intact (colons included, which zsh's listing takes for separators).
+TEST_P(ShellCompletionTest, FiveHundredCachedIDs) {
+  std::vector<completion::CacheEntry> entries;
+  Offers want;
+  for (int i = 1; i <= 500; ++i) {
+    const std::string id = std::to_string(1000 + i);
+    const std::string name = "Stop " + std::to_string(i) + ": Hall \u00e9 <b>";
+    entries.push_back({id, name});
+    want.emplace_back(id, name);
+  }
+  WriteCache(std::chrono::minutes(5), entries);
+  EXPECT_EQ(Complete("trovik collections get "), Want(want));
 }
 
 TEST_P(ShellCompletionTest, IDsFromAStaleCacheEndWithTheHint) {

@@ -1,7 +1,9 @@
 # Sourced by complete.zsh inside the interactive zsh: loads the completion system and the
-# script under test, binds TAB to completion, and reports every match the completion
-# functions add, between the bytes 0x01 and 0x02, then exits.
-# Usage: source zsh_capture.zsh SCRIPT DUMP
+# script under test, binds TAB to completion, and reports between the bytes 0x01 and 0x02
+# what the TAB did, then exits. MODE "matches" (the default): every match the completion
+# functions add. MODE "time": the number of matches and the TAB's wall time in milliseconds
+# ("500 41.2"), with the completion functions left as they are.
+# Usage: source zsh_capture.zsh SCRIPT DUMP [MODE]
 PROMPT= RPROMPT= PS2=
 autoload -U compinit && compinit -u -d $2
 source $1
@@ -9,6 +11,19 @@ bindkey '^I' complete-word
 zstyle ':completion:*' list-grouped false
 zstyle ':completion:*' insert-tab false
 zstyle ':completion:*' list-separator ''
+
+if [[ ${3:-matches} == time ]]; then
+  zmodload zsh/datetime
+  # From the start of the completion widget until its matches are all in, listing excluded.
+  __capture_begin() { __capture_t0=$EPOCHREALTIME; print -rn -- $'\x01' }
+  __capture_end() {
+    printf '%d %.3f\x02' $compstate[nmatches] $(( (EPOCHREALTIME - __capture_t0) * 1000 ))
+    exit
+  }
+  compprefuncs=(__capture_begin)
+  comppostfuncs=(__capture_end)
+  return
+fi
 
 __capture_begin() { print -rn -- $'\x01' }
 __capture_end() { print -rn -- $'\x02'; exit }

@@ -19,6 +19,7 @@
 
 #include "api/http.h"
 #include "base/error.h"
+#include "text/hex.h"
 
 namespace trovik::testing {
 
@@ -33,36 +34,14 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
   return s;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view s, bool plus_is_space) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else if (plus_is_space && s[i] == '+') {
-      out += ' ';
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 std::map<std::string, std::string> ParseQuery(std::string_view query) {
   std::map<std::string, std::string> out;
   while (!query.empty()) {
     size_t amp = query.find('&');
     std::string_view pair = query.substr(0, amp);
     size_t eq = pair.find('=');
-    out[PercentDecode(pair.substr(0, eq), true)] =
-        eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1), true);
+    out[text::PercentDecode(pair.substr(0, eq), true)] =
+        eq == std::string_view::npos ? "" : text::PercentDecode(pair.substr(eq + 1), true);
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }
@@ -149,7 +128,7 @@ std::optional<Segments> StoreSegments(std::string_view path) {
   Segments out;
   while (true) {
     size_t slash = path.find('/');
-    out.push_back(PercentDecode(path.substr(0, slash), false));
+    out.push_back(text::PercentDecode(path.substr(0, slash), false));
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash + 1);
   }
@@ -621,6 +600,12 @@ struct FakePlatform::Impl {
       const std::string expanded = templated ? Expand(reply.body) : std::string();
       const std::string& body = templated ? expanded : reply.body;
       out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+      if (reply.stall) {
+        WriteAll(fd, out + body.substr(0, body.size() / 2));
+        std::unique_lock lock(stop_mu);
+        stop_cv.wait(lock, [&] { return stopping.load(); });
+        break;
+      }
       if (body.size() < 65536) {
         out += body;  // one write: a short body after the head would wait for an ACK (Nagle)
         if (!WriteAll(fd, out)) break;

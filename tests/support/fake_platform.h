@@ -66,6 +66,9 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;  // Content-Length is added
   int delay_ms = 0;   // wait before answering
   bool drop = false;  // close the connection without answering (a transport failure)
+  // Send the head and the first half of the body, then hold the connection until the server
+  // stops: a download that hangs mid-way.
+  bool stall = false;
 
   static Reply JSON(int status, const json::Value& body);  // Content-Type: application/json
   static Reply Text(int status, std::string body, std::string content_type = "text/plain");

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/sha256.h"
@@ -101,6 +102,15 @@ int ClosedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   close(fd);
   return ntohs(addr.sin_port);
+}
+
+std::vector<std::string> UpdateTempFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(".trovik-update-")) out.push_back(name);
+  }
+  return out;
 }
 
 ReleaseServer::ReleaseServer() : fake_(FakePlatform::Options{.store = false}) {}

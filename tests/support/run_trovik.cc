@@ -79,7 +79,9 @@ RunResult RunTrovik(const RunOptions& options) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   char buf[65536];
+  bool watching = static_cast<bool>(options.while_running);
   while (out_open || err_open) {
+    if (watching && options.while_running(pid)) watching = false;
     pollfd fds[3];
     int n = 0;
     if (out_open) fds[n++] = {out_pipe[0], POLLIN, 0};

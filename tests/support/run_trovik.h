@@ -3,6 +3,9 @@
 // and standard input; returns what it wrote and its exit status.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@ struct RunOptions {
   std::string stdin_data;                   // fed to standard input, then closed
   std::string binary;                       // "" = the trovik built with the tests
   int timeout_seconds = 60;                 // the child is killed after this long
+  // Called with the child's pid whenever the runner wakes (at least every 100 ms) until it
+  // returns true: a test sends a signal once the child has reached the state it waits for.
+  std::function<bool(pid_t)> while_running;
 };
 
 struct RunResult {

@@ -87,5 +87,24 @@ TEST(TextHelpers, CountPadTrimRepair) {
   EXPECT_EQ(ToValidUTF8("ok é"), "ok é");
 }
 
+TEST(FillPlaceholders, PlacesTakeTheValuesInOrderThenTheLastAgain) {
+  const struct {
+    std::string_view text;
+    std::initializer_list<std::string_view> values;
+    std::string_view want;
+  } cases[] = {
+      {"Create a %s.%s", {"badge", " More."}, "Create a badge. More."},
+      {"--%s, or when --%s is unset", {"geofence"}, "--geofence, or when --geofence is unset"},
+      {"%s%s%s", {"a", "b"}, "abb"},
+      {"one of: %s", {"a, b"}, "one of: a, b"},
+      {"no places", {"x"}, "no places"},
+      {"kept: %s", {}, "kept: %s"},
+      {"100% of %d, %", {"x"}, "100% of %d, %"},  // no other verb is read
+      {"values stay: %s", {"%s"}, "values stay: %s"},
+      {"%s", {""}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FillPlaceholders(c.text, c.values), c.want) << c.text;
+}
+
 }  // namespace
 }  // namespace trovik::text

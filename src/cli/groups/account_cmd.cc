@@ -17,15 +17,9 @@ CommandPtr NewAccountCmd(RunState& run) {
       .run =
           [&run](cmdline::Command&, const std::vector<std::string>&) {
             const api::Account account = api::GetAccount(run.Client());
-            json::Value settings = json::Value::object();
-            settings["default_content_language"] = account.Settings.DefaultContentLanguage;
-            json::Value object = json::Value::object();
-            object["id"] = account.ID;
-            object["name"] = account.Name;
-            object["settings"] = std::move(settings);
             // The ID is our own integer, not a number read from a reply, so the human listing
             // shows it with the nested values.
-            run.Printer().PrintOne(object, std::nullopt, {"id"});
+            run.Printer().PrintOne(account.ToJSON(), std::nullopt, {"id"});
           },
   });
 }

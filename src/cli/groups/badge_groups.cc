@@ -10,39 +10,38 @@
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/groups/badge_groups.h"
+#include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// Create builds the names and the language itself (each falls back on another); update sends
-// every given flag.
+// Create sends the names and the primary language on every run (each falls back on another);
+// update sends every given flag.
 constexpr FlagRow kBadgeGroupRows[] = {
     {.flag = "name",
      .help = "Badge group name (defaults to --title if omitted; plain label, not a slug)",
      .update_help = "New badge group name",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "title",
      .help = "Badge group title (defaults to --name if omitted)",
      .update_help = "New badge group title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "short-title",
      .help = "Badge group short title (defaults to --title if omitted)",
      .update_help = "New badge group short title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
-    {.flag = "primary-language",
-     .help = "Primary language for the new badge group (defaults to --lang, which itself "
-             "defaults to the account's 'settings.default_content_language'). Drives which "
-             "locale required translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
+    PrimaryLanguageRow("Primary language for the new badge group (defaults to --lang, which "
+                       "itself defaults to the account's 'settings.default_content_language'). "
+                       "Drives which locale required translated fields are validated against on "
+                       "the server."),
     {.flag = "badge-group-media-item-id",
      .kind = RowKind::kInt,
      .help = "Cover image media item for the group (must be an image media item)",
@@ -56,67 +55,56 @@ constexpr FlagRow kBadgeGroupRows[] = {
 };
 const FlagTable kBadgeGroupFlags({kBadgeGroupRows});
 
+void ValidatePrimaryLanguage(const Command& command) {
+  api::ValidateLanguage(FlagValues(command).Text("primary-language"));
+}
+
 CommandPtr NewBadgeGroupsCreateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a badge group",
+  return NewFamilyCreateCmd(
+      run, family,
+      {.short_help = "Create a badge group",
        .example = "  # Create a badge group\n"
                   "  trovik badge-groups create --name \"Explorer\"\n\n"
                   "  # With a French title\n"
                   "  trovik badge-groups create --lang fr --title \"Explorateur\"\n\n"
                   "  # Track the visitor's progress and set a cover image\n"
                   "  trovik badge-groups create --name \"Explorer\" --track-progress "
-                  "--badge-group-media-item-id 123",
-       .build = [](Command& self) { kBadgeGroupFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        api::ValidateLanguage(f.Text("primary-language"));
-        const std::string& name = f.Text("name");
-        const std::string& title = f.Text("title");
-        RequireNameOrTitle(name, title);
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        AddCreateNames(body, language,
-                       {name, title, f.Text("short-title"), f.Text("primary-language")});
-        kBadgeGroupFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-        run.Printer().PrintOne(api::CreateBadgeGroup(run.Client(), body));
-      });
+                  "--badge-group-media-item-id 123"},
+      kBadgeGroupFlags,
+      {.before =
+           [](const Command& command) {
+             ValidatePrimaryLanguage(command);
+             const FlagValues f(command);
+             RequireNameOrTitle(f.Text("name"), f.Text("title"));
+           },
+       .resolve_language = true});
 }
 
 CommandPtr NewBadgeGroupsUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a badge group",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update a badge group",
        .example = "  # Rename a badge group\n"
                   "  trovik badge-groups update 42 --name \"City Explorer\"\n\n"
                   "  # Set the French title\n"
                   "  trovik badge-groups update 42 --lang fr --title \"Explorateur\"\n\n"
                   "  # Stop tracking progress\n"
-                  "  trovik badge-groups update 42 --track-progress=false",
-       .build = [](Command& self) { kBadgeGroupFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        api::ValidateLanguage(f.Text("primary-language"));
-        const std::string language = ResolveContentLanguage(run);
-        if (f.Given("name") && text::TrimSpace(f.Text("name")).empty()) {
-          throw Error("--name must not be empty");
-        }
-        json::Value body = json::Value::object();
-        kBadgeGroupFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        run.Printer().PrintOne(api::UpdateBadgeGroup(run.Client(), ids[0], body));
-      });
+                  "  trovik badge-groups update 42 --track-progress=false"},
+      kBadgeGroupFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before = ValidatePrimaryLanguage,
+       // A given name is checked once the content language is settled.
+       .after = RequireSentNameNotBlank,
+       .resolve_language = true});
 }
 
 // The where-used of a group folds in that of its badges; a lookup it had to skip is named on
 // standard error, so a partial answer is never taken for the whole one.
 api::FamilyOps BadgeGroupOpsWarningOfSkips(const RunState& run) {
   api::FamilyOps ops = api::BadgeGroupOps();
-  ops.appears_in = [&run](const api::Client& client, api::IDs ids) {
-    return api::BadgeGroupAppearsInAggregated(
-        client, ids[0], [&run](const std::string& what) { run.Warn(what); });
+  ops.appears_in = [&run, aggregated = api::BindIDs(api::BadgeGroupAppearsInAggregated)](
+                       const api::Client& client, api::IDs ids) {
+    return aggregated(client, ids, [&run](const std::string& what) { run.Warn(what); });
   };
   return ops;
 }

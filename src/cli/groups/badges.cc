@@ -2,7 +2,6 @@
 // earned state (their own texts and optional link), with the badge's triggers below it.
 #include <string>
 
-#include "api/badges.h"
 #include "api/families.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -12,25 +11,24 @@
 #include "cli/groups/badge_groups.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// The flags of add and update. --name is read by hand on both (add requires it); add also
-// writes the title and the list visibility itself, since it always sends them.
+// The flags of add and update. Add sends the name, the title (falling back on the name) and the
+// list visibility on every run, and every other flag when given; update sends the given flags.
 constexpr FlagRow kBadgeRows[] = {
     {.flag = "name",
      .help = "Badge name (internal label; required on add)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .required = true},
     {.flag = "title",
      .help = "Badge title (TranslatedString; defaults to --name on add)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "short-title",
      .help = "Badge short title (TranslatedString)",
      .form = BodyForm::kTranslated},
@@ -46,7 +44,7 @@ constexpr FlagRow kBadgeRows[] = {
      .def = "true",
      .help = "Whether the badge is shown in the badge list before it is earned (server default: "
              "true)",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "badge-media-item-id",
      .kind = RowKind::kInt,
      .help = "Badge image media item (must be an image media item; on update, pass 0 to clear)",
@@ -55,7 +53,7 @@ constexpr FlagRow kBadgeRows[] = {
      .help = "Link target type for the unearned state (one of: %s; on update, pass empty to "
              "clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::BadgeLinkTypes},
+     .values = api::kBadgeLinkTypes},
     {.flag = "unearned-link-id",
      .kind = RowKind::kInt,
      .help = "Link target id for the unearned state (Collection / Screen / CollectionItem id "
@@ -73,7 +71,7 @@ constexpr FlagRow kBadgeRows[] = {
     {.flag = "earned-link-type",
      .help = "Link target type for the earned state (one of: %s; on update, pass empty to clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::BadgeLinkTypes},
+     .values = api::kBadgeLinkTypes},
     {.flag = "earned-link-id",
      .kind = RowKind::kInt,
      .help = "Link target id for the earned state (Collection / Screen / CollectionItem id "
@@ -93,19 +91,15 @@ const FlagTable kBadgeFlags({kBadgeRows});
 
 // The link type of each state, unearned first; the type and the id of a link are independent
 // keys, so nothing ties one to the other.
-void ValidateBadgeLinkTypes(const FlagValues& f) {
-  ValidateEnum("link type", f.Text("unearned-link-type"), api::BadgeLinkTypes);
-  ValidateEnum("link type", f.Text("earned-link-type"), api::BadgeLinkTypes);
-}
-
-// --name when given: refused when blank, sent untrimmed.
-void RequireNonBlankName(const FlagValues& f) {
-  if (text::TrimSpace(f.Text("name")).empty()) throw Error("--name must not be empty");
+void ValidateBadgeLinkTypes(const Command& command) {
+  const FlagValues f(command);
+  ValidateEnum("link type", f.Text("unearned-link-type"), api::kBadgeLinkTypes);
+  ValidateEnum("link type", f.Text("earned-link-type"), api::kBadgeLinkTypes);
 }
 
 CommandPtr NewBadgesAddCmd(RunState& run, const CommandFamily& badges) {
-  return NewFamilyCmd(
-      badges, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, badges,
       {.use = "add",
        .short_help = "Add a badge to a badge group",
        .long_help =
@@ -125,28 +119,15 @@ CommandPtr NewBadgesAddCmd(RunState& run, const CommandFamily& badges) {
                   "    --earned-link-type Screen --earned-link-id 99\n\n"
                   "  # First in the group, hidden until earned\n"
                   "  trovik badge-groups badges add 42 --name \"Secret\" --position 0 "
-                  "--visible-on-badge-list=false",
-       .build = [](Command& self) { kBadgeFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        RequireNonBlankName(f);
-        ValidateBadgeLinkTypes(f);
-        const std::string language = ResolveContentLanguage(run);
-        const std::string& name = f.Text("name");
-        json::Value body = json::Value::object();
-        body["name"] = name;
-        body["title"] = Translated(language, f.Text("title").empty() ? name : f.Text("title"));
-        body["visible_on_badge_list"] = f.Bool("visible-on-badge-list");
-        kBadgeFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-        run.Printer().PrintOne(api::CreateBadge(run.Client(), ids[0], body));
-      });
+                  "--visible-on-badge-list=false"},
+      kBadgeFlags,
+      {.not_blank = {"name"}, .before = ValidateBadgeLinkTypes, .resolve_language = true});
 }
 
 CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
-  return NewFamilyCmd(
-      badges, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a badge",
+  return NewFamilyUpdateCmd(
+      run, badges,
+      {.short_help = "Update a badge",
        .example = "  # Rename a badge and give it a new title\n"
                   "  trovik badge-groups badges update 42 7 --name \"Old Town\" --title "
                   "\"Old Town Explorer\"\n\n"
@@ -154,21 +135,13 @@ CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
                   "  trovik badge-groups badges update 42 7 --earned-link-type Screen "
                   "--earned-link-id 100\n\n"
                   "  # Set the French earned body\n"
-                  "  trovik badge-groups badges update 42 7 --lang fr --earned-body \"Bravo !\"",
-       .build = [](Command& self) { kBadgeFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        ValidateBadgeLinkTypes(f);
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        if (f.Given("name")) {
-          RequireNonBlankName(f);
-          body["name"] = f.Text("name");
-        }
-        kBadgeFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        run.Printer().PrintOne(api::UpdateBadge(run.Client(), ids[0], ids[1], body));
-      });
+                  "  trovik badge-groups badges update 42 7 --lang fr --earned-body \"Bravo !\""},
+      kBadgeFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before = ValidateBadgeLinkTypes,
+       // A given name is checked once the content language is settled.
+       .after = RequireSentNameNotBlank,
+       .resolve_language = true});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "api/codes.h"
 #include "api/families.h"
 #include "api/validators.h"
 #include "api/values.h"
@@ -61,8 +60,9 @@ json::Value PositiveID(const cmdline::Flag& flag) {
   return flag.GetInt();
 }
 
-// Update sends the given flags in the order of these rows (not by name), each refused value
-// failing there; create builds most keys itself and walks only the two counts.
+// Both commands walk the given flags in the order of these rows (not by name), each refused value
+// failing there; create sends the code, its link and project on every run (checked before),
+// the other texts only when not empty, and the two counts when given.
 constexpr FlagRow kCodeRows[] = {
     {.flag = "coupon-code",
      .help = "Coupon code value (required)",
@@ -72,13 +72,13 @@ constexpr FlagRow kCodeRows[] = {
        if (flag.GetString().empty()) throw Error("--coupon-code must not be empty");
        return flag.GetString();
      },
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "linked-type",
      .help = "Linked resource type (required; one of: %s — code unlocks that resource on "
              "redemption)",
      .update_help = "Re-point the code at a different resource type (one of: %s — code unlocks "
                     "that resource on redemption)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kAlways,
      .values = kCodeLinkedTypes},
     {.flag = "linked-id",
      .kind = RowKind::kInt,
@@ -87,26 +87,26 @@ constexpr FlagRow kCodeRows[] = {
                     "matching --linked-type)",
      .form = BodyForm::kCustom,
      .convert = PositiveID,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "project-id",
      .kind = RowKind::kInt,
      .help = "Project ID (required)",
      .update_help = "Move the code to a different project",
      .form = BodyForm::kCustom,
      .convert = PositiveID,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "valid-from",
      .help = "Valid from date in YYYY-MM-DD format (e.g. 2026-01-31). Validated client-side.",
      .update_help = "Valid from date in YYYY-MM-DD format (e.g. 2026-01-31; pass empty to "
                     "clear). Validated client-side.",
      .form = BodyForm::kTextOrNull,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "valid-to",
      .help = "Valid to date in YYYY-MM-DD format (e.g. 2026-12-31). Validated client-side.",
      .update_help = "Valid to date in YYYY-MM-DD format (e.g. 2026-12-31; pass empty to clear). "
                     "Validated client-side.",
      .form = BodyForm::kTextOrNull,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "max-redemptions",
      .kind = RowKind::kInt,
      .help = "Maximum number of redemptions; 0 means unlimited (sent to the API as null — the "
@@ -122,20 +122,44 @@ constexpr FlagRow kCodeRows[] = {
      .help = "Timezone for --valid-from / --valid-to evaluation (e.g. America/New_York)",
      .update_help = "Timezone for --valid-from / --valid-to evaluation (e.g. America/New_York; "
                     "pass empty to clear)",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "tags",
      .help = "Comma-separated tag list (e.g. 'press,launch-2026')",
      .update_help = "Comma-separated tag list (replaces the existing tags; pass empty to clear)",
      .form = BodyForm::kCSV,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
 };
 const FlagTable kCodeFlags({kCodeRows});
 
+// What create checks before anything is sent: the link and project, then the dates.
+void ValidateCodeCreate(const Command& command) {
+  const FlagValues f(command);
+  if (f.Text("linked-type").empty()) {
+    throw Error(text::Sprintf("--linked-type is required (one of: %s)",
+                              api::JoinValues(kCodeLinkedTypes)));
+  }
+  ValidateEnum("--linked-type", f.Text("linked-type"), kCodeLinkedTypes);
+  if (f.Int("linked-id") <= 0) {
+    throw Error("--linked-id is required and must be a positive integer");
+  }
+  if (f.Int("project-id") <= 0) {
+    throw Error("--project-id is required and must be a positive integer");
+  }
+  ValidateCodeValidityWindow(f.Text("valid-from"), f.Text("valid-to"));
+}
+
+// What update checks: the values given. A flag not given reads as empty, which both checks let
+// pass: the order of the dates is checked only when one update sets both.
+void ValidateCodeUpdate(const Command& command) {
+  const FlagValues f(command);
+  ValidateEnum("--linked-type", f.Text("linked-type"), kCodeLinkedTypes);
+  ValidateCodeValidityWindow(f.Text("valid-from"), f.Text("valid-to"));
+}
+
 CommandPtr NewCodesCreateCmd(RunState& run, const CommandFamily& codes) {
-  return NewFamilyCmd(
-      codes, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a new code",
+  return NewFamilyCreateCmd(
+      run, codes,
+      {.short_help = "Create a new code",
        .example = "  # A code that unlocks collection 42 of project 1\n"
                   "  trovik codes create --coupon-code WELCOME --linked-type Collection "
                   "--linked-id 42 --project-id 1\n\n"
@@ -146,43 +170,15 @@ CommandPtr NewCodesCreateCmd(RunState& run, const CommandFamily& codes) {
                   "  # Expires 30 days after its first redemption, with tags\n"
                   "  trovik codes create --coupon-code PRESS30 --linked-type Project "
                   "--linked-id 1 --project-id 1 \\\n"
-                  "    --expire-after 30 --tags press,launch-2026",
-       .build = [](Command& self) { kCodeFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        if (f.Text("coupon-code").empty()) throw Error("--coupon-code is required");
-        if (f.Text("linked-type").empty()) {
-          throw Error(text::Sprintf("--linked-type is required (one of: %s)",
-                                    api::JoinValues(kCodeLinkedTypes)));
-        }
-        ValidateEnum("--linked-type", f.Text("linked-type"), kCodeLinkedTypes);
-        if (f.Int("linked-id") <= 0) {
-          throw Error("--linked-id is required and must be a positive integer");
-        }
-        if (f.Int("project-id") <= 0) {
-          throw Error("--project-id is required and must be a positive integer");
-        }
-        ValidateCodeValidityWindow(f.Text("valid-from"), f.Text("valid-to"));
-
-        json::Value body = json::Value::object();
-        body["coupon_code"] = f.Text("coupon-code");
-        body["linked_type"] = f.Text("linked-type");
-        body["linked_id"] = f.Int("linked-id");
-        body["project_id"] = f.Int("project-id");
-        if (!f.Text("valid-from").empty()) body["valid_from"] = f.Text("valid-from");
-        if (!f.Text("valid-to").empty()) body["valid_to"] = f.Text("valid-to");
-        kCodeFlags.AddGiven(command, WriteVerb::kCreate, "", body, WalkOrder::kTable);
-        if (!f.Text("timezone").empty()) body["timezone"] = f.Text("timezone");
-        if (!f.Text("tags").empty()) body["tags"] = ParseStringSliceCSV(f.Text("tags"));
-        run.Printer().PrintOne(api::CreateCode(run.Client(), body));
-      });
+                  "    --expire-after 30 --tags press,launch-2026"},
+      kCodeFlags,
+      {.required = {"coupon-code"}, .before = ValidateCodeCreate, .order = WalkOrder::kTable});
 }
 
 CommandPtr NewCodesUpdateCmd(RunState& run, const CommandFamily& codes) {
-  return NewFamilyCmd(
-      codes, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update an existing code",
+  return NewFamilyUpdateCmd(
+      run, codes,
+      {.short_help = "Update an existing code",
        .example = "  # A new coupon value\n"
                   "  trovik codes update 10 --coupon-code SUMMER27\n\n"
                   "  # Unlock another collection\n"
@@ -190,19 +186,11 @@ CommandPtr NewCodesUpdateCmd(RunState& run, const CommandFamily& codes) {
                   "  # End it at the year's end, after at most 100 redemptions\n"
                   "  trovik codes update 10 --valid-to 2026-12-31 --max-redemptions 100\n\n"
                   "  # Expire 7 days after first use, with new tags\n"
-                  "  trovik codes update 10 --expire-after 7 --tags press,autumn",
-       .build = [](Command& self) { kCodeFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        // A flag not given reads as empty, which both checks let pass: the order of the dates
-        // is checked only when one update sets both.
-        ValidateEnum("--linked-type", f.Text("linked-type"), kCodeLinkedTypes);
-        ValidateCodeValidityWindow(f.Text("valid-from"), f.Text("valid-to"));
-        json::Value body = json::Value::object();
-        kCodeFlags.AddGiven(command, WriteVerb::kUpdate, "", body, WalkOrder::kTable);
-        RequireFields(body, "no fields specified to update");
-        run.Printer().PrintOne(api::UpdateCode(run.Client(), ids[0], body));
-      });
+                  "  trovik codes update 10 --expire-after 7 --tags press,autumn"},
+      kCodeFlags,
+      {.nothing = "no fields specified to update",
+       .before = ValidateCodeUpdate,
+       .order = WalkOrder::kTable});
 }
 
 }  // namespace

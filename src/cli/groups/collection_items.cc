@@ -1,17 +1,15 @@
 // The items of one collection: list, get, add, update, remove, reorder, appears-in.
 //
 // add and update put the geofence flags into two nested blocks, "gps_settings" and
-// "beacon_settings". The platform replaces a block as a whole, so update first reads the stored
-// item and merges the new keys over its block: keys the user did not give are sent back as
-// they were.
+// "beacon_settings". The platform replaces a block as a whole, so update reads the stored item
+// and merges the new keys over its block: keys the user did not give are sent back as they
+// were.
 #include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "api/families.h"
-#include "api/collections.h"
-#include "api/values.h"
 #include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
@@ -19,25 +17,30 @@
 #include "cli/geofence.h"
 #include "cli/groups/collections.h"
 #include "cli/helpers.h"
+#include "cli/value_checks.h"
 #include "cli/list_flags.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// The flags of add and update besides the geofence ones.
+// The flags of add and update besides the geofence ones. Add sends what the item points to
+// before the given flags, the ID checked there as a positive integer.
 constexpr FlagRow kItemRows[] = {
     {.flag = "item-type",
      .help = "Item type (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .values = kCollectionItemTypes,
      .required = true},
     {.flag = "item-id",
      .help = "Item ID (required)",
-     .use = RowUse::kByHand,
+     .form = BodyForm::kCustom,
+     .convert = PositiveIntegerFlag,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .required = true},
     {.flag = "position",
@@ -86,22 +89,32 @@ void ValidateGeofenceFlags(const Command& command) {
   if (f.Given("beacon-distance")) ValidateBeaconDistance(f.Text("beacon-distance"));
 }
 
-// Every given flag of the table, then --geofence-content into its block.
-void AddItemFields(const Command& command, WriteVerb verb, json::Value& body) {
-  kItemFlags.AddGiven(command, verb, "", body);
+// After the walk of the table: --geofence-content into its block.
+void RouteContent(const Command& command, json::Value& body) {
   RouteGeofenceContent(command, kCollectionItemGeofence, body);
+}
+
+// The checks of add, in this order.
+void ValidateAdd(const Command& command) {
+  const FlagValues f(command);
+  ValidateMapFlags(command);
+  ValidateLatLngTogether(command);
+  ValidateGeofenceFlags(command);
+  RequireNotBlank("item-type", f.Text("item-type"));
+  ValidateEnum("item-type", f.Text("item-type"), kCollectionItemTypes);
 }
 
 // The note after a stop without a pin was added to a collection that shows a map. The add has
 // succeeded either way, so a failed read of the collection says nothing.
-void WarnPinlessStopOnMapCollection(const RunState& run, const std::string& collection_id) {
-  json::Value collection;
+void WarnPinlessStopOnMapCollection(const RunState& run, api::IDs collection) {
+  json::Value read;
   try {
-    collection = api::GetCollection(run.Client(), collection_id);
+    read = api::CollectionOps().get(run.Client(), collection);
   } catch (const std::exception&) {
     return;
   }
-  if (!CollectionShowsMap(collection)) return;
+  const auto [collection_id] = NamedIDs<1>(collection);
+  if (!CollectionShowsMap(read)) return;
   run.err() << text::Sprintf(
       "note: added an item with no map pin to a map-enabled collection — it won't appear on the "
       "map. Set its location with --lat/--lng here, or 'trovik collections items update %s "
@@ -111,8 +124,8 @@ void WarnPinlessStopOnMapCollection(const RunState& run, const std::string& coll
 }
 
 CommandPtr NewCollectionsItemsAddCmd(RunState& run, const CommandFamily& items) {
-  return NewFamilyCmd(
-      items, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, items,
       {.use = "add",
        .short_help = "Add an item to a collection",
        .example =
@@ -129,58 +142,38 @@ CommandPtr NewCollectionsItemsAddCmd(RunState& run, const CommandFamily& items) 
            "    --geofence-lat 48.8584 --geofence-lng 2.2945\n\n"
            "  # With an orange pin\n"
            "  trovik collections items add 42 --item-type Screen --item-id 99 "
-           "--map-pin-colour \"#FF6600\"",
-       .build = [](Command& self) { kItemFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        const std::string& collection_id = ids[0];
-        ValidateMapFlags(command);
-        ValidateLatLngTogether(command);
-        ValidateGeofenceFlags(command);
-        if (text::TrimSpace(f.Text("item-type")).empty()) {
-          throw Error("--item-type must not be empty");
-        }
-        ValidateEnum("item-type", f.Text("item-type"), kCollectionItemTypes);
-
-        json::Value body = json::Value::object();
-        body["item_type"] = f.Text("item-type");
-        body["item_id"] = ParsePositiveIntFlag("item-id", f.Text("item-id"));
-        AddItemFields(command, WriteVerb::kCreate, body);
-
-        const json::Value item = api::CreateCollectionItem(run.Client(), collection_id, body);
-        if (!body.contains("lat") && !body.contains("lng")) {
-          WarnPinlessStopOnMapCollection(run, collection_id);
-        }
-        run.Printer().PrintOne(item);
-      });
+           "--map-pin-colour \"#FF6600\""},
+      kItemFlags,
+      {.before = ValidateAdd,
+       .finish = RouteContent,
+       .then = [&run](const Command&, api::IDs collection, const json::Value& body,
+                      json::Value item) {
+         if (!body.contains("lat") && !body.contains("lng")) {
+           WarnPinlessStopOnMapCollection(run, collection);
+         }
+         return item;
+       }});
 }
 
 CommandPtr NewCollectionsItemsUpdateCmd(RunState& run, const CommandFamily& items) {
-  return NewFamilyCmd(
-      items, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a collection item",
+  return NewFamilyUpdateCmd(
+      run, items,
+      {.short_help = "Update a collection item",
        .example = "  # Move an item to the top\n"
                   "  trovik collections items update 42 7 --position 0\n\n"
                   "  # Set its coordinates\n"
                   "  trovik collections items update 42 7 --lat 48.8584 --lng 2.2945\n\n"
                   "  # Reset the pin colour to the tour default\n"
-                  "  trovik collections items update 42 7 --map-pin-colour default",
-       .build = [](Command& self) { kItemFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        ValidateMapFlags(command);
-        ValidateGeofenceFlags(command);
-
-        json::Value body = json::Value::object();
-        AddItemFields(command, WriteVerb::kUpdate, body);
-        // A block is replaced as a whole by the platform: send it back with the stored keys the
-        // user did not give.
-        MergeStoredSettingsBlocks(
-            body, [&] { return api::GetCollectionItem(run.Client(), ids[0], ids[1]); });
-        RequireFields(body, NoFieldsToUpdate("--position"));
-
-        run.Printer().PrintOne(api::UpdateCollectionItem(run.Client(), ids[0], ids[1], body));
-      });
+                  "  trovik collections items update 42 7 --map-pin-colour default"},
+      kItemFlags,
+      {.nothing = NoFieldsToUpdate("--position"),
+       .before =
+           [](const Command& command) {
+             ValidateMapFlags(command);
+             ValidateGeofenceFlags(command);
+           },
+       .finish = RouteContent,
+       .keep_stored_settings = true});
 }
 
 }  // namespace
@@ -200,9 +193,7 @@ void ValidateMapPinColour(std::string_view colour) {
   if (colour.empty() || colour == "default") return;
   std::string_view digits = colour;
   if (digits.starts_with('#')) digits.remove_prefix(1);
-  const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
+  const bool hex = std::all_of(digits.begin(), digits.end(), text::IsHexDigit);
   if (hex && (digits.size() == 3 || digits.size() == 6)) return;
   throw Error(text::Sprintf(
       "invalid map pin colour %q (must be a CSS hex code like \"#FF0000\" or \"FF0000\", or "

@@ -16,7 +16,6 @@
 #include "cli/groups/screens.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -26,46 +25,47 @@ using cmdline::Command;
 
 // ---- create and update ----
 
-// The flags of create and update. Create builds the keys of the first rows itself (with their
-// fallbacks and non-empty rules) and walks the rest; update walks every given flag.
+// The flags of create and update. Create sends the names (each falling back on another), the
+// type and the primary language on every run, the texts of the first rows only when not empty,
+// and every other flag when given; update walks every given flag.
 constexpr FlagRow kCollectionRows[] = {
     {.flag = "type",
      .help = "Collection type (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .values = api::CollectionTypes,
+     .values = api::kCollectionTypes,
      .complete = true,
      .required = true},
     {.flag = "name",
      .help = "Collection name (defaults to --title if omitted; plain label, not a slug)",
      .update_help = "Collection name",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "title",
      .help = "Collection title (defaults to --name if omitted)",
      .update_help = "Collection title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "short-title",
      .help = "Collection short title (defaults to --title if omitted)",
      .update_help = "Collection short title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "description",
      .help = "Collection description",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "tour-type",
      .help = "Tour mode of transport / venue (one of: %s)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kTourTypes,
      .complete = true},
-    {.flag = "primary-language",
-     .help = "Primary language for the new collection (defaults to --lang, which itself defaults "
-             "to the account's 'settings.default_content_language'). Drives which locale "
-             "required translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .use = RowUse::kByHandOnCreate},
+    PrimaryLanguageRow("Primary language for the new collection (defaults to --lang, which "
+                       "itself defaults to the account's 'settings.default_content_language'). "
+                       "Drives which locale required translated fields are validated against on "
+                       "the server."),
     {.flag = "initial-layout",
      .help = "Initial view a collection opens to (one of: %s). Independent of "
              "--map-view-enabled. With 'map', set --lat/--lng on every stop or the tour opens to "
@@ -73,27 +73,27 @@ constexpr FlagRow kCollectionRows[] = {
      .update_help = "Initial view a collection opens to (one of: %s). Independent of "
                     "--map-view-enabled. With 'map', set --lat/--lng on every stop or the tour "
                     "opens to a blank map.",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kInitialLayouts,
      .complete = true},
     {.flag = "list-layout",
      .help = "How child items render (one of: %s). Same flag is available on 'collections "
              "update'.",
      .update_help = "How child items render (one of: %s)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kListLayouts,
      .complete = true},
     {.flag = "sort-by",
      .help = "Child item ordering (one of: %s). Same flag is available on 'collections update'.",
      .update_help = "Child item ordering (one of: %s)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kSortByValues,
      .complete = true},
     {.flag = "tour-mode",
      .help = "Guided-tour playback mode (one of: %s). Same flag is available on 'collections "
              "update'.",
      .update_help = "Guided-tour playback mode (one of: %s)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kTourModes,
      .complete = true},
     {.flag = "audio-mode",
@@ -101,7 +101,7 @@ constexpr FlagRow kCollectionRows[] = {
              "is replace). Same flag is available on 'collections update'.",
      .update_help = "How a stop's audio behaves vs. audio already playing (one of: %s; server "
                     "default is replace)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kAudioModes,
      .complete = true},
     // Sent by create too whenever given.
@@ -224,9 +224,9 @@ constexpr std::string_view kSearchOnlyFlags[] = {"search-types", "default-search
 constexpr std::string_view kListOnlyFlags[] = {"preview-media-item-id"};
 
 void ValidateCollectionType(std::string_view type) {
-  if (api::Contains(api::CollectionTypes, type)) return;
+  if (api::Contains(api::kCollectionTypes, type)) return;
   throw Error(text::Sprintf("invalid collection type %q (valid: %s)", type,
-                            api::JoinValues(api::CollectionTypes)));
+                            api::JoinValues(api::kCollectionTypes)));
 }
 
 void ValidateTourType(std::string_view type) {
@@ -250,9 +250,13 @@ void ValidateCollectionVariant(const Command& command, std::string_view type) {
   }
 }
 
-void ValidateTourLengthRange(const Command& command, int64_t min, int64_t max) {
-  const bool has_min = command.Changed("length-min");
-  const bool has_max = command.Changed("length-max");
+// The tour length range of a body: each end that is sent is not negative, and min <= max when
+// both are.
+void ValidateTourLengthRange(const json::Value& body) {
+  const bool has_min = body.contains("length_min");
+  const bool has_max = body.contains("length_max");
+  const int64_t min = has_min ? body["length_min"].get<int64_t>() : 0;
+  const int64_t max = has_max ? body["length_max"].get<int64_t>() : 0;
   if (has_min && min < 0) {
     throw Error(text::Sprintf(
         "--length-min must be >= 0 (a tour length in minutes cannot be negative); got %d", min));
@@ -280,31 +284,17 @@ void ValidateCollectionEnums(const FlagValues& f) {
   ValidateEnum("tour subtype", f.Text("tour-subtype"), kTourSubtypes);
 }
 
-// The create body: the names, type, language and the texts create sends only when not empty,
-// then every other given flag.
-json::Value CreateBody(const Command& command, std::string_view language) {
-  const FlagValues f(command);
-  json::Value body = json::Value::object();
-  AddCreateNames(body, language,
-                 {f.Text("name"), f.Text("title"), f.Text("short-title"),
-                  f.Text("primary-language")});
-  body["type"] = f.Text("type");
-  if (!f.Text("description").empty()) {
-    body["description"] = Translated(language, f.Text("description"));
-  }
-  for (const char* flag :
-       {"tour-type", "initial-layout", "list-layout", "sort-by", "tour-mode", "audio-mode"}) {
-    if (!f.Text(flag).empty()) body[BodyKey({flag})] = f.Text(flag);
-  }
-  kCollectionFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-  return body;
+// The checks of the values both commands take, in this order.
+void ValidateCollectionValues(const FlagValues& f) {
+  ValidateTourType(f.Text("tour-type"));
+  ValidateCollectionEnums(f);
+  api::ValidateLanguage(f.Text("primary-language"));
 }
 
 CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a collection",
+  return NewFamilyCreateCmd(
+      run, family,
+      {.short_help = "Create a collection",
        .example =
            "  # Create a list collection\n"
            "  trovik collections create --type list --name \"Highlights\"\n\n"
@@ -312,28 +302,24 @@ CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
            "  # image and the map view\n"
            "  trovik collections create --type tour --lang fr --title \"Visite de la ville\" \\\n"
            "    --short-title \"Visite\" --description \"Les incontournables\" \\\n"
-           "    --tour-type walking --cover-image-media-item-id 123 --map-view-enabled",
-       // The many flags are declared only when a command line reaches the command.
-       .build = [](Command& self) { kCollectionFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        ValidateCollectionType(f.Text("type"));
-        ValidateCollectionVariant(command, f.Text("type"));
-        ValidateTourType(f.Text("tour-type"));
-        ValidateCollectionEnums(f);
-        api::ValidateLanguage(f.Text("primary-language"));
-        RequireNameOrTitle(f.Text("name"), f.Text("title"));
-        const json::Value body = CreateBody(command, ResolveContentLanguage(run));
-        ValidateTourLengthRange(command, f.Int("length-min"), f.Int("length-max"));
-        run.Printer().PrintOne(api::CreateCollection(run.Client(), body));
-      });
+           "    --tour-type walking --cover-image-media-item-id 123 --map-view-enabled"},
+      kCollectionFlags,
+      {.before =
+           [](const Command& command) {
+             const FlagValues f(command);
+             ValidateCollectionType(f.Text("type"));
+             ValidateCollectionVariant(command, f.Text("type"));
+             ValidateCollectionValues(f);
+             RequireNameOrTitle(f.Text("name"), f.Text("title"));
+           },
+       .resolve_language = true,
+       .finish = [](const Command&, json::Value& body) { ValidateTourLengthRange(body); }});
 }
 
 CommandPtr NewCollectionsUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a collection",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update a collection",
        .example = "  # Rename a collection\n"
                   "  trovik collections update 42 --name \"Old Town Walk\"\n\n"
                   "  # Update the French title\n"
@@ -342,22 +328,12 @@ CommandPtr NewCollectionsUpdateCmd(RunState& run, const CommandFamily& family) {
                   "  trovik collections update 42 --cover-image-media-item-id 123 \\\n"
                   "    --description \"The best of the old town\"\n\n"
                   "  # Change the primary language\n"
-                  "  trovik collections update 42 --primary-language fr",
-       .build = [](Command& self) { kCollectionFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        ValidateTourType(f.Text("tour-type"));
-        ValidateCollectionEnums(f);
-        api::ValidateLanguage(f.Text("primary-language"));
-        const std::string language = ResolveContentLanguage(run);
-
-        json::Value body = json::Value::object();
-        kCollectionFlags.AddGiven(command, WriteVerb::kUpdate, language, body);
-        RequireFields(body, NoFieldsToUpdate("--name"));
-        ValidateTourLengthRange(command, f.Int("length-min"), f.Int("length-max"));
-
-        run.Printer().PrintOne(api::UpdateCollection(run.Client(), ids[0], body));
-      });
+                  "  trovik collections update 42 --primary-language fr"},
+      kCollectionFlags,
+      {.nothing = NoFieldsToUpdate("--name"),
+       .before = [](const Command& command) { ValidateCollectionValues(FlagValues(command)); },
+       .after = ValidateTourLengthRange,
+       .resolve_language = true});
 }
 
 CommandFamily CollectionsFamily() {

@@ -242,7 +242,7 @@ std::vector<CacheEntry> FetchAllEntries(const PageFetcher& fetch) {
     // A page with nothing on it also ends the walk, so a server that keeps announcing more
     // pages than it has cannot keep refresh asking forever.
     bool empty_page = !result.items || result.items->empty();
-    if (!result.meta || page >= result.meta->Pages || empty_page ||
+    if (!result.meta || page >= result.meta->pages || empty_page ||
         page == std::numeric_limits<int64_t>::max()) {
       break;
     }

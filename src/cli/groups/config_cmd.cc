@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "api/client.h"
 #include "api/languages.h"
 #include "api/plain_get.h"
 #include "base/error.h"
@@ -83,7 +84,8 @@ std::string ResolveAPIURL(const std::string& region, const std::string& api_url)
 }
 
 // Appends the names missing from the directory's .gitignore (each as an exact trimmed line)
-// under a header; returns the names added. Nothing is written when none is missing.
+// under a header; returns the names added. Nothing is written when none is missing, and
+// nothing through a .gitignore that is a symbolic link (an error says so).
 std::vector<std::string> EnsureGitignored(const std::string& dir,
                                           const std::vector<std::string>& names) {
   const std::string path = dir + "/.gitignore";
@@ -119,7 +121,10 @@ std::vector<std::string> EnsureGitignored(const std::string& dir,
   block += kGitignoreHeader;
   for (const std::string& name : missing) block += name + '\n';
 
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a symbolic link: it may point at a file outside the working folder (or at
+  // none yet, which the open would create there).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP) throw Error(path + " is a symbolic link; left it alone");
   if (fd < 0) throw config::FileError("open", path, errno);
   const ssize_t n = ::write(fd, block.data(), block.size());
   const int write_errno = errno;
@@ -157,6 +162,7 @@ void RunConfigInit(const RunState& run, const InitOptions& opts) {
   const std::string dir = WorkingDirectory();
   const std::string key(text::TrimSpace(opts.api_key));
   if (key.empty()) throw Error("--api-key is required");
+  api::CheckAPIKey(key);  // a key no request could carry is never saved
 
   std::string url = ResolveAPIURL(opts.region, opts.api_url);
   config::ValidateAPIURL(url);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/projects.h"
 #include "api/values.h"
 #include "cli/body.h"
 #include "cli/completers.h"
@@ -13,24 +12,24 @@
 #include "cli/groups/projects.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "text/format.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// The flags of add and update besides the geofence ones.
+// The flags of add and update besides the geofence ones. Add sends what the item links on every
+// run; update only when repointing it (both given).
 constexpr FlagRow kLinkedItemRows[] = {
     {.flag = "item-type",
      .help = "Type of the linked item (one of: %s)",
-     .use = RowUse::kByHand,
-     .values = api::LinkedItemTypes,
+     .create = OnCreate::kAlways,
+     .values = api::kLinkedItemTypes,
      .required = true},
     {.flag = "item-id",
      .kind = RowKind::kInt,
      .help = "ID of the existing Screen / Collection / MediaItem to link",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .required = true},
     {.flag = "item-number",
      .kind = RowKind::kInt,
@@ -41,27 +40,22 @@ const FlagTable kLinkedItemFlags({kLinkedItemRows, kLinkedItemGeofence.rows});
 // The checks add and update share, in this order.
 void ValidateLinkedItemFlags(const Command& command) {
   const FlagValues f(command);
-  ValidateEnum("item-type", f.Text("item-type"), api::LinkedItemTypes);
+  ValidateEnum("item-type", f.Text("item-type"), api::kLinkedItemTypes);
   ValidateGeofenceMode(f.Text("geofence"));
   ValidateBeaconDistance(f.Text("beacon-distance"));
   ValidateRadiusFlag(command);
 }
 
-// The geofence centre and altitude band, every given flag of the table, then
-// --geofence-content into its block.
-void AddLinkedItemFields(const Command& command, WriteVerb verb, json::Value& body) {
-  const FlagValues f(command);
-  ValidateGeofenceLatLng(command, f.Float("geofence-lat"), f.Float("geofence-lng"));
-  ValidateAltitudeBand(command, f.Int("altitude-min"), f.Int("altitude-max"));
-  kLinkedItemFlags.AddGiven(command, verb, "", body);
-  // Unlike collection items, a linked item with no geofence context is refused rather than
-  // guessed, and the beacon block wins when both hold keys.
+// After the walk of the given flags: --geofence-content into its block. Unlike collection items,
+// a linked item with no geofence context is refused rather than guessed, and the beacon block
+// wins when both hold keys.
+void RouteContent(const Command& command, json::Value& body) {
   RouteGeofenceContent(command, kLinkedItemGeofence, body);
 }
 
 CommandPtr NewLinkedItemsAddCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, family,
       {.use = "add",
        .short_help = "Link an item as a new keypad/numbered shortcut",
        .long_help =
@@ -77,28 +71,22 @@ CommandPtr NewLinkedItemsAddCmd(RunState& run, const CommandFamily& family) {
                   "  # With a 25 m GPS geofence that triggers the content\n"
                   "  trovik projects linked-items add 42 --item-type Collection --item-id 7 \\\n"
                   "    --geofence gps --radius 25 --geofence-lat 40.7128 --geofence-lng -74.006 "
-                  "--geofence-content",
-       .build = [](Command& self) { kLinkedItemFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (text::TrimSpace(f.Text("item-type")).empty()) {
-          throw Error("--item-type must not be empty");
-        }
-        ValidateLinkedItemFlags(command);
-        RequirePositiveIntFlag("item-id", f.Int("item-id"));
-        json::Value body = json::Value::object();
-        body["item_type"] = f.Text("item-type");
-        body["item_id"] = f.Int("item-id");
-        AddLinkedItemFields(command, WriteVerb::kCreate, body);
-        run.Printer().PrintOne(api::CreateLinkedItem(run.Client(), ids[0], body));
-      });
+                  "--geofence-content"},
+      kLinkedItemFlags,
+      {.not_blank = {"item-type"},
+       .before =
+           [](const Command& command) {
+             ValidateLinkedItemFlags(command);
+             RequirePositiveIntFlag("item-id", FlagValues(command).Int("item-id"));
+             ValidateGeofenceCentreAndBand(command);
+           },
+       .finish = RouteContent});
 }
 
 CommandPtr NewLinkedItemsUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a linked item",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update a linked item",
        .long_help =
            "Update a linked item.\n\n"
            "To repoint it at another item, pass --item-type and --item-id together: a half-set "
@@ -110,26 +98,22 @@ CommandPtr NewLinkedItemsUpdateCmd(RunState& run, const CommandFamily& family) {
                   "  # Repoint it at another screen\n"
                   "  trovik projects linked-items update 42 5 --item-type Screen --item-id 11\n\n"
                   "  # Widen the GPS geofence (other gps settings are kept)\n"
-                  "  trovik projects linked-items update 42 5 --geofence gps --radius 50",
-       .build = [](Command& self) { kLinkedItemFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        ValidateLinkedItemFlags(command);
-        if (f.Given("item-type") != f.Given("item-id")) {
-          throw Error("--item-type and --item-id must be set together to repoint a linked item");
-        }
-        json::Value body = json::Value::object();
-        if (f.Given("item-id")) {
-          RequirePositiveIntFlag("item-id", f.Int("item-id"));
-          body["item_id"] = f.Int("item-id");
-          body["item_type"] = f.Text("item-type");
-        }
-        AddLinkedItemFields(command, WriteVerb::kUpdate, body);
-        RequireFields(body, NoFieldsToUpdate("--item-number"));
-        MergeStoredSettingsBlocks(body,
-                                  [&] { return api::GetLinkedItem(run.Client(), ids[0], ids[1]); });
-        run.Printer().PrintOne(api::UpdateLinkedItem(run.Client(), ids[0], ids[1], body));
-      });
+                  "  trovik projects linked-items update 42 5 --geofence gps --radius 50"},
+      kLinkedItemFlags,
+      {.nothing = NoFieldsToUpdate("--item-number"),
+       .before =
+           [](const Command& command) {
+             const FlagValues f(command);
+             ValidateLinkedItemFlags(command);
+             if (f.Given("item-type") != f.Given("item-id")) {
+               throw Error(
+                   "--item-type and --item-id must be set together to repoint a linked item");
+             }
+             if (f.Given("item-id")) RequirePositiveIntFlag("item-id", f.Int("item-id"));
+             ValidateGeofenceCentreAndBand(command);
+           },
+       .finish = RouteContent,
+       .keep_stored_settings = true});
 }
 
 }  // namespace

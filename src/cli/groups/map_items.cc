@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/maps.h"
 #include "cli/body.h"
 #include "cli/commands.h"
 #include "cli/family.h"
@@ -29,14 +28,18 @@ constexpr std::array<std::string_view, 24> kMapItemLinkTypes = {
 constexpr std::array<std::string_view, 4> kMapItemItemTypes = {"Collection", "CollectionItem",
                                                                "Screen", "MediaItem"};
 
-// The parents, chosen on create and fixed afterwards.
+// The parents, chosen on create and fixed afterwards: the one given, as a positive ID.
 constexpr FlagRow kParentRows[] = {
     {.flag = "collection-id",
      .help = "Attach to this collection (mutually exclusive with --story-section-id)",
-     .use = RowUse::kByHand},
+     .form = BodyForm::kCustom,
+     .convert = PositiveIntegerFlag,
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "story-section-id",
      .help = "Attach to this story section (mutually exclusive with --collection-id)",
-     .use = RowUse::kByHand},
+     .form = BodyForm::kCustom,
+     .convert = PositiveIntegerFlag,
+     .create = OnCreate::kWhenNotEmpty},
 };
 
 // The field flags of create and update, in help order; walked in name order, where only
@@ -96,25 +99,19 @@ void ValidateMapItemFields(const Command& command) {
   ValidateLatLng(command, f.Float("lat"), f.Float("lng"));
 }
 
-CommandPtr NewMapItemsCreateCmd(RunState& run, const CommandFamily& items) {
-  return NewFamilyCmd(
-      items, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a map item",
-       .build = [](Command& self) { kCreateFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run, items](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        const std::string parent = CheckExclusiveParents(items, command, /*required=*/true);
-        if (!f.Given("lat") || !f.Given("lng")) {
-          throw Error("--lat and --lng are required on create (a map item needs coordinates)");
-        }
-        if (f.Text("link-type").empty()) throw Error("--link-type is required on create");
-        json::Value body = json::Value::object();
-        body[BodyKey({.flag = parent})] = PositiveIntegerText(parent, f.Text(parent));
-        ValidateMapItemFields(command);
-        kCreateFlags.AddGiven(command, WriteVerb::kCreate, "", body);
-        run.Printer().PrintOne(api::CreateMapItem(run.Client(), body));
-      });
+// What create needs before the field checks: coordinates, a link type, and a parent (the one
+// given: the create has made sure of that) that is a positive ID, checked here ahead of the
+// fields though its row sends it.
+void ValidateMapItemCreate(const Command& command) {
+  const FlagValues f(command);
+  if (!f.Given("lat") || !f.Given("lng")) {
+    throw Error("--lat and --lng are required on create (a map item needs coordinates)");
+  }
+  if (f.Text("link-type").empty()) throw Error("--link-type is required on create");
+  for (const FlagRow& parent : kParentRows) {
+    if (!f.Text(parent.flag).empty()) PositiveIntegerText(parent.flag, f.Text(parent.flag));
+  }
+  ValidateMapItemFields(command);
 }
 
 }  // namespace
@@ -148,7 +145,8 @@ CommandPtr NewMapItemsCmd(RunState& run) {
   };
   return NewFamilyGroup(
       run, items,
-      {.writes = Commands(NewMapItemsCreateCmd(run, items),
+      {.writes = Commands(NewFamilyCreateCmd(run, items, {.short_help = "Create a map item"},
+                                             kCreateFlags, {.before = ValidateMapItemCreate}),
                           NewFamilyUpdateCmd(run, items, {.short_help = "Update a map item"},
                                              kUpdateFlags,
                                              {.nothing = kNoFieldsToUpdate,

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
 #include "cli/groups/maps.h"
@@ -25,10 +24,10 @@ constexpr FlagRow kLayerRows[] = {
     {.flag = "name",
      .help = "Layer name (required)",
      .update_help = "New layer name",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "subtype-type",
      .help = "Layer subtype (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .values = kMapLayerTypes},
     // The empty text clears the subtype on update; create sends it only when not empty.
@@ -41,15 +40,14 @@ constexpr FlagRow kLayerRows[] = {
      .form = BodyForm::kCustom,
      .key = "subtype",
      .convert = JSONOrNullFlag,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
 };
 const FlagTable kLayerFlags({kLayerRows});
 
 CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
-  return NewFamilyCmd(
-      layers, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a map layer",
+  return NewFamilyCreateCmd(
+      run, layers,
+      {.short_help = "Create a map layer",
        .example = "  # A Mapbox style layer\n"
                   "  trovik maps layers create --map-id 7 --name \"Streets\" \\\n"
                   "    --subtype-type MapLayerMapbox \\\n"
@@ -58,20 +56,12 @@ CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
                   "  # A static raster layer drawn from an uploaded image\n"
                   "  trovik maps layers create --map-id 7 --name \"Floor Plan\" \\\n"
                   "    --subtype-type MapLayerStatic \\\n"
-                  "    --subtype-json '{\"map_media_item_id\":123,\"tile_format\":\"png\"}'",
-       .build = [](Command& self) { kLayerFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (f.Text("name").empty()) throw Error("--name is required");
-        ValidateOneOf("subtype type", f.Text("subtype-type"), kMapLayerTypes);
-        json::Value body = json::Value::object();
-        body["name"] = f.Text("name");
-        body["subtype_type"] = f.Text("subtype-type");
-        if (!f.Text("subtype-json").empty()) {
-          body["subtype"] = JSONOrNull("subtype-json", f.Text("subtype-json"));
-        }
-        run.Printer().PrintOne(api::CreateMapLayer(run.Client(), ids[0], body));
-      });
+                  "    --subtype-json '{\"map_media_item_id\":123,\"tile_format\":\"png\"}'"},
+      kLayerFlags,
+      {.required = {"name"},
+       .before = [](const Command& command) {
+         ValidateOneOf("subtype type", FlagValues(command).Text("subtype-type"), kMapLayerTypes);
+       }});
 }
 
 // ---- features ----
@@ -80,56 +70,32 @@ constexpr FlagRow kFeatureRows[] = {
     {.flag = "name",
      .help = "Feature name (required)",
      .update_help = "Feature name",
-     .use = RowUse::kByHandOnCreate},
-    {.flag = "label", .help = "Feature label", .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
+    {.flag = "label", .help = "Feature label", .create = OnCreate::kWhenNotEmpty},
     {.flag = "geojson-json",
      .help = "GeoJSON Feature object as JSON (required)",
      .update_help = "Replacement GeoJSON Feature object as JSON",
      .form = BodyForm::kCustom,
      .key = "geojson",
      .convert = JSONOrNullFlag,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
+    // Create checks the three JSON and ID texts in this order and leaves the empty ones out.
     {.flag = "settings-json",
      .help = "Free-form settings object as JSON",
      .update_help = "Replacement settings object as JSON",
      .form = BodyForm::kCustom,
      .key = "settings",
      .convert = JSONOrNullFlag,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     // The empty text unlinks the POI on update.
     {.flag = "map-poi-id",
      .help = "Linked map POI ID (must belong to the same map)",
      .update_help = "Linked map POI ID (pass empty to clear)",
      .form = BodyForm::kCustom,
      .convert = IntegerTextOrNullFlag,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
 };
 const FlagTable kFeatureFlags({kFeatureRows});
-
-CommandPtr NewMapFeaturesCreateCmd(RunState& run, const CommandFamily& features) {
-  return NewFamilyCmd(
-      features, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a feature",
-       .build = [](Command& self) { kFeatureFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (f.Text("geojson-json").empty()) throw Error("--geojson-json is required");
-        if (f.Text("name").empty()) throw Error("--name is required");
-        json::Value body = json::Value::object();
-        body["geojson"] = JSONOrNull("geojson-json", f.Text("geojson-json"));
-        body["name"] = f.Text("name");
-        // The optional flags go in only when not empty, in this order of checks.
-        if (!f.Text("label").empty()) body["label"] = f.Text("label");
-        if (!f.Text("settings-json").empty()) {
-          body["settings"] = JSONOrNull("settings-json", f.Text("settings-json"));
-        }
-        if (!f.Text("map-poi-id").empty()) {
-          body["map_poi_id"] = IntegerTextOrNull("map-poi-id", f.Text("map-poi-id"));
-        }
-        run.Printer().PrintOne(api::CreateMapFeature(run.Client(), ids[0], ids[1], body));
-      });
-}
 
 CommandPtr NewMapFeaturesCmd(RunState& run) {
   const CommandFamily features = UnderMap(MapScope::kLayer, {
@@ -152,7 +118,8 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
   });
   return NewFamilyGroup(
       run, features,
-      {.writes = Commands(NewMapFeaturesCreateCmd(run, features),
+      {.writes = Commands(NewFamilyCreateCmd(run, features, {.short_help = "Create a feature"},
+                                             kFeatureFlags, {.required = {"geojson-json", "name"}}),
                           NewFamilyUpdateCmd(run, features, {.short_help = "Update a feature"},
                                              kFeatureFlags, {.nothing = kNoFieldsToUpdate}))});
 }

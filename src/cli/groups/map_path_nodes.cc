@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
 #include "cli/groups/maps.h"
@@ -27,31 +26,33 @@ json::Value LayerReference(const cmdline::Flag& flag) {
   return NilIfNotPositive(*id);
 }
 
-// Create builds its body itself (every key is required but the feature IDs); update walks the
-// rows in flag-name order, so a bad feature list is reported before a bad layer.
+// Create sends every key but the feature IDs (those only when given a text), the layer checked
+// in table order before them as a positive ID; update walks the given rows in flag-name order,
+// so a bad feature list is reported before a bad layer.
 constexpr FlagRow kNodeRows[] = {
     {.flag = "map-layer-id",
      .help = "Layer the node belongs to (required)",
      .update_help = "Move the node to a different layer (must belong to this map)",
      .form = BodyForm::kCustom,
      .convert = LayerReference,
-     .use = RowUse::kByHandOnCreate},
+     .create_convert = PositiveIntegerFlag,
+     .create = OnCreate::kAlways},
     {.flag = "lat",
      .kind = RowKind::kFloat,
      .help = "Latitude (required)",
      .update_help = "New latitude",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "lng",
      .kind = RowKind::kFloat,
      .help = "Longitude (required)",
      .update_help = "New longitude",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "map-feature-ids",
      .help = "Comma-separated MapFeature IDs the node connects to (must belong to this map)",
      .update_help = "Replacement set of MapFeature IDs (comma-separated; pass empty to clear)",
      .form = BodyForm::kCustom,
      .convert = IntSliceCSVFlag,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
 };
 const FlagTable kNodeFlags({kNodeRows});
 
@@ -60,27 +61,11 @@ void ValidateGivenLatLng(const Command& command) {
   ValidateLatLng(command, f.Float("lat"), f.Float("lng"));
 }
 
-CommandPtr NewMapPathNodesCreateCmd(RunState& run, const CommandFamily& nodes) {
-  return NewFamilyCmd(
-      nodes, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a path node",
-       .build = [](Command& self) { kNodeFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (f.Text("map-layer-id").empty()) throw Error("--map-layer-id is required");
-        if (!f.Given("lat") || !f.Given("lng")) throw Error("--lat and --lng are required");
-        ValidateGivenLatLng(command);
-        json::Value body = json::Value::object();
-        body["map_layer_id"] = PositiveIntegerText("map-layer-id", f.Text("map-layer-id"));
-        body["lat"] = f.Float("lat");
-        body["lng"] = f.Float("lng");
-        if (!f.Text("map-feature-ids").empty()) {
-          body["map_feature_ids"] =
-              IntList(ParseIntSliceCSV("map-feature-ids", f.Text("map-feature-ids")));
-        }
-        run.Printer().PrintOne(api::CreateMapPathNode(run.Client(), ids[0], body));
-      });
+// A new node needs both coordinates, in range.
+void RequireLatLng(const Command& command) {
+  const FlagValues f(command);
+  if (!f.Given("lat") || !f.Given("lng")) throw Error("--lat and --lng are required");
+  ValidateGivenLatLng(command);
 }
 
 }  // namespace
@@ -104,7 +89,10 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
   });
   return NewFamilyGroup(
       run, nodes,
-      {.writes = Commands(NewMapPathNodesCreateCmd(run, nodes),
+      {.writes = Commands(NewFamilyCreateCmd(run, nodes, {.short_help = "Create a path node"},
+                                             kNodeFlags,
+                                             {.required = {"map-layer-id"},
+                                              .before = RequireLatLng}),
                           NewFamilyUpdateCmd(run, nodes, {.short_help = "Update a path node"},
                                              kNodeFlags,
                                              {.nothing = kNoFieldsToUpdate,

@@ -90,24 +90,21 @@ void RequireDistinctEnds(const json::Value& body) {
 }
 
 CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
-  return NewFamilyCmd(
-      paths, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a path",
+  return NewFamilyCreateCmd(
+      run, paths,
+      {.short_help = "Create a path",
        .example =
            "  trovik maps paths create --map-id 7 --start-node-id 100 --end-node-id 200 \\\n"
-           "    --linestring-json '[[-78.87,42.90],[-78.86,42.91]]'",
-       .build = [](Command& self) { kPathFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (f.Text("start-node-id").empty() || f.Text("end-node-id").empty()) {
-          throw Error("--start-node-id and --end-node-id are required");
-        }
-        json::Value body = json::Value::object();
-        kPathFlags.AddGiven(command, WriteVerb::kCreate, "", body);
-        RequireDistinctEnds(body);
-        run.Printer().PrintOne(api::CreateMapPath(run.Client(), ids[0], body));
-      });
+           "    --linestring-json '[[-78.87,42.90],[-78.86,42.91]]'"},
+      kPathFlags,
+      {.before =
+           [](const Command& command) {
+             const FlagValues f(command);
+             if (f.Text("start-node-id").empty() || f.Text("end-node-id").empty()) {
+               throw Error("--start-node-id and --end-node-id are required");
+             }
+           },
+       .finish = [](const Command&, json::Value& body) { RequireDistinctEnds(body); }});
 }
 
 CommandPtr NewMapPathsSplitCmd(RunState& run, const CommandFamily& paths) {
@@ -127,7 +124,8 @@ CommandPtr NewMapPathsSplitCmd(RunState& run, const CommandFamily& paths) {
       [&run](Command& command, api::IDs ids, const Args&) {
         const std::string& node = FlagValues(command).Text("node-id");
         if (node.empty()) throw Error("--node-id is required");
-        const json::Array split = api::SplitMapPath(run.Client(), ids[0], ids[1], node);
+        const auto [map_id, path_id] = NamedIDs<2>(ids);
+        const json::Array split = api::SplitMapPath(run.Client(), map_id, path_id, node);
         // The new paths are the whole answer: no paging.
         run.Printer().PrintList(output::Columns{"id", "start_node_id", "end_node_id", "cost"},
                                 split, std::nullopt);

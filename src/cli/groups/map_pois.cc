@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/maps.h"
 #include "cli/body.h"
 #include "cli/flag_table.h"
 #include "cli/groups/maps.h"
@@ -17,15 +16,19 @@ using cmdline::Command;
 // What a POI may link to.
 constexpr std::array<std::string_view, 2> kMapPoiItemTypes = {"Collection", "Screen"};
 
-// Both commands walk every row (create after filling --name and --title); only item-id and
-// item-type can be refused, item-id first by name.
+// Both commands walk every given row (create always sends --name and --title, each falling back
+// on the other); only item-id and item-type can be refused, item-id first by name.
 constexpr FlagRow kPoiRows[] = {
     {.flag = "name",
      .help = "POI name (defaults to --title if omitted; plain label, not a slug)",
-     .update_help = "POI name"},
+     .update_help = "POI name",
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "title",
      .help = "POI display title (defaults to --name if omitted)",
-     .update_help = "POI display title"},
+     .update_help = "POI display title",
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "description", .help = "POI description"},
     {.flag = "item-type",
      .help = "Linked-resource type (one of: %s). Pair with --item-id.",
@@ -54,31 +57,19 @@ constexpr FlagRow kPoiRows[] = {
 const FlagTable kPoiFlags({kPoiRows});
 
 CommandPtr NewMapPoisCreateCmd(RunState& run, const CommandFamily& pois) {
-  return NewFamilyCmd(
-      pois, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a POI",
+  return NewFamilyCreateCmd(
+      run, pois,
+      {.short_help = "Create a POI",
        .example = "  # A POI linked to a tour\n"
                   "  trovik maps pois create --map-id 7 --name \"Visitor Centre\" \\\n"
                   "    --item-type Collection --item-id 42\n\n"
                   "  # A POI with a header image\n"
                   "  trovik maps pois create --map-id 7 --title \"Cafe\" "
-                  "--header-media-item-id 123",
-       .build = [](Command& self) { kPoiFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
+                  "--header-media-item-id 123"},
+      kPoiFlags, {.before = [](const Command& command) {
         const FlagValues f(command);
-        std::string name = f.Text("name");
-        std::string title = f.Text("title");
-        RequireNameOrTitle(name, title);
-        if (name.empty()) name = title;
-        if (title.empty()) title = name;
-        // Set as if typed, so the body always holds both.
-        command.SetFlag("name", name);
-        command.SetFlag("title", title);
-        json::Value body = json::Value::object();
-        kPoiFlags.AddGiven(command, WriteVerb::kCreate, "", body);
-        run.Printer().PrintOne(api::CreateMapPoi(run.Client(), ids[0], body));
-      });
+        RequireNameOrTitle(f.Text("name"), f.Text("title"));
+      }});
 }
 
 }  // namespace

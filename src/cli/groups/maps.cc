@@ -30,26 +30,10 @@ constexpr FlagRow kMapRows[] = {
     {.flag = "name",
      .help = "Map name (required)",
      .update_help = "New map name",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kAlways,
      .required = true},
 };
 const FlagTable kMapFlags({kMapRows});
-
-CommandPtr NewMapsCreateCmd(RunState& run, const CommandFamily& maps) {
-  return NewFamilyCmd(
-      maps, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a new map",
-       .example = "  trovik maps create --name \"Campus Map\"",
-       .build = [](Command& self) { kMapFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const std::string& name = FlagValues(command).Text("name");
-        if (name.empty()) throw Error("--name is required");
-        json::Value body = json::Value::object();
-        body["name"] = name;
-        run.Printer().PrintOne(api::CreateMap(run.Client(), body));
-      });
-}
 
 CommandPtr NewMapsFindPathCmd(RunState& run, const CommandFamily& maps) {
   return NewFamilyCmd(
@@ -80,8 +64,9 @@ CommandPtr NewMapsFindPathCmd(RunState& run, const CommandFamily& maps) {
         const std::string& start = f.Text("start-node");
         const std::string& end = f.Text("end-node");
         if (start.empty() || end.empty()) throw Error("--start-node and --end-node are required");
+        const auto [map_id] = NamedIDs<1>(ids);
         run.Printer().PrintOne(
-            api::MapFindPath(run.Client(), ids[0], start, end, f.Bool("accessible-only")));
+            api::MapFindPath(run.Client(), map_id, start, end, f.Bool("accessible-only")));
       });
 }
 
@@ -109,9 +94,14 @@ CommandPtr NewMapsCmd(RunState& run) {
   // find-path follows appears-in, then the sub-groups.
   return NewFamilyGroup(
       run, maps,
-      {.writes = Commands(NewMapsCreateCmd(run, maps),
-                          NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
-                                             {.nothing = kNoFieldsToUpdate})),
+      {.writes = Commands(
+           NewFamilyCreateCmd(
+               run, maps,
+               {.short_help = "Create a new map",
+                .example = "  trovik maps create --name \"Campus Map\""},
+               kMapFlags, {.required = {"name"}}),
+           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
+                              {.nothing = kNoFieldsToUpdate})),
        .groups = Commands(
            NewMapsFindPathCmd(run, maps),
            LazyCommand({.use = "layers",

@@ -73,7 +73,7 @@ json::Array FetchAllMediaItems(const api::Client& client, api::Query query) {
     // pages cannot keep us asking.
     if (!reply.items || reply.items->empty()) break;
     for (json::Value& item : *reply.items) all.push_back(std::move(item));
-    if (!reply.meta || reply.meta->Pages == 0 || page >= reply.meta->Pages) break;
+    if (!reply.meta || reply.meta->pages == 0 || page >= reply.meta->pages) break;
   }
   return all;
 }
@@ -118,37 +118,29 @@ void AddReferenceFilters(RunState& run, Command& list) {
 
 // A delete the server reports as done can leave an item that is still referenced in place:
 // without a language, the item is read back, and finding it is a failure.
-void DeleteMediaItemChecked(const api::Client& client, api::IDs ids, std::string_view language) {
-  const std::string& id = ids[0];
-  api::DeleteMediaItem(client, id, api::LanguageQuery(language));
-  if (!language.empty()) return;
-  try {
-    api::GetMediaItem(client, id);
-  } catch (const Error&) {
-    return;  // gone (or unreadable): the delete counts as done
-  }
-  throw Error(text::Sprintf(
-      "media item %s still exists after delete: the server reported success but did not remove "
-      "it (it is likely still referenced — check `trovik media appears-in %s`)",
-      id, id));
+api::DeleteOp CheckedDelete(api::DeleteOp remove, api::ObjectOp get) {
+  return [remove = std::move(remove), get = std::move(get)](
+             const api::Client& client, api::IDs ids, std::string_view language) {
+    remove(client, ids, language);
+    if (!language.empty()) return;
+    try {
+      get(client, ids);
+    } catch (const Error&) {
+      return;  // gone (or unreadable): the delete counts as done
+    }
+    const auto [id] = NamedIDs<1>(ids);
+    throw Error(text::Sprintf(
+        "media item %s still exists after delete: the server reported success but did not "
+        "remove it (it is likely still referenced — check `trovik media appears-in %s`)",
+        id, id));
+  };
 }
 
 // The media operations as the command line uses them: reads fill in "source", deletes check.
 api::FamilyOps MediaCommandOps() {
-  api::FamilyOps ops = api::MediaItemOps();
-  ops.list = [list = ops.list](const api::Client& client, api::IDs ids, const api::Query& query) {
-    api::ListResult result = list(client, ids, query);
-    if (result.items) {
-      for (json::Value& item : *result.items) NormalizeMediaSource(item);
-    }
-    return result;
-  };
-  ops.get = [get = ops.get](const api::Client& client, api::IDs ids) {
-    json::Value item = get(client, ids);
-    NormalizeMediaSource(item);
-    return item;
-  };
-  ops.remove = DeleteMediaItemChecked;
+  api::FamilyOps ops =
+      WithFixedReplies(api::MediaItemOps(), NormalizeMediaSource, FixedReplies::kReads);
+  ops.remove = CheckedDelete(ops.remove, api::MediaItemOps().get);
   return ops;
 }
 
@@ -207,9 +199,9 @@ constexpr std::string_view kRunBuiltTranslated[] = {"polly-engine", "polly-langu
 constexpr FlagRow kMediaRows[] = {
     {.flag = "type",
      .help = "Media item type (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .values = api::MediaTypes,
+     .values = api::kMediaTypes,
      .complete = true,
      .required = true},
     {.flag = "file",
@@ -230,28 +222,28 @@ constexpr FlagRow kMediaRows[] = {
      .help = "Media item name: an internal label, not shown to end users, that the server "
              "requires (audio and video fall back to --title when it is omitted)",
      .update_help = "Media item name (internal label; not shown to end users)",
-     .use = RowUse::kByHandOnCreate},
+     .use = RowUse::kByHandOnCreate},  // create: audio and video fall back on --title
     {.flag = "caption",
      .help = "Caption (image / animation media items)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "attribution",
      .help = "Attribution / credit line (image / animation media items)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "description",
      .help = "Description (image / animation media items; @path reads a file)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "title",
      .help = "Title (audio / map / webvideo media items)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "transcription",
      .help = "Free-form (HTML) accessibility transcription (audio / video media items; @path "
              "reads a file)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "timecoded-transcription",
      .help = "Timecoded transcription as an SRT or WebVTT subtitle file (audio / video media "
              "items). Use @path to read a file: --timecoded-transcription @captions.srt. The "
@@ -304,13 +296,10 @@ constexpr FlagRow kMediaRows[] = {
      .kind = RowKind::kInt,
      .help = "Uploaded file ID of the soundtrack (video media items; sets "
              "soundtrack_uploaded_file_id; must be >= 1)"},
-    {.flag = "primary-language",
-     .help = "Primary language for the new media item (defaults to --lang, which itself defaults "
-             "to the account's 'settings.default_content_language'). Drives which locale "
-             "required translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .use = RowUse::kByHandOnCreate},
+    PrimaryLanguageRow("Primary language for the new media item (defaults to --lang, which "
+                       "itself defaults to the account's 'settings.default_content_language'). "
+                       "Drives which locale required translated fields are validated against on "
+                       "the server."),
     {.flag = "polly-text",
      .help = "Text to convert to speech via Amazon Polly. Setting this (or any --polly-* flag) "
              "flips source to \"polly\" — the server then enqueues a Polly job to render audio "
@@ -378,18 +367,13 @@ void AddRunBuiltFields(const Command& command, std::string_view language, json::
   if (AnyFlagChanged(command, kPollyFlags)) body["source"] = Translated(language, "polly");
 }
 
-json::Value CreateBody(const Command& command, std::string_view type, std::string_view name,
-                       std::string_view language) {
+// The create body: the name as the run settled it, the rows create sends on every run or when
+// not empty, the given flags, the fields the run builds and the URL source.
+json::Value CreateBody(const Command& command, std::string_view name, std::string_view language) {
   const FlagValues f(command);
-  const std::string& primary = f.Text("primary-language");
   json::Value body = json::Value::object();
-  body["type"] = type;
-  body["primary_language"] = primary.empty() ? std::string(language) : primary;
   body["name"] = name;
-  for (std::string_view flag : {"caption", "attribution", "description", "title",
-                                "transcription"}) {
-    if (!f.Text(flag).empty()) body[std::string(flag)] = Translated(language, f.Text(flag));
-  }
+  kMediaFlags.AddCreateFields(command, language, body);
   kMediaFlags.AddGiven(command, WriteVerb::kCreate, language, body);
   AddRunBuiltFields(command, language, body);
   if (!f.Text("url").empty()) {
@@ -399,6 +383,8 @@ json::Value CreateBody(const Command& command, std::string_view type, std::strin
   return body;
 }
 
+// By hand, not the create generator: the file is uploaded between building the body and
+// sending it, and the name falls back on the title for audio and video only.
 CommandPtr NewMediaCreateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
       family, Scope::kParents,
@@ -429,7 +415,7 @@ CommandPtr NewMediaCreateCmd(RunState& run, const CommandFamily& family) {
            "  trovik media create --type image --name \"Panorama\" --file pano.jpg "
            "--prefer-uncropped",
        .build = [](Command& self) { kMediaFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
+      [&run, create = family.ops.create](Command& command, api::IDs parents, const Args&) {
         const FlagValues f(command);
         const std::string& type = f.Text("type");
         api::ValidateMediaType(type);
@@ -475,11 +461,11 @@ CommandPtr NewMediaCreateCmd(RunState& run, const CommandFamily& family) {
         ValidateSoundtrack(f);
 
         const std::string language = ResolveContentLanguage(run);
-        json::Value body = CreateBody(command, type, name, language);
+        json::Value body = CreateBody(command, name, language);
         if (!file.empty()) {
           body["file_uploaded_file_id"] = FileForLanguage(language, UploadMediaFile(run, file));
         }
-        run.Printer().PrintOne(api::CreateMediaItem(run.Client(), body));
+        run.Printer().PrintOne(create(run.Client(), parents, body));
       });
 }
 
@@ -523,7 +509,8 @@ CommandPtr NewMediaUpdateCmd(RunState& run, const CommandFamily& family) {
            "  # Change the primary language\n"
            "  trovik media update 123 --primary-language fr",
        .build = [](Command& self) { kMediaFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
+      [&run, get = family.ops.get, update = family.ops.update](Command& command, api::IDs ids,
+                                                                const Args&) {
         const FlagValues f(command);
         api::ValidateLanguage(f.Text("primary-language"));
         ValidateCroppingAliases(command);
@@ -537,7 +524,7 @@ CommandPtr NewMediaUpdateCmd(RunState& run, const CommandFamily& family) {
         }
         if (!polly && !f.Text("url").empty()) {
           // Only audio streams from a URL; the item's type says whether this one can.
-          const json::Value item = api::GetMediaItem(run.Client(), ids[0]);
+          const json::Value item = get(run.Client(), ids);
           const auto type = item.is_object() ? item.find("type") : item.end();
           if (type != item.end() && type->is_string() && !type->get<std::string>().empty() &&
               type->get<std::string>() != "audio") {
@@ -552,8 +539,7 @@ CommandPtr NewMediaUpdateCmd(RunState& run, const CommandFamily& family) {
         ValidateSoundtrack(f);
         RequireFields(UpdateBody(command, ""), NoFieldsToUpdate("--name"));
         const std::string language = ResolveContentLanguage(run);
-        run.Printer().PrintOne(
-            api::UpdateMediaItem(run.Client(), ids[0], UpdateBody(command, language)));
+        run.Printer().PrintOne(update(run.Client(), ids, UpdateBody(command, language)));
       });
 }
 

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/projects.h"
 #include "api/values.h"
-#include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/groups/projects.h"
 #include "cli/helpers.h"
+#include "cli/value_checks.h"
 #include "cli/list_flags.h"
 #include "text/format.h"
 
@@ -42,21 +41,24 @@ constexpr std::string_view kCustomIconHelp =
 constexpr FlagRow kTabRows[] = {
     {.flag = "item-type",
      .help = "Item type (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .values = kProjectTabItemTypes,
      .complete = true,
      .required = true},
+    // A text flag, so that an empty value gets a message of its own.
     {.flag = "item-id",
      .help = "ID of the existing Collection or Screen to link (required)",
-     .use = RowUse::kByHand,
+     .form = BodyForm::kCustom,
+     .convert = PositiveIntegerFlag,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .required = true},
     {.flag = "icon",
      .help = "Tab icon name (server default: \"info-circle\")",
      .update_help = "New tab icon name"},
     {.flag = "custom-icon", .kind = RowKind::kBool, .help = kCustomIconHelp},
-    // add places the tab with a second request.
+    // add places the tab with a second request, after the create.
     {.flag = "position",
      .kind = RowKind::kInt,
      .help = "0-based slot to place the new tab at (omit to append). Implemented as an add "
@@ -73,10 +75,11 @@ void ValidateProjectTabItemType(std::string_view type) {
                             api::JoinValues(kProjectTabItemTypes)));
 }
 
-// Moves a tab just made to --position: the platform appends new tabs. Failures leave the tab at
-// the end and say so.
-json::Value MoveNewTab(const RunState& run, const std::string& project_id, const json::Value& tab,
-                       int64_t position) {
+// Moves a tab just made to --position with the family's update: the platform appends new tabs.
+// Failures leave the tab at the end and say so.
+json::Value MoveNewTab(const RunState& run, const api::WriteOp& update, api::IDs project,
+                       const json::Value& tab, int64_t position) {
+  const auto [project_id] = NamedIDs<1>(project);
   const std::optional<std::string> tab_id = TabIDString(tab);
   if (!tab_id) {
     throw Error(text::Sprintf(
@@ -86,8 +89,9 @@ json::Value MoveNewTab(const RunState& run, const std::string& project_id, const
   }
   json::Value move = json::Value::object();
   move["position"] = position;
+  const std::string ids[] = {std::string(project_id), *tab_id};
   try {
-    return api::UpdateProjectTab(run.Client(), project_id, *tab_id, move);
+    return update(run.Client(), ids, move);
   } catch (const Error& e) {
     throw Error(text::Sprintf("tab created (id %s) but moving it to --position %d failed", *tab_id,
                               position),
@@ -96,8 +100,8 @@ json::Value MoveNewTab(const RunState& run, const std::string& project_id, const
 }
 
 CommandPtr NewTabsAddCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, family,
       {.use = "add",
        .short_help = "Link an item as a new bottom-nav tab",
        .long_help =
@@ -112,45 +116,35 @@ CommandPtr NewTabsAddCmd(RunState& run, const CommandFamily& family) {
        .example = "  # Add a tour as a tab\n"
                   "  trovik projects tabs add 42 --item-type Collection --item-id 7 --icon map\n\n"
                   "  # Add a screen as the leftmost tab\n"
-                  "  trovik projects tabs add 42 --item-type Screen --item-id 99 --position 0",
-       .build = [](Command& self) { kTabFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        const std::string& project_id = ids[0];
-        ValidateProjectTabItemType(f.Text("item-type"));
-        // --item-id is a text flag, so an empty value gets a message of its own.
-        if (f.Text("item-id").empty()) throw Error("--item-id is required");
-        json::Value body = json::Value::object();
-        body["item_type"] = f.Text("item-type");
-        body["item_id"] = ParsePositiveIntFlag("item-id", f.Text("item-id"));
-        kTabFlags.AddGiven(command, WriteVerb::kCreate, "", body);
-
-        json::Value tab = api::CreateProjectTab(run.Client(), project_id, body);
-        if (f.Given("position")) tab = MoveNewTab(run, project_id, tab, f.Int("position"));
-        run.Printer().PrintOne(tab);
-      });
+                  "  trovik projects tabs add 42 --item-type Screen --item-id 99 --position 0"},
+      kTabFlags,
+      {.before =
+           [](const Command& command) {
+             const FlagValues f(command);
+             ValidateProjectTabItemType(f.Text("item-type"));
+             RequireNotEmpty("item-id", f.Text("item-id"));
+           },
+       .then = [&run, update = family.ops.update](const Command& command, api::IDs project,
+                                                  const json::Value&, json::Value tab) {
+         const FlagValues f(command);
+         if (!f.Given("position")) return tab;
+         return MoveNewTab(run, update, project, tab, f.Int("position"));
+       }});
 }
 
 CommandPtr NewTabsUpdateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a tab's icon or position",
+  return NewFamilyUpdateCmd(
+      run, family,
+      {.short_help = "Update a tab's icon or position",
        .long_help = "Update a tab's icon or position.\n\n"
                     "Positions are 0-based: the leftmost tab is at position 0. To set the order "
                     "of several tabs in one call, use 'projects tabs reorder'.",
        .example = "  # Move a tab to the leftmost slot\n"
                   "  trovik projects tabs update 42 5 --position 0\n\n"
                   "  # Change its icon\n"
-                  "  trovik projects tabs update 42 5 --icon star",
-       .build = [](Command& self) { kTabFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        json::Value body = json::Value::object();
-        kTabFlags.AddGiven(command, WriteVerb::kUpdate, "", body);
-        RequireFields(
-            body, "no fields to update; pass at least one of --icon, --custom-icon, --position");
-        run.Printer().PrintOne(api::UpdateProjectTab(run.Client(), ids[0], ids[1], body));
-      });
+                  "  trovik projects tabs update 42 5 --icon star"},
+      kTabFlags,
+      {.nothing = "no fields to update; pass at least one of --icon, --custom-icon, --position"});
 }
 
 }  // namespace

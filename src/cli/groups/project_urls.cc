@@ -9,9 +9,9 @@
 #include "cli/completers.h"
 #include "cli/flag_table.h"
 #include "cli/groups/projects.h"
-#include "cli/settings.h"
 #include "cli/url_probe.h"
 #include "config/regions.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -41,7 +41,7 @@ void RunProjectURLs(const RunState& run, std::string_view project_id, bool no_ch
   run.out().flush();
   if (!run.out()) throw Error("writing output: write failed");
 
-  const std::string preview = PreviewLinkLine(project_id, client.BaseURL);
+  const std::string preview = PreviewLinkLine(project_id, client.base_url);
   std::ostream& err = run.err();
   if (ProjectURLsEmpty(csv)) {
     err << text::Sprintf(

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/families.h"
 #include "api/languages.h"
 #include "api/projects.h"
 #include "api/values.h"
@@ -12,10 +13,11 @@
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
+#include "cli/helpers.h"
 #include "cli/groups/project_branding.h"
 #include "cli/list_flags.h"
 #include "cli/root.h"
-#include "cli/settings.h"
+#include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/format.h"
 
@@ -55,23 +57,26 @@ namespace {
 
 using cmdline::Command;
 
-json::Value Normalized(json::Value project) {
-  NormalizeProjectLanguages(project);
-  return project;
-}
-
 // ---- create and update ----
 
 // The help of --subdomain names the domain of published apps.
 constexpr std::string_view kAppDomain[] = {settings::kPublishedAppDomain};
 
-// The flags of create and update besides the branding and the shared fields. Create builds the
-// keys of most of them itself (fallbacks, non-empty rules); update walks every given flag.
+// The canonical type a --projectable-type names.
+json::Value CanonicalType(const cmdline::Flag& flag) {
+  return CanonicalProjectableType(flag.GetString());
+}
+
+// The flags of create and update besides the branding and the shared fields. Create sends the
+// name, type and primary language on every run and the texts only when not empty (the
+// additional languages it cleans itself); update walks every given flag.
 constexpr FlagRow kProjectRows[] = {
     {.flag = "projectable-type",
      .help = "Project subtype (required; one of: %s). Shorthand App/Kiosk/Signage is also "
              "accepted and expanded to the canonical Project::* value.",
-     .use = RowUse::kByHand,
+     .form = BodyForm::kCustom,
+     .convert = CanonicalType,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .values = kProjectableTypes,
      .complete = true,
@@ -79,12 +84,12 @@ constexpr FlagRow kProjectRows[] = {
     {.flag = "name",
      .help = "Project name (required)",
      .update_help = "New project name",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kAlways,
      .required = true},
     {.flag = "app-name",
      .help = "Translatable app_name (uses --lang or the account default)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "subdomain",
      .help = "Subdomain that forms the project's production URL (<subdomain>%s). Assigning a "
              "subdomain does not make the site live: the production site is provisioned "
@@ -95,14 +100,15 @@ constexpr FlagRow kProjectRows[] = {
                     "the production site is provisioned separately once the project is pushed "
                     "live. The no-login preview URL (shown by 'trovik projects urls'; see the "
                     "reference guide) works immediately.",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kAppDomain},
     {.flag = "primary-language",
      .help = "Primary content language for the project (defaults to --lang, which itself "
              "defaults to the account's default content language)",
      .update_help = "Change the primary content language (existing translations are preserved)",
      .key = "primary_language_code",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = kContentLanguage},
     {.flag = "additional-languages",
      .kind = RowKind::kTexts,
      .help = "Additional content language codes (comma-separated, e.g. fr,es)",
@@ -110,12 +116,12 @@ constexpr FlagRow kProjectRows[] = {
                     "set)",
      .form = BodyForm::kCleanList,
      .key = "additional_language_codes",
-     .use = RowUse::kByHandOnCreate},
+     .use = RowUse::kByHandOnCreate},  // create: only when one is left once cleaned
     {.flag = "tags",
      .help = "Comma-separated tag list",
      .update_help = "Comma-separated tag list (replaces the existing set)",
      .form = BodyForm::kCSV,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "show-in-app-catalogue",
      .kind = RowKind::kBool,
      .help = "Show this project in the public app catalogue. Same flag is available on "
@@ -142,45 +148,32 @@ void DeclareProjectFlags(Command& command, WriteVerb verb) {
   kProjectExtraFlags.Declare(command, verb);
 }
 
-// Every given flag the verb walks: the project's own and the branding by name, then the shared
-// fields in their fixed order.
-void AddProjectFields(const Command& command, WriteVerb verb, std::string_view language,
-                      json::Value& body) {
+// --primary-language and each of --additional-languages, cleaned.
+void CheckProjectLanguages(const FlagValues& f) {
+  api::ValidateLanguage(f.Text("primary-language"));
+  for (const std::string& code : SanitizeStringSlice(f.Texts("additional-languages"))) {
+    api::ValidateLanguage(code);
+  }
+}
+
+// The body of the verb: on create, the rows create sends on every run or when not empty and the
+// additional languages when one is left once cleaned; then the given flags, the project's own
+// and the branding by name, the shared fields in their fixed order.
+json::Value ProjectBody(const Command& command, WriteVerb verb, std::string_view language) {
+  json::Value body = json::Value::object();
+  if (verb == WriteVerb::kCreate) {
+    kProjectFlags.AddCreateFields(command, language, body);
+    const std::vector<std::string> additional =
+        SanitizeStringSlice(FlagValues(command).Texts("additional-languages"));
+    if (!additional.empty()) body["additional_language_codes"] = additional;
+  }
   kProjectFlags.AddGiven(command, verb, language, body);
   kProjectExtraFlags.AddGiven(command, verb, language, body, WalkOrder::kTable);
-}
-
-// --primary-language and --additional-languages checked; the additional languages cleaned.
-std::vector<std::string> CheckedProjectLanguages(const FlagValues& f) {
-  api::ValidateLanguage(f.Text("primary-language"));
-  std::vector<std::string> additional = SanitizeStringSlice(f.Texts("additional-languages"));
-  for (const std::string& code : additional) api::ValidateLanguage(code);
-  return additional;
-}
-
-json::Value CreateBody(const Command& command, std::string_view type,
-                       const std::vector<std::string>& additional_languages,
-                       std::string_view language) {
-  const FlagValues f(command);
-  json::Value body = json::Value::object();
-  body["name"] = f.Text("name");
-  body["projectable_type"] = type;
-  body["primary_language_code"] =
-      f.Text("primary-language").empty() ? std::string(language) : f.Text("primary-language");
-  if (!f.Text("app-name").empty()) body["app_name"] = Translated(language, f.Text("app-name"));
-  if (!f.Text("subdomain").empty()) body["subdomain"] = f.Text("subdomain");
-  if (!additional_languages.empty()) body["additional_language_codes"] = additional_languages;
-  if (!f.Text("tags").empty()) body["tags"] = ParseStringSliceCSV(f.Text("tags"));
-  AddProjectFields(command, WriteVerb::kCreate, language, body);
   return body;
 }
 
-json::Value UpdateBody(const Command& command, std::string_view language) {
-  json::Value body = json::Value::object();
-  AddProjectFields(command, WriteVerb::kUpdate, language, body);
-  return body;
-}
-
+// By hand, not the create generator: two flag tables walked in two orders, and the body built
+// once without the content language first, so that a refused flag fails before it is asked for.
 CommandPtr NewProjectsCreateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
       family, Scope::kParents,
@@ -194,22 +187,21 @@ CommandPtr NewProjectsCreateCmd(RunState& run, const CommandFamily& family) {
            "  trovik projects create --name \"Lobby kiosk\" --projectable-type Kiosk \\\n"
            "    --primary-language fr --additional-languages es --color header_color=#4B71A0",
        .build = [](Command& self) { DeclareProjectFlags(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
+      [&run, create = family.ops.create](Command& command, api::IDs parents, const Args&) {
         const FlagValues f(command);
-        if (f.Text("name").empty()) throw Error("--name is required");
-        const std::string type = CanonicalProjectableType(f.Text("projectable-type"));
-        ValidateProjectableType(type);
-        const std::vector<std::string> additional = CheckedProjectLanguages(f);
+        RequireNotEmpty("name", f.Text("name"));
+        ValidateProjectableType(CanonicalProjectableType(f.Text("projectable-type")));
+        CheckProjectLanguages(f);
         // Every remaining check runs before the account may be asked for the content language,
         // so a refused create sends nothing at all.
-        CreateBody(command, type, additional, "");
+        ProjectBody(command, WriteVerb::kCreate, "");
         const std::string language = ResolveContentLanguage(run);
-        json::Value created =
-            api::CreateProject(run.Client(), CreateBody(command, type, additional, language));
-        run.Printer().PrintOne(Normalized(std::move(created)));
+        run.Printer().PrintOne(
+            create(run.Client(), parents, ProjectBody(command, WriteVerb::kCreate, language)));
       });
 }
 
+// By hand for the reasons of create.
 CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
   return NewFamilyCmd(
       family, Scope::kItem,
@@ -223,40 +215,36 @@ CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
                   "  # Clear the theme\n"
                   "  trovik projects update 42 --theme-id 0",
        .build = [](Command& self) { DeclareProjectFlags(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        CheckedProjectLanguages(FlagValues(command));
+      [&run, update = family.ops.update](Command& command, api::IDs ids, const Args&) {
+        CheckProjectLanguages(FlagValues(command));
         // The body is built once before anything is sent, so a refused flag or an empty update
         // fails without a request; the content language is then resolved and the body rebuilt.
-        RequireFields(UpdateBody(command, ""), "no fields specified to update");
+        RequireFields(ProjectBody(command, WriteVerb::kUpdate, ""),
+                      "no fields specified to update");
         const std::string language = ResolveContentLanguage(run);
-        json::Value updated =
-            api::UpdateProject(run.Client(), ids[0], UpdateBody(command, language));
-        run.Printer().PrintOne(Normalized(std::move(updated)));
+        run.Printer().PrintOne(
+            update(run.Client(), ids, ProjectBody(command, WriteVerb::kUpdate, language)));
       });
+}
+
+// The project operations as the command line uses them: every project read or written names its
+// languages under both keys, and a delete checks its language first.
+api::FamilyOps ProjectCommandOps() {
+  api::FamilyOps ops = WithFixedReplies(api::ProjectOps(), NormalizeProjectLanguages,
+                                        FixedReplies::kReadsAndWrites);
+  ops.remove = [remove = ops.remove](const api::Client& client, api::IDs ids,
+                                     std::string_view language) {
+    api::ValidateLanguage(language);
+    remove(client, ids, language);
+  };
+  return ops;
 }
 
 CommandFamily ProjectsFamily() {
   return {
       .noun = "project",
       .group_word = "projects",
-      .ops = {.list =
-                  [](const api::Client& client, api::IDs, const api::Query& query) {
-                    api::ListResult result = api::ListProjects(client, query);
-                    if (result.items) {
-                      for (json::Value& project : *result.items) {
-                        NormalizeProjectLanguages(project);
-                      }
-                    }
-                    return result;
-                  },
-              .get = [](const api::Client& client,
-                        api::IDs ids) { return Normalized(api::GetProject(client, ids[0])); },
-              .remove =
-                  [](const api::Client& client, api::IDs ids, std::string_view language) {
-                    api::ValidateLanguage(language);
-                    api::DeleteProject(client, ids[0], language);
-                  },
-              .delete_takes_language = true},
+      .ops = ProjectCommandOps(),
       .complete = CompleteProjectIDs,
       .group = {.use = "projects", .short_help = "Manage projects"},
       .list = {.spec = {.short_help = "List all projects",

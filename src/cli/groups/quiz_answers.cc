@@ -6,33 +6,31 @@
 #include <string>
 
 #include "api/families.h"
-#include "api/quizzes.h"
 #include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/groups/quizzes.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// Add always sends "correct" and sends the text only when not empty; update sends each flag
+// Add sends "correct" on every run and the text only when not empty; update sends each flag
 // given.
 constexpr FlagRow kAnswerRows[] = {
     {.flag = "answer-text",
      .help = "Answer text (TranslatedString; required for text questions)",
      .update_help = "New answer text (TranslatedString)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "correct",
      .kind = RowKind::kBool,
      .help = "Mark this answer as correct (default: false)",
      .update_help = "Whether this answer is correct (pass --correct=false to mark incorrect)",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "answer-media-item-id",
      .kind = RowKind::kInt,
      .help = "Image media item for image-choice answers (must be an image media item)",
@@ -47,8 +45,8 @@ constexpr FlagRow kAnswerRows[] = {
 const FlagTable kAnswerFlags({kAnswerRows});
 
 CommandPtr NewAnswersAddCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, family,
       {.use = "add",
        .short_help = "Add an answer to a question",
        .long_help =
@@ -64,19 +62,8 @@ CommandPtr NewAnswersAddCmd(RunState& run, const CommandFamily& family) {
                   "  trovik quizzes questions answers add 42 7 --answer-text \"1410\"\n\n"
                   "  # An answer of an image question\n"
                   "  trovik quizzes questions answers add 42 8 --answer-media-item-id 312 "
-                  "--correct",
-       .build = [](Command& self) { kAnswerFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        body["correct"] = f.Bool("correct");
-        if (!f.Text("answer-text").empty()) {
-          body["answer_text"] = Translated(language, f.Text("answer-text"));
-        }
-        kAnswerFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-        run.Printer().PrintOne(api::CreateQuizAnswer(run.Client(), ids[0], ids[1], body));
-      });
+                  "--correct"},
+      kAnswerFlags, {.resolve_language = true});
 }
 
 CommandPtr NewAnswersUpdateCmd(RunState& run, const CommandFamily& family) {

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "api/families.h"
-#include "api/quizzes.h"
 #include "api/values.h"
 #include "base/error.h"
 #include "cli/body.h"
@@ -14,7 +13,6 @@
 #include "cli/groups/quizzes.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -22,39 +20,40 @@ namespace {
 
 using cmdline::Command;
 
-// The twelve flags of add and update, alike on both. Add builds the name, type and texts itself
-// (the title falls back on the name; empty texts are left out) and walks the numbers; update
-// walks every flag given.
+// The twelve flags of add and update, alike on both. Add sends the name, type and title on every
+// run (the title falls back on the name), the other texts only when not empty and the numbers
+// when given; update walks every flag given.
 constexpr FlagRow kQuestionRows[] = {
     {.flag = "name",
      .help = "Question name (internal label, not shown to end users)",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kAlways,
      .required = true},
     {.flag = "question-type",
      .help = "Question type (one of: %s)",
-     .use = RowUse::kByHandOnCreate,
-     .values = api::QuizQuestionTypes,
+     .create = OnCreate::kAlways,
+     .values = api::kQuizQuestionTypes,
      .complete = true,
      .required = true},
     {.flag = "title",
      .help = "Question title (TranslatedString; defaults to --name on add)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "question",
      .help = "Question prompt text (TranslatedString; required by the server on the primary "
              "language)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "correct-text",
      .help = "Feedback shown when answered correctly (TranslatedString; required by the server "
              "on the primary language)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "incorrect-text",
      .help = "Feedback shown when answered incorrectly (TranslatedString; required by the server "
              "on the primary language)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "max-attempts",
      .kind = RowKind::kInt,
      .def = "1",
@@ -87,11 +86,8 @@ constexpr FlagRow kQuestionRows[] = {
 };
 const FlagTable kQuestionFlags({kQuestionRows});
 
-// The texts add sends only when not empty.
-constexpr std::string_view kOptionalTexts[] = {"question", "correct-text", "incorrect-text"};
-
 void ValidateQuizQuestionType(std::string_view type) {
-  ValidateEnum("question type", type, api::QuizQuestionTypes);
+  ValidateEnum("question type", type, api::kQuizQuestionTypes);
 }
 
 // Only a given --max-attempts is checked: a question nobody may attempt makes no sense, and no
@@ -106,14 +102,9 @@ void ValidateMaxAttempts(const Command& command) {
   }
 }
 
-// Throws "--<flag> must not be empty" when the value is empty or blank.
-void RequireNotBlank(std::string_view flag, std::string_view value) {
-  if (text::TrimSpace(value).empty()) throw Error("--" + std::string(flag) + " must not be empty");
-}
-
 CommandPtr NewQuestionsAddCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, family,
       {.use = "add",
        .short_help = "Add a question to a quiz",
        .long_help =
@@ -143,28 +134,15 @@ CommandPtr NewQuestionsAddCmd(RunState& run, const CommandFamily& family) {
            "  # A free-text question with three attempts, placed first\n"
            "  trovik quizzes questions add 42 --name \"River\" --question-type free_text \\\n"
            "    --question \"Which river runs through the town?\" --correct-text \"Indeed.\" \\\n"
-           "    --incorrect-text \"Try again.\" --max-attempts 3 --position 0",
-       .build = [](Command& self) { kQuestionFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        RequireNotBlank("name", f.Text("name"));
-        RequireNotBlank("question-type", f.Text("question-type"));
-        ValidateQuizQuestionType(f.Text("question-type"));
-        ValidateMaxAttempts(command);
-        const std::string language = ResolveContentLanguage(run);
-
-        const std::string& name = f.Text("name");
-        const std::string& title = f.Text("title");
-        json::Value body = json::Value::object();
-        body["name"] = name;
-        body["question_type"] = f.Text("question-type");
-        body["title"] = Translated(language, title.empty() ? name : title);
-        for (std::string_view flag : kOptionalTexts) {
-          if (!f.Text(flag).empty()) body[BodyKey({flag})] = Translated(language, f.Text(flag));
-        }
-        kQuestionFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-        run.Printer().PrintOne(api::CreateQuizQuestion(run.Client(), ids[0], body));
-      });
+           "    --incorrect-text \"Try again.\" --max-attempts 3 --position 0"},
+      kQuestionFlags,
+      {.not_blank = {"name", "question-type"},
+       .before =
+           [](const Command& command) {
+             ValidateQuizQuestionType(FlagValues(command).Text("question-type"));
+             ValidateMaxAttempts(command);
+           },
+       .resolve_language = true});
 }
 
 CommandPtr NewQuestionsUpdateCmd(RunState& run, const CommandFamily& family) {
@@ -190,12 +168,8 @@ CommandPtr NewQuestionsUpdateCmd(RunState& run, const CommandFamily& family) {
              ValidateQuizQuestionType(f.Text("question-type"));
              ValidateMaxAttempts(command);
            },
-       // The name is checked once the content language is settled; the body holds it exactly
-       // when --name was given.
-       .after =
-           [](const json::Value& body) {
-             if (body.contains("name")) RequireNotBlank("name", body["name"].get<std::string>());
-           },
+       // A given name is checked once the content language is settled.
+       .after = RequireSentNameNotBlank,
        .resolve_language = true});
 }
 

@@ -5,69 +5,64 @@
 
 #include "api/families.h"
 #include "api/languages.h"
-#include "api/quizzes.h"
 #include "cli/body.h"
 #include "cli/completers.h"
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 
 namespace trovik::cli {
 namespace {
 
 using cmdline::Command;
 
-// The flags of create and update. Create builds all four keys itself (the names fall back on
-// each other); update sends each flag given, empty texts included.
+// The flags of create and update. Create sends all four keys on every run (the names fall back
+// on each other, the primary language on the content language); update sends each flag given,
+// empty texts included.
 constexpr FlagRow kQuizRows[] = {
     {.flag = "name",
      .help = "Quiz name (defaults to --title if omitted; plain label, not a slug)",
      .update_help = "New quiz name",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "title",
      .help = "Quiz title (defaults to --name if omitted)",
      .update_help = "New quiz title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "short-title",
      .help = "Quiz short title (defaults to --title if omitted)",
      .update_help = "New quiz short title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
-    {.flag = "primary-language",
-     .help = "Primary language for the new quiz (defaults to --lang, which itself defaults to the "
-             "account's 'settings.default_content_language'). Drives which locale required "
-             "translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
+    PrimaryLanguageRow("Primary language for the new quiz (defaults to --lang, which itself "
+                       "defaults to the account's 'settings.default_content_language'). Drives "
+                       "which locale required translated fields are validated against on the "
+                       "server."),
 };
 const FlagTable kQuizFlags({kQuizRows});
 
 CommandPtr NewQuizzesCreateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a quiz",
+  return NewFamilyCreateCmd(
+      run, family,
+      {.short_help = "Create a quiz",
        .example = "  # Create a quiz; the title and short title default to the name\n"
                   "  trovik quizzes create --name \"Old Town quiz\"\n\n"
                   "  # A quiz with its own title, written in French\n"
                   "  trovik quizzes create --name \"Old Town quiz\" --lang fr \\\n"
                   "    --title \"Connaissez-vous la vieille ville ?\" --short-title \"Quiz\"\n\n"
                   "  # A quiz whose primary language is German\n"
-                  "  trovik quizzes create --title \"Altstadt-Quiz\" --primary-language de",
-       .build = [](Command& self) { kQuizFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        api::ValidateLanguage(f.Text("primary-language"));
-        RequireNameOrTitle(f.Text("name"), f.Text("title"));
-        json::Value body = json::Value::object();
-        AddCreateNames(body, ResolveContentLanguage(run),
-                       {f.Text("name"), f.Text("title"), f.Text("short-title"),
-                        f.Text("primary-language")});
-        run.Printer().PrintOne(api::CreateQuiz(run.Client(), body));
-      });
+                  "  trovik quizzes create --title \"Altstadt-Quiz\" --primary-language de"},
+      kQuizFlags,
+      {.before =
+           [](const Command& command) {
+             const FlagValues f(command);
+             api::ValidateLanguage(f.Text("primary-language"));
+             RequireNameOrTitle(f.Text("name"), f.Text("title"));
+           },
+       .resolve_language = true});
 }
 
 CommandPtr NewQuizzesUpdateCmd(RunState& run, const CommandFamily& family) {

@@ -22,7 +22,6 @@
 #include "cli/groups/sections.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "cli/value_checks.h"
 #include "text/ascii.h"
 #include "text/format.h"
@@ -41,44 +40,44 @@ constexpr std::array<std::string_view, 4> kScrollingModes = {"none", "vertical",
 // Page types are sent in capitals whatever the user typed.
 json::Value UpperText(const cmdline::Flag& flag) { return text::AsciiUpper(flag.GetString()); }
 
-// The flags of create and update. Create builds the keys of the rows marked kByHandOnCreate
-// itself (fallbacks, capitals, non-empty rules) and walks the rest; update walks every given
-// flag.
+// The flags of create and update. Create sends the names (each falling back on another), the
+// type and the primary language on every run, the header layout, page and markup only when not
+// empty, and every other flag when given; update walks every given flag.
 constexpr FlagRow kScreenRows[] = {
     {.flag = "name",
      .help = "Screen name (defaults to --title if omitted; plain label, not a slug)",
      .update_help = "New screen name",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "type",
      .help = "Screen type (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .values = api::ScreenTypes,
+     .values = api::kScreenTypes,
      .complete = true,
      .required = true},
     {.flag = "title",
      .help = "Screen title (defaults to --name if omitted)",
      .update_help = "New screen title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "name"},
     {.flag = "short-title",
      .help = "Screen short title (defaults to --title if omitted)",
      .update_help = "New screen short title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways,
+     .fallback = "title"},
     {.flag = "header-layout",
      .help = "Header layout (one of: %s). Drives what's rendered above the first section; use "
              "instead of a redundant single_media section at the top.",
-     .use = RowUse::kByHandOnCreate,
+     .create = OnCreate::kWhenNotEmpty,
      .values = kHeaderLayouts,
      .complete = true},
-    {.flag = "primary-language",
-     .help = "Primary language for the new screen (defaults to --lang, which itself defaults to "
-             "the account's 'settings.default_content_language'). Drives which locale required "
-             "translated fields are validated against on the server.",
-     .update_help = "Change the primary language (e.g. en, fr; see 'trovik config languages'). "
-                    "Existing translation records are preserved.",
-     .use = RowUse::kByHandOnCreate},
+    PrimaryLanguageRow("Primary language for the new screen (defaults to --lang, which itself "
+                       "defaults to the account's 'settings.default_content_language'). Drives "
+                       "which locale required translated fields are validated against on the "
+                       "server."),
     {.flag = "cover-image-media-item-id",
      .kind = RowKind::kInt,
      .help = "Cover image media item ID (the default list, feed and tile image). Same flag is "
@@ -113,8 +112,8 @@ constexpr FlagRow kScreenRows[] = {
      .kind = RowKind::kDeclaredElsewhere,
      .form = BodyForm::kCustom,
      .convert = UpperText,
-     .use = RowUse::kByHandOnCreate,
-     .values = api::AllPageTypes,
+     .create = OnCreate::kWhenNotEmpty,
+     .values = api::kAllPageTypes,
      .complete = true},
     {.flag = "webpackage-media-item-id",
      .kind = RowKind::kInt,
@@ -128,17 +127,17 @@ constexpr FlagRow kScreenRows[] = {
     {.flag = "url",
      .help = "External website URL (--page-type URL). Translatable (--lang).",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "html",
      .help = "Inline HTML body (--page-type HTML). Accepts @file to inline a file (e.g. --html "
              "@page.html), or @- for stdin. Translatable (--lang).",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "css",
      .help = "Inline CSS paired with --html (--page-type HTML). Accepts @file (e.g. --css "
              "@styles.css) or @- for stdin. Translatable (--lang).",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
 };
 
 // The settings of one screen type or another, the same on create and update: every given one
@@ -196,8 +195,8 @@ constexpr std::string_view kKioskOnlyFlags[] = {"layout", "scrolling", "kiosk-id
 
 // The help of --page-type: the page types of each screen type.
 std::string PageTypeHelp(WriteVerb verb) {
-  const std::string web_kiosk = api::JoinValues(api::WebKioskPageTypes);
-  const std::string ar = api::JoinValues(api::ARPageTypes);
+  const std::string web_kiosk = api::JoinValues(api::kWebKioskPageTypes);
+  const std::string ar = api::JoinValues(api::kARPageTypes);
   if (verb == WriteVerb::kCreate) {
     return text::Sprintf(
         "Page type for --type web / kiosk / ar screens. web & kiosk: %s; ar: %s (NA = no page "
@@ -219,9 +218,9 @@ void DeclarePageType(Command& command, WriteVerb verb) {
 }
 
 void ValidateScreenType(std::string_view type) {
-  if (api::Contains(api::ScreenTypes, type)) return;
+  if (api::Contains(api::kScreenTypes, type)) return;
   throw Error(text::Sprintf("invalid screen type %q (valid: %s)", type,
-                            api::JoinValues(api::ScreenTypes)));
+                            api::JoinValues(api::kScreenTypes)));
 }
 
 bool ScreenSupportsWebContent(std::string_view type) {
@@ -266,30 +265,34 @@ void ValidatePageTypeNeeds(std::string_view page_type, PageContent has) {
   }
 }
 
-// The create body: the names with their fallbacks, type and language, the texts create sends
-// only when not empty, then every other given flag.
-json::Value CreateBody(const Command& command, std::string_view language,
-                       std::string_view page_type) {
+// The checks of create: the type and what belongs to it, the names, then the page.
+void ValidateScreenCreate(const Command& command) {
   const FlagValues f(command);
-  json::Value body = json::Value::object();
-  AddCreateNames(body, language,
-                 {f.Text("name"), f.Text("title"), f.Text("short-title"),
-                  f.Text("primary-language")});
-  body["type"] = f.Text("type");
-  if (!f.Text("header-layout").empty()) body["header_layout"] = f.Text("header-layout");
-  if (!page_type.empty()) body["page_type"] = std::string(page_type);
-  for (const char* flag : {"url", "html", "css"}) {
-    if (!f.Text(flag).empty()) body[flag] = Translated(language, f.Text(flag));
+  const std::string& type = f.Text("type");
+  ValidateScreenType(type);
+  ValidateEnum("header layout", f.Text("header-layout"), kHeaderLayouts);
+  ValidateScreenVariant(command, type);
+  api::ValidateLanguage(f.Text("primary-language"));
+  RequireNameOrTitle(f.Text("name"), f.Text("title"));
+  const bool web_content = !f.Text("page-type").empty() || !f.Text("url").empty() ||
+                           !f.Text("html").empty() || !f.Text("css").empty() ||
+                           f.Given("webpackage-media-item-id");
+  if (web_content && !ScreenSupportsWebContent(type)) {
+    throw Error(
+        "--page-type / --url / --html / --css / --webpackage-media-item-id apply only to "
+        "--type web, kiosk, or ar screens");
   }
-  kScreenFlags.AddGiven(command, WriteVerb::kCreate, language, body);
-  return body;
+  const std::string page_type = text::AsciiUpper(f.Text("page-type"));
+  ValidateEnum("page type", page_type, api::PageTypesForScreenType(type));
+  ValidatePageTypeNeeds(page_type, {.bundle = f.Given("webpackage-media-item-id"),
+                                    .url = !f.Text("url").empty(),
+                                    .html = !f.Text("html").empty()});
 }
 
 CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
-  return NewFamilyCmd(
-      screens, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create a new screen",
+  return NewFamilyCreateCmd(
+      run, screens,
+      {.short_help = "Create a new screen",
        .example =
            "  # Create a story screen\n"
            "  trovik screens create --type story --name \"Welcome\"\n\n"
@@ -312,36 +315,8 @@ CommandPtr NewScreensCreateCmd(RunState& run, const CommandFamily& screens) {
            "  # A web screen pointing at an external site\n"
            "  trovik screens create --type web --title \"Tickets\" --page-type URL --url "
            "https://example.com/tickets",
-       .build =
-           [](Command& self) {
-             DeclarePageType(self, WriteVerb::kCreate);
-             kScreenFlags.Declare(self, WriteVerb::kCreate);
-           }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        const std::string& type = f.Text("type");
-        ValidateScreenType(type);
-        ValidateEnum("header layout", f.Text("header-layout"), kHeaderLayouts);
-        ValidateScreenVariant(command, type);
-        api::ValidateLanguage(f.Text("primary-language"));
-        RequireNameOrTitle(f.Text("name"), f.Text("title"));
-        const bool web_content = !f.Text("page-type").empty() || !f.Text("url").empty() ||
-                                 !f.Text("html").empty() || !f.Text("css").empty() ||
-                                 f.Given("webpackage-media-item-id");
-        if (web_content && !ScreenSupportsWebContent(type)) {
-          throw Error(
-              "--page-type / --url / --html / --css / --webpackage-media-item-id apply only to "
-              "--type web, kiosk, or ar screens");
-        }
-        const std::string page_type = text::AsciiUpper(f.Text("page-type"));
-        ValidateEnum("page type", page_type, api::PageTypesForScreenType(type));
-        ValidatePageTypeNeeds(page_type, {.bundle = f.Given("webpackage-media-item-id"),
-                                          .url = !f.Text("url").empty(),
-                                          .html = !f.Text("html").empty()});
-
-        const json::Value body = CreateBody(command, ResolveContentLanguage(run), page_type);
-        run.Printer().PrintOne(api::CreateScreen(run.Client(), body));
-      });
+       .build = [](Command& self) { DeclarePageType(self, WriteVerb::kCreate); }},
+      kScreenFlags, {.before = ValidateScreenCreate, .resolve_language = true});
 }
 
 // The checks of update: the values alone, since the screen's type is unknown here (every
@@ -353,7 +328,7 @@ void ValidateScreenUpdate(const Command& command) {
   api::ValidateLanguage(f.Text("primary-language"));
   if (!f.Given("page-type")) return;
   const std::string page_type = text::AsciiUpper(f.Text("page-type"));
-  ValidateEnum("page type", page_type, api::AllPageTypes);
+  ValidateEnum("page type", page_type, api::kAllPageTypes);
   ValidatePageTypeNeeds(page_type, {.bundle = f.Given("webpackage-media-item-id"),
                                     .url = f.Given("url"),
                                     .html = f.Given("html")});

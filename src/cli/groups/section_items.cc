@@ -14,7 +14,6 @@
 #include "cli/body.h"
 #include "cli/family.h"
 #include "cli/helpers.h"
-#include "cli/root.h"
 #include "cli/value_checks.h"
 #include "text/format.h"
 
@@ -32,7 +31,7 @@ constexpr std::string_view kSocialNetworkNoun = "social network";
 
 // The target type of an internal link; an empty one clears it.
 json::Value LinkItemType(const cmdline::Flag& flag) {
-  return OneOfOrNull("item type", flag.GetString(), api::LinkItemTypes);
+  return OneOfOrNull("item type", flag.GetString(), api::kLinkItemTypes);
 }
 
 constexpr FlagRow kPositionRow = {.flag = "position",
@@ -57,8 +56,8 @@ constexpr FlagRow kLinkRows[] = {
     {.flag = "link-type",
      .help = "Link type (one of: %s)",
      .form = BodyForm::kCustom,
-     .convert = EnumTextFlag<kLinkTypeNoun, api::LinkTypes>,
-     .values = api::LinkTypes},
+     .convert = EnumTextFlag<kLinkTypeNoun, api::kLinkTypes>,
+     .values = api::kLinkTypes},
     {.flag = "url",
      .help = "Destination URL (TranslatedString; for link-type=url / phone / email / social)",
      .form = BodyForm::kTranslated},
@@ -76,8 +75,8 @@ constexpr FlagRow kLinkRows[] = {
              "can set: there is no public endpoint through which the CLI could set its media "
              "item ID.",
      .form = BodyForm::kCustom,
-     .convert = EnumTextFlag<kIconTypeNoun, api::IconTypes>,
-     .values = api::IconTypes},
+     .convert = EnumTextFlag<kIconTypeNoun, api::kIconTypes>,
+     .values = api::kIconTypes},
     {.flag = "stock-icon",
      .help = "Stock-icon name to use when --icon-type=stock_icon (server-validated against the "
              "supported glyph set; common values include globe, info-circle, map-pin, etc.)."},
@@ -86,7 +85,7 @@ constexpr FlagRow kLinkRows[] = {
              "clear)",
      .form = BodyForm::kCustom,
      .convert = LinkItemType,
-     .values = api::LinkItemTypes},
+     .values = api::kLinkItemTypes},
     {.flag = "item-id",
      .kind = RowKind::kInt,
      .help = "Linked-resource ID for link-type=internal",
@@ -127,8 +126,8 @@ constexpr FlagRow kSocialRows[] = {
     {.flag = "social-network",
      .help = "Social network (one of: %s)",
      .form = BodyForm::kCustom,
-     .convert = EnumTextFlag<kSocialNetworkNoun, api::SocialNetworks>,
-     .values = api::SocialNetworks},
+     .convert = EnumTextFlag<kSocialNetworkNoun, api::kSocialNetworks>,
+     .values = api::kSocialNetworks},
     {.flag = "username",
      .help = "Username / handle (TranslatedString)",
      .form = BodyForm::kTranslated},
@@ -223,20 +222,13 @@ CommandFamily SubItemFamily(RunState& run, const SubItemKind& kind) {
   return family;
 }
 
+// An empty body is sent too: the platform makes an item with its defaults.
 CommandPtr NewSubItemAddCmd(RunState& run, const CommandFamily& family, const SubItemKind& kind) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
-      {.use = "add",
-       .short_help = text::Sprintf("Add a %s item", kind.group),
-       .example = std::string(kind.examples.add),
-       .build = [flags = kind.flags](Command& self) { flags->Declare(self, WriteVerb::kCreate); }},
-      [&run, &kind, create = family.ops.create](Command& command, api::IDs ids, const Args&) {
-        const std::string language = ResolveContentLanguage(run);
-        json::Value body = json::Value::object();
-        kind.flags->AddGiven(command, WriteVerb::kCreate, language, body);
-        // An empty body is sent too: the platform makes an item with its defaults.
-        run.Printer().PrintOne(create(run.Client(), ids, body));
-      });
+  return NewFamilyCreateCmd(run, family,
+                            {.use = "add",
+                             .short_help = text::Sprintf("Add a %s item", kind.group),
+                             .example = std::string(kind.examples.add)},
+                            *kind.flags, {.resolve_language = true});
 }
 
 CommandPtr NewSubItemUpdateCmd(RunState& run, const CommandFamily& family,

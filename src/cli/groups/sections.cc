@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "api/families.h"
-#include "api/screens.h"
 #include "api/values.h"
 #include "cli/body.h"
 #include "cli/family.h"
@@ -20,7 +19,6 @@
 #include "cli/groups/section_items.h"
 #include "cli/helpers.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -28,13 +26,13 @@ namespace {
 
 using cmdline::Command;
 
-// The flags of add and update, in the order add declares them. Add builds the keys of the rows
-// marked kByHandOnCreate itself (texts only when not empty, the text position of single_media
-// sections) and walks the rest; update walks every given flag.
+// The flags of add and update, in the order add declares them. Add sends the type on every run,
+// the texts only when not empty, and every other flag when given (the defaults of single_media
+// and location sections are its own); update walks every given flag.
 constexpr FlagRow kSectionRows[] = {
     {.flag = "type",
      .help = "Section type (required; one of: %s)",
-     .use = RowUse::kByHand,
+     .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
      .values = kSectionTypes,
      .complete = true,
@@ -43,24 +41,24 @@ constexpr FlagRow kSectionRows[] = {
      .help = "Section title",
      .update_help = "New section title",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "subtitle",
      .help = "Section subtitle (text sections only)",
      .update_help = "New section subtitle (text sections only)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "body",
      .help = "Section body (text sections only). Accepts @file to inline a file's contents (e.g. "
              "--body @story.html), or @- to read stdin.",
      .update_help = "New section body (text sections only). Accepts @file to inline a file's "
                     "contents (e.g. --body @story.html), or @- to read stdin.",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "description",
      .help = "Section description (media sections only)",
      .update_help = "New section description (media sections only)",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "media-item-id",
      .kind = RowKind::kInt,
      .help = "Media item ID (single_media sections only)",
@@ -70,7 +68,7 @@ constexpr FlagRow kSectionRows[] = {
      .help = "Text position for single_media sections (left, right, top, bottom, none; default: "
              "none)",
      .update_help = "Text position for single_media sections (left, right, top, bottom, none)",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     // Declared by the command: its help names the layouts of two section types (LayoutHelp).
     {.flag = "layout", .kind = RowKind::kDeclaredElsewhere},
     {.flag = "lat", .kind = RowKind::kFloat, .help = "Latitude (location sections)"},
@@ -160,10 +158,10 @@ constexpr FlagRow kSectionVariantRows[] = {
     {.flag = "caption",
      .help = "Caption for an image_slider section (translatable; respects --lang).",
      .form = BodyForm::kTranslated,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "aspect-ratio",
      .help = "Aspect ratio for an image_slider section (e.g. \"16:9\").",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "left-media-item-id",
      .kind = RowKind::kInt,
      .help = "Left/before image media item ID (image_slider section; on update, pass 0 to "
@@ -262,31 +260,28 @@ void ValidateSectionValues(const Command& command) {
   ValidateLatLng(command, f.Float("lat"), f.Float("lng"));
 }
 
-// The add body: the type, the texts add sends only when not empty, the text position of
-// single_media sections (always), every other given flag, and the map type of location
-// sections.
-json::Value AddBody(const Command& command, std::string_view type, std::string_view language) {
+// The checks of add: the type and its own needs first.
+void ValidateSectionAdd(const Command& command) {
   const FlagValues f(command);
-  json::Value body = json::Value::object();
-  body["type"] = std::string(type);
-  for (const char* flag : {"title", "subtitle", "body", "description", "caption"}) {
-    if (!f.Text(flag).empty()) body[flag] = Translated(language, f.Text(flag));
-  }
-  if (!f.Text("aspect-ratio").empty()) body["aspect_ratio"] = f.Text("aspect-ratio");
-  const std::string& position = f.Text("text-position");
-  if (type == "single_media") {
-    body["text_position"] = position.empty() ? "none" : position;
-  } else if (!position.empty()) {
-    body["text_position"] = position;
-  }
-  kSectionFlags.AddGiven(command, WriteVerb::kCreate, language, body);
+  const std::string& type = f.Text("type");
+  ValidateSectionType(type);
+  ValidateSectionTypeNeeds(f, type);
+  ValidateEnum("section layout", f.Text("layout"), SectionLayoutsForType(type));
+  ValidateSectionValues(command);
+  ValidateLatLngTogether(command);
+}
+
+// The defaults of a new section's type: a single_media section's text position ("none") and a
+// location section's map type ("single_location"), each when not sent.
+void AddSectionDefaults(const Command& command, json::Value& body) {
+  const std::string& type = FlagValues(command).Text("type");
+  if (type == "single_media" && !body.contains("text_position")) body["text_position"] = "none";
   if (type == "location" && !body.contains("map_type")) body["map_type"] = "single_location";
-  return body;
 }
 
 CommandPtr NewSectionsAddCmd(RunState& run, const CommandFamily& sections) {
-  return NewFamilyCmd(
-      sections, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, sections,
       {.use = "add",
        .short_help = "Add a story section to a screen",
        .example = "  # A text section with a title and body\n"
@@ -306,23 +301,9 @@ CommandPtr NewSectionsAddCmd(RunState& run, const CommandFamily& sections) {
                   "  # Embed a quiz question, then show the quiz's score\n"
                   "  trovik screens sections add 42 --type quiz_question --quiz-question-id 7\n"
                   "  trovik screens sections add 42 --type quiz_score --quiz-id 3",
-       .build =
-           [](Command& self) {
-             DeclareLayout(self, WriteVerb::kCreate);
-             kSectionFlags.Declare(self, WriteVerb::kCreate);
-           }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        const std::string& type = f.Text("type");
-        ValidateSectionType(type);
-        ValidateSectionTypeNeeds(f, type);
-        ValidateEnum("section layout", f.Text("layout"), SectionLayoutsForType(type));
-        ValidateSectionValues(command);
-        ValidateLatLngTogether(command);
-
-        const json::Value body = AddBody(command, type, ResolveContentLanguage(run));
-        run.Printer().PrintOne(api::CreateStorySection(run.Client(), ids[0], body));
-      });
+       .build = [](Command& self) { DeclareLayout(self, WriteVerb::kCreate); }},
+      kSectionFlags,
+      {.before = ValidateSectionAdd, .resolve_language = true, .finish = AddSectionDefaults});
 }
 
 CommandPtr NewSectionsUpdateCmd(RunState& run, const CommandFamily& sections) {

@@ -44,11 +44,13 @@ void ExportSkill(const RunState& run, const std::string& dir_flag) {
   } catch (const Error& e) {
     throw Error("building skill zip", e);
   }
-  // The directory is not created: a mistyped --dir should fail, not scatter folders.
+  // The directory is not created: a mistyped --dir should fail, not scatter folders. The
+  // archive replaces whatever has its name (a symbolic link is not written through, a FIFO
+  // not opened).
   const std::string file =
       (std::filesystem::path(dir) / "trovik-skill.zip").lexically_normal().string();
   try {
-    config::WriteFile(file, zip, 0644);
+    config::ReplaceFile(file, zip, {.mode = 0644, .open_error_names_path = true});
   } catch (const Error& e) {
     throw Error("writing " + file, e);
   }

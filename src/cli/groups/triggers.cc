@@ -3,7 +3,6 @@
 // settings block; an update that touches a block sends it whole, merged over the stored one.
 #include <string>
 
-#include "api/badges.h"
 #include "api/families.h"
 #include "api/values.h"
 #include "cli/body.h"
@@ -25,13 +24,13 @@ using cmdline::Command;
 constexpr FlagRow kTriggerRows[] = {
     {.flag = "trigger-type",
      .help = "How the badge is earned (one of: %s)",
-     .values = api::TriggerTypes,
+     .values = api::kTriggerTypes,
      .required = true},
     {.flag = "triggerable-type",
      .help = "What a quiz_question / screen trigger points at (one of: %s; on update, pass empty "
              "to clear)",
      .form = BodyForm::kTextOrNull,
-     .values = api::TriggerableTypes},
+     .values = api::kTriggerableTypes},
     {.flag = "triggerable-id",
      .kind = RowKind::kInt,
      .help = "ID of the QuizQuestion / Screen the trigger points at (on update, pass 0 to clear)",
@@ -42,28 +41,21 @@ const FlagTable kTriggerFlags({kTriggerRows, kTriggerGeofence.rows});
 // The value checks add and update share, in this order.
 void ValidateTriggerFlags(const Command& command) {
   const FlagValues f(command);
-  ValidateEnum("trigger type", f.Text("trigger-type"), api::TriggerTypes);
-  ValidateEnum("triggerable type", f.Text("triggerable-type"), api::TriggerableTypes);
+  ValidateEnum("trigger type", f.Text("trigger-type"), api::kTriggerTypes);
+  ValidateEnum("triggerable type", f.Text("triggerable-type"), api::kTriggerableTypes);
   ValidateBeaconDistance(f.Text("beacon-distance"));
   ValidateRadiusFlag(command);
 }
 
-// The body of the given flags: the geofence centre and altitude band are checked, every given
-// flag is written (the GPS and beacon keys into their blocks), then --geofence-content lands in
-// the block --trigger-type names, or else in the one that holds keys.
-json::Value TriggerBody(const Command& command, WriteVerb verb) {
-  const FlagValues f(command);
-  ValidateGeofenceLatLng(command, f.Float("geofence-lat"), f.Float("geofence-lng"));
-  ValidateAltitudeBand(command, f.Int("altitude-min"), f.Int("altitude-max"));
-  json::Value body = json::Value::object();
-  kTriggerFlags.AddGiven(command, verb, "", body);
+// After the walk of the given flags (the GPS and beacon keys into their blocks):
+// --geofence-content into the block --trigger-type names, or else the one that holds keys.
+void RouteContent(const Command& command, json::Value& body) {
   RouteGeofenceContent(command, kTriggerGeofence, body);
-  return body;
 }
 
 CommandPtr NewTriggersAddCmd(RunState& run, const CommandFamily& triggers) {
-  return NewFamilyCmd(
-      triggers, Scope::kParents,
+  return NewFamilyCreateCmd(
+      run, triggers,
       {.use = "add",
        .short_help = "Add a trigger to a badge",
        .long_help =
@@ -82,42 +74,39 @@ CommandPtr NewTriggersAddCmd(RunState& run, const CommandFamily& triggers) {
                   "--triggerable-type QuizQuestion --triggerable-id 5\n\n"
                   "  # Earned on entering a 25 m GPS geofence\n"
                   "  trovik badge-groups badges triggers add 42 7 --trigger-type gps --radius 25 "
-                  "--geofence-lat 48.853 --geofence-lng 2.3499",
-       .build = [](Command& self) { kTriggerFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        const FlagValues f(command);
-        if (text::TrimSpace(f.Text("trigger-type")).empty()) {
-          throw Error("--trigger-type must not be empty");
-        }
-        ValidateTriggerFlags(command);
-        if (f.Text("trigger-type") == "beacon" && !f.Given("beacon-distance")) {
-          throw Error(text::Sprintf("beacon triggers require --beacon-distance (one of: %s)",
-                                    api::JoinValues(api::BeaconDistances)));
-        }
-        const json::Value body = TriggerBody(command, WriteVerb::kCreate);
-        run.Printer().PrintOne(api::CreateTrigger(run.Client(), ids[0], ids[1], body));
-      });
+                  "--geofence-lat 48.853 --geofence-lng 2.3499"},
+      kTriggerFlags,
+      {.not_blank = {"trigger-type"},
+       .before =
+           [](const Command& command) {
+             ValidateTriggerFlags(command);
+             const FlagValues f(command);
+             if (f.Text("trigger-type") == "beacon" && !f.Given("beacon-distance")) {
+               throw Error(text::Sprintf("beacon triggers require --beacon-distance (one of: %s)",
+                                         api::JoinValues(api::kBeaconDistances)));
+             }
+             ValidateGeofenceCentreAndBand(command);
+           },
+       .finish = RouteContent});
 }
 
 CommandPtr NewTriggersUpdateCmd(RunState& run, const CommandFamily& triggers) {
-  return NewFamilyCmd(
-      triggers, Scope::kItem,
-      {.use = "update",
-       .short_help = "Update a trigger",
+  return NewFamilyUpdateCmd(
+      run, triggers,
+      {.short_help = "Update a trigger",
        .example = "  # Point a screen trigger at another screen\n"
                   "  trovik badge-groups badges triggers update 42 7 3 --triggerable-id 100\n\n"
                   "  # Widen a GPS radius (the other GPS settings are kept)\n"
-                  "  trovik badge-groups badges triggers update 42 7 3 --radius 50",
-       .build = [](Command& self) { kTriggerFlags.Declare(self, WriteVerb::kUpdate); }},
-      [&run](Command& command, api::IDs ids, const Args&) {
-        ValidateTriggerFlags(command);
-        json::Value body = TriggerBody(command, WriteVerb::kUpdate);
-        RequireFields(body, NoFieldsToUpdate("--trigger-type"));
-        // The platform replaces a settings block whole: send the stored keys back with it.
-        MergeStoredSettingsBlocks(
-            body, [&] { return api::GetTrigger(run.Client(), ids[0], ids[1], ids[2]); });
-        run.Printer().PrintOne(api::UpdateTrigger(run.Client(), ids[0], ids[1], ids[2], body));
-      });
+                  "  trovik badge-groups badges triggers update 42 7 3 --radius 50"},
+      kTriggerFlags,
+      {.nothing = NoFieldsToUpdate("--trigger-type"),
+       .before =
+           [](const Command& command) {
+             ValidateTriggerFlags(command);
+             ValidateGeofenceCentreAndBand(command);
+           },
+       .finish = RouteContent,
+       .keep_stored_settings = true});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "api/families.h"
-#include "api/media.h"
 #include "cli/body.h"
 #include "cli/commands.h"
 #include "cli/family.h"
@@ -28,23 +27,24 @@ json::Value FocalPoint(const cmdline::Flag& flag) {
   return ParseJSONFlag(flag.name(), flag.GetString()).value_or(json::Value(nullptr));
 }
 
-// Create builds the text keys itself (sent only when not empty); update walks every given flag.
+// Create sends the filename on every run and the other texts only when not empty; update walks
+// every given flag.
 constexpr FlagRow kUploadedFileRows[] = {
     {.flag = "filename",
      .help = "Original filename (required)",
      .update_help = "Original filename",
      .form = BodyForm::kCustom,
      .convert = NonEmptyFilename,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kAlways},
     {.flag = "content-type",
      .help = "MIME type (e.g. image/jpeg)",
      .update_help = "MIME type",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "file-size", .kind = RowKind::kInt, .help = "File size in bytes"},
     {.flag = "file-hash",
      .help = "Content hash (MD5/SHA)",
      .update_help = "Content hash",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "width",
      .kind = RowKind::kInt,
      .help = "Image/video width in pixels",
@@ -60,7 +60,7 @@ constexpr FlagRow kUploadedFileRows[] = {
     {.flag = "status",
      .help = "Processing status (e.g. ready)",
      .update_help = "Processing status",
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
     {.flag = "focal-point-json",
      .help = "Focal point object as JSON (e.g. {\"x\":0.5,\"y\":0.33}). Spec types it as an "
              "opaque object — pass the shape your account expects.",
@@ -69,15 +69,14 @@ constexpr FlagRow kUploadedFileRows[] = {
      .form = BodyForm::kCustom,
      .key = "focal_point",
      .convert = FocalPoint,
-     .use = RowUse::kByHandOnCreate},
+     .create = OnCreate::kWhenNotEmpty},
 };
 const FlagTable kUploadedFileFlags({kUploadedFileRows});
 
 CommandPtr NewUploadedFilesCreateCmd(RunState& run, const CommandFamily& family) {
-  return NewFamilyCmd(
-      family, Scope::kParents,
-      {.use = "create",
-       .short_help = "Create an uploaded file metadata record",
+  return NewFamilyCreateCmd(
+      run, family,
+      {.short_help = "Create an uploaded file metadata record",
        .long_help = "Create an uploaded_file row without uploading any file content.\n\n"
                     "To upload a file and register it in one step (the common case), use\n"
                     "`trovik media upload` (or `trovik media create --file`).",
@@ -87,23 +86,8 @@ CommandPtr NewUploadedFilesCreateCmd(RunState& run, const CommandFamily& family)
                   "    --file-size 204800 --file-hash 9e107d9d372bb6826bd81d3542a419d6\n\n"
                   "  # With a focal point\n"
                   "  trovik uploaded-files create --filename gate.jpg "
-                  "--focal-point-json '{\"x\":0.5,\"y\":0.33}'",
-       .build = [](Command& self) { kUploadedFileFlags.Declare(self, WriteVerb::kCreate); }},
-      [&run](Command& command, api::IDs, const Args&) {
-        const FlagValues f(command);
-        if (f.Text("filename").empty()) throw Error("--filename is required");
-        json::Value body = json::Value::object();
-        body["filename"] = f.Text("filename");
-        for (std::string_view flag : {"content-type", "file-hash", "status"}) {
-          if (!f.Text(flag).empty()) body[BodyKey({flag})] = f.Text(flag);
-        }
-        kUploadedFileFlags.AddGiven(command, WriteVerb::kCreate, "", body);
-        if (const cmdline::Flag* focal = command.LookupFlag("focal-point-json");
-            !focal->GetString().empty()) {
-          body["focal_point"] = FocalPoint(*focal);
-        }
-        run.Printer().PrintOne(api::CreateUploadedFile(run.Client(), body));
-      });
+                  "--focal-point-json '{\"x\":0.5,\"y\":0.33}'"},
+      kUploadedFileFlags, {.required = {"filename"}});
 }
 
 CommandPtr NewUploadedFilesUpdateCmd(RunState& run, const CommandFamily& family) {

@@ -49,6 +49,32 @@ Param ArrayParam(std::string name, std::string description) {
 
 ToolResult TextResult(std::string text) { return {std::move(text), false}; }
 
+namespace {
+
+// The context of the call the thread is serving (CallContext::Current); set by the worker.
+thread_local const CallContext* t_current_call = nullptr;
+
+// Makes a call's context current on this thread for the length of the scope.
+class CurrentCallScope {
+ public:
+  explicit CurrentCallScope(const CallContext& call) : previous_(t_current_call) {
+    t_current_call = &call;
+  }
+  ~CurrentCallScope() { t_current_call = previous_; }
+  CurrentCallScope(const CurrentCallScope&) = delete;
+  CurrentCallScope& operator=(const CurrentCallScope&) = delete;
+
+ private:
+  const CallContext* previous_;
+};
+
+}  // namespace
+
+const CallContext& CallContext::Current() {
+  static const CallContext none;
+  return t_current_call != nullptr ? *t_current_call : none;
+}
+
 json::Value CallContext::AskClient(std::string_view method, const json::Value& params,
                                    std::chrono::milliseconds timeout) const {
   try {
@@ -236,6 +262,28 @@ std::string RequireStringParam(const json::Value& params, const char* key) {
   }
   throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
                                               " must be a string");
+}
+
+// The object member `key` of a params object, or an invalid-params error.
+const json::Value& RequireObjectParam(const json::Value& params, const char* key) {
+  if (params.is_object()) {
+    const auto it = params.find(key);
+    if (it != params.end() && it->is_object()) return *it;
+  }
+  throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
+                                              " must be an object");
+}
+
+// What `initialize` must carry: the version asked for, what the client can do, and who it is.
+// Checked whole before the session takes any of it. Returns the version and the capabilities.
+std::pair<std::string, json::Value> ReadInitializeParams(const json::Value& params) {
+  std::string version = RequireStringParam(params, "protocolVersion");
+  if (version.empty()) {
+    throw RpcError(jsonrpc::kInvalidParams, "Invalid params: protocolVersion must not be empty");
+  }
+  json::Value capabilities = RequireObjectParam(params, "capabilities");
+  RequireObjectParam(params, "clientInfo");
+  return {std::move(version), std::move(capabilities)};
 }
 
 // Every list is answered whole, so no cursor is ever handed out and none can be valid.
@@ -667,12 +715,11 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
         throw RpcError(jsonrpc::kInvalidRequest,
                        "Invalid Request: initialize must not be part of a batch");
       }
-      protocol_version_ = NegotiateProtocolVersion(RequireStringParam(params, "protocolVersion"));
+      auto [requested, declared] = ReadInitializeParams(params);
+      protocol_version_ = NegotiateProtocolVersion(requested);
       {
         std::lock_guard lock(asks_mu_);
-        const auto declared = params.find("capabilities");
-        client_capabilities_ = declared != params.end() && declared->is_object()
-                                   ? *declared : json::Value::object();
+        client_capabilities_ = std::move(declared);
       }
       json::Value capabilities = {
           {"tools", {{"listChanged", options_.tools_list_changed}}},
@@ -865,7 +912,9 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     // A call cancelled while it waited in the queue is never run.
     if (!call.cancelled->load(std::memory_order_acquire)) {
       try {
-        answer = call.run(CallContext(call.cancelled, shared_from_this()));
+        const CallContext context(call.cancelled, shared_from_this());
+        const CurrentCallScope current(context);
+        answer = call.run(context);
       } catch (...) {
         answer = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError,
                                       CurrentExceptionText("internal error"));

@@ -22,7 +22,9 @@
 //   mcp::StopReason reason = server.ServeStdio();
 //
 // Protocol. `initialize` answers the client's protocol version when this server speaks it, else
-// the newest one it speaks; `ping`, `tools/list` (sorted by name), `tools/call`,
+// the newest one it speaks; its params must hold a non-empty `protocolVersion`, a
+// `capabilities` object and a `clientInfo` object (else -32602,
+// and nothing of the session changes); `ping`, `tools/list` (sorted by name), `tools/call`,
 // `resources/list`, `resources/templates/list`, `resources/read`, `resources/subscribe` and
 // `resources/unsubscribe` are served. Every list fits on one page, so a list request carrying a
 // `cursor` is refused (-32602). Notifications are never answered; `notifications/cancelled`
@@ -45,8 +47,8 @@
 //
 // Cancellation. A cancelled call still in the queue never runs and is never answered; a running
 // one finishes, but its answer is not sent, and its handler can see the cancellation through
-// its CallContext to stop early (an upload between two chunks). Cancelling an unknown or
-// finished request does nothing.
+// its CallContext (also CallContext::Current() on the worker) to stop early, before its next
+// request. Cancelling an unknown or finished request does nothing.
 //
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
 // holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
@@ -151,6 +153,12 @@ class CallContext {
   std::function<bool()> CancelCheck() const {
     return [flag = cancelled_] { return flag && flag->load(std::memory_order_acquire); };
   }
+
+  // The context of the call this thread is serving: a worker makes each call's context current
+  // while its handler or reader runs, so that code far below a handler (the API client made for
+  // the call) can stop once the call is cancelled without the context being passed down to it.
+  // Outside a call: a context that is never cancelled, with no client to ask.
+  static const CallContext& Current();
 
   // Whether the client declared the capability when it connected; false with no client.
   bool ClientOffers(std::string_view capability) const {

@@ -2,34 +2,10 @@
 
 #include <vector>
 
+#include "text/hex.h"
+
 namespace trovik::mcp {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Decodes %XX escapes; a "%" not followed by two hex digits stays as it is.
-std::string PercentDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = HexDigit(s[i + 1]);
-      const int lo = HexDigit(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
 
 struct Part {
   bool variable;
@@ -78,7 +54,7 @@ std::optional<std::map<std::string, std::string>> MatchUriTemplate(std::string_v
       if (literal == std::string_view::npos || literal > end) return std::nullopt;
       end = literal;
     }
-    variables[std::string(part.text)] = PercentDecode(rest.substr(0, end));
+    variables[std::string(part.text)] = text::PercentDecode(rest.substr(0, end));
     rest.remove_prefix(end);
   }
   if (!rest.empty()) return std::nullopt;

@@ -1,7 +1,8 @@
 // `trovik mcp serve` as hosts meet it, through the official SDK client: tool schemas every host
-// accepts, batches on older protocol versions, cancellation, a signal as a normal stop, and the
-// error codes of bad requests.
+// accepts, batches on older protocol versions, cancellation (which also stops the requests a
+// call has yet to send), a signal as a normal stop, and the error codes of bad requests.
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "mcp/held_server.h"
 #include "mcp/sdk_harness.h"
 
 namespace trovik::mcp::testing {
@@ -174,6 +176,72 @@ TEST_F(ConformanceTest, ARunningCallCancelledIsNotAnswered) {
   EXPECT_EQ(SdkClient::ToAnswer(results[1]).text, R"({"id":1})");
   EXPECT_EQ(client.Close(), "");
   EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
+
+// A cancelled call sends no further request, whichever step it was at; the one already on the
+// wire completes. Cancelled here while the server waits for the client's roots.
+TEST_F(ConformanceTest, ACallCancelledWhileItAsksForRootsUploadsNothing) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  json::Value roots = json::Value::array();
+  roots.push_back({{"uri", "file://" + work_.path()}});
+  SdkClient client({.cwd = work_.path(), .env = Env(), .roots = roots, .hold_roots = true});
+  const std::vector<int> calls =
+      client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  ASSERT_EQ(calls.size(), 1u);
+  client.AwaitRootsAsked();
+  client.Cancel(calls[0]);
+  client.ReleaseRoots();  // after the cancellation, on the same line to the server
+
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");  // the server ends once the cancelled call has finished
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+  EXPECT_EQ(Targets(), std::vector<std::string>{});
+}
+
+// Cancelled while one of its requests is held on the wire by `held`: that request completes
+// with `reply`, and the call sends nothing after it.
+void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::string& head,
+                     const std::string& reply) {
+  const std::string got = held.AwaitRequest();
+  EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
+  client.Cancel(call);
+  // The server has read the cancellation once it answers a ping sent after it.
+  client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
+  held.Release(reply);
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
+
+TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
+  fake_.Seed("/api/public/media_items", json::Parse(R"({"id":7})"));
+  HeldServer held;  // the API, moved: its answer sends the delete on to the fake platform
+  std::map<std::string, std::string> env = Env();
+  env["TROVIK_API_URL"] = held.url();
+  SdkClient client({.cwd = work_.path(), .env = env});
+  const std::vector<int> calls = client.Send({{"delete_media", {{"id", "7"}}}});
+  ASSERT_EQ(calls.size(), 1u);
+  CancelWhileHeld(client, calls[0], held, "DELETE /api/public/media_items/7 HTTP/1.1",
+                  "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + fake_.api_url() +
+                      "/api/public/media_items/7\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(Targets(), std::vector<std::string>{});
+  EXPECT_EQ(fake_.Items("/api/public/media_items").size(), 1u);
+}
+
+TEST_F(ConformanceTest, AnUploadCancelledDuringItsStorageLegGoesNoFurther) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  HeldServer storage;
+  fake_.On("POST", "/api/public/uploaded_files/presigned",
+           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
+                              {"fields", {{"key", "uploads/a.png"}}}})});
+  SdkClient& client = Client();  // no roots: the working directory holds the file
+  const std::vector<int> calls =
+      client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  ASSERT_EQ(calls.size(), 1u);
+  CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
+                  "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+  // Neither enqueued nor polled, and no media item.
+  EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
 }
 
 TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {

@@ -114,34 +114,42 @@ class ServerTest : public ::testing::Test {
   Server server_;
 };
 
+// The rest of a well-formed initialize, after its protocolVersion.
+constexpr const char* kClientParams = R"("capabilities":{},"clientInfo":{"name":"c","version":"1"})";
+
 TEST_F(ServerTest, InitializeAgreesOnAProtocolVersion) {
   struct Case {
-    std::string params;
+    std::string version;
     std::string agreed;
   } cases[] = {
-      {R"({"protocolVersion":"2025-11-25"})", "2025-11-25"},
-      {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
-      {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
-      {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
-      {R"({"protocolVersion":"2024-10-07"})", "2025-11-25"},
-      {R"({"protocolVersion":"2099-01-01"})", "2025-11-25"},
-      {R"({"protocolVersion":""})", "2025-11-25"},
+      {"2025-11-25", "2025-11-25"},
+      {"2025-06-18", "2025-06-18"},
+      {"2025-03-26", "2025-03-26"},
+      {"2024-11-05", "2024-11-05"},
+      {"2024-10-07", "2025-11-25"},
+      {"2099-01-01", "2025-11-25"},
   };
   for (const Case& c : cases) {
     const json::Value answer =
-        Ask(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + c.params + "}");
-    EXPECT_EQ(answer["result"]["protocolVersion"], c.agreed) << c.params;
+        Ask(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" +
+            c.version + "\"," + kClientParams + "}}");
+    EXPECT_EQ(answer["result"]["protocolVersion"], c.agreed) << c.version;
   }
 
   // Without a version to answer there is no handshake.
-  for (const std::string request : {
-           R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
-           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})",
-           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":20241105}})",
-           R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":null}})",
+  for (const auto& [request, message] : std::vector<std::pair<std::string, std::string>>{
+           {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "must be a string"},
+           {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})", "must be a string"},
+           {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":20241105}})",
+            "must be a string"},
+           {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":null}})",
+            "must be a string"},
+           {std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"",)") +
+                kClientParams + "}}",
+            "must not be empty"},
        }) {
     EXPECT_EQ(Ask(request), json::Parse(R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,
-        "message":"Invalid params: protocolVersion must be a string"}})"))
+        "message":"Invalid params: protocolVersion )" + message + R"("}})"))
         << request;
   }
 }
@@ -539,7 +547,7 @@ TEST_F(ServerTest, MalformedMessagesGetErrorsAndServingGoesOn) {
 
 std::string Initialize(const std::string& version) {
   return R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":")" +
-         version + R"("}})" + "\n";
+         version + "\"," + kClientParams + "}}\n";
 }
 
 TEST_F(ServerTest, BatchesAreServedInSessionsOnOlderProtocolVersions) {
@@ -677,6 +685,48 @@ TEST(ServerCancellationTest, CancelledCallsAreNeverAnswered) {
   EXPECT_EQ(answers["3"]["result"]["content"][0]["text"], "recorded");
 }
 
+// Code below a handler (the API client of the call) learns of the call's cancellation through
+// the current context, without the handler passing its own down.
+TEST(ServerCancellationTest, TheRunningCallIsTheCurrentOneOnItsWorker) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> saw_cancel{false};
+  Server server({.name = "s", .version = "1"});
+  server.AddTool({.name = "gate", .handler = [&](const Arguments&) {
+                    started = true;
+                    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    while (!CallContext::Current().Cancelled() &&
+                           std::chrono::steady_clock::now() < give_up) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    saw_cancel = CallContext::Current().Cancelled();
+                    return TextResult("gate finished");
+                  }});
+  server.AddTool({.name = "offers", .handler = [](const Arguments&) {
+                    return TextResult(CallContext::Current().ClientOffers("roots") ? "roots" : "-");
+                  }});
+  const auto call = [](int id, const std::string& tool) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":")" + tool + R"("}})" + "\n";
+  };
+  StagedInput input;
+  input.Add([] { return true; },
+            R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{}},"clientInfo":{"name":"c","version":"1"}}})"
+            "\n" + call(1, "gate"));
+  input.Add([&] { return started.load(); },
+            R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})"
+            "\n" + call(2, "offers"));
+  std::istream in(&input);
+  std::ostringstream out;
+  EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+  EXPECT_TRUE(saw_cancel);
+  EXPECT_THAT(out.str(), HasSubstr(R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"text":"roots","type":"text"}]}})"));
+  EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("gate finished")));
+
+  // Outside a call: never cancelled, nobody to ask.
+  EXPECT_FALSE(CallContext::Current().Cancelled());
+  EXPECT_FALSE(CallContext::Current().ClientOffers("roots"));
+}
+
 // Output collected as it is written, readable while the server still serves.
 class SharedOutput : public std::streambuf {
  public:
@@ -727,7 +777,7 @@ TEST(ServerClientRequestTest, AHandlerAsksTheClientAndWaitsForItsAnswer) {
   SharedOutput output;
   StagedInput input;
   input.Add([] { return true; },
-            R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{"listChanged":true}}}})"
+            R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{"listChanged":true}},"clientInfo":{"name":"c","version":"1"}}})"
             "\n" + call(1, "{}"));
   // The answer, once the request is out; then an error answer, and one to nothing we asked.
   input.Add([&] { return output.Holds(R"("id":"trovik-1")"); },
@@ -767,7 +817,7 @@ TEST(ServerClientRequestTest, OnlyWhatTheClientDeclaredIsOffered) {
                                       (call.ClientOffers("sampling") ? " sampling" : ""));
                   }});
   std::istringstream in(
-      R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"sampling":{},"roots":null}}})"
+      R"({"jsonrpc":"2.0","id":"init","method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"sampling":{},"roots":null},"clientInfo":{"name":"c","version":"1"}}})"
       "\n" R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"offers"}})" "\n");
   std::ostringstream out;
   server.Serve(in, out);

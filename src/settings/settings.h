@@ -1,4 +1,6 @@
-// Fixed settings of the hosted platform that trovik talks to, kept in one place.
+// Fixed settings of the hosted platform that trovik talks to, kept in one place. It includes
+// nothing of trovik, so any folder may include it (the configuration, self-update and the
+// command line all do).
 //
 // Tests never contact these hosts: they point the program at a local fake server through
 // TROVIK_API_URL or a trovik.yaml.
