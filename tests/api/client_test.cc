@@ -215,7 +215,7 @@ TEST_F(ClientTest, TheTransportRefusesWhatLibcurlWouldCut) {
 
 // A path appended to a base URL with a query or fragment would not be a path at all.
 TEST_F(ClientTest, BaseURLsWithAQueryOrFragmentAreRefused) {
-  for (const std::string base : {fake_.api_url() + "/v1?x=1", fake_.api_url() + "#f"}) {
+  for (const std::string& base : {fake_.api_url() + "/v1?x=1", fake_.api_url() + "#f"}) {
     EXPECT_EQ(ErrorText([&] { NewClient(base, "k").Get("/x"); }),
               "parsing URL: the API base URL \"" + base + "\" has a query or fragment");
   }
