@@ -806,7 +806,10 @@ TEST(ServerClientRequestTest, AHandlerAsksTheClientAndWaitsForItsAnswer) {
   EXPECT_EQ(text("3"), "roots/list: the client did not answer within 50 ms");
   EXPECT_EQ(text("4"), "roots/list: the client connection ended before it answered");
   EXPECT_TRUE(lines["4"]["result"]["isError"]);
-  // Four answers, three requests of ours (the last was never sent), and nothing for trovik-9.
+  // Four answers, three requests of ours, and nothing for trovik-9. Whether the fourth call's
+  // request went out before the reader met the end of input depends on the threads' timing;
+  // either way it was never answered.
+  lines.erase("\"trovik-4\"");
   EXPECT_EQ(lines.size(), 8u) << json::Compact(json::Value(output.Lines()));
 }
 
