@@ -22,23 +22,14 @@ namespace trovik::api {
 
 namespace {
 
-struct CurlAPI {
-  decltype(&::curl_global_init) global_init = nullptr;
-  decltype(&::curl_easy_init) easy_init = nullptr;
-  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&::curl_easy_perform) easy_perform = nullptr;
-  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&::curl_easy_reset) easy_reset = nullptr;
-  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&::curl_slist_append) slist_append = nullptr;
-  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
-  decltype(&::curl_url) url = nullptr;
-  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
-  decltype(&::curl_url_set) url_set = nullptr;
-  decltype(&::curl_url_get) url_get = nullptr;
-  decltype(&::curl_free) free = nullptr;
-};
+// The libcurl functions we call, named and typed as in curl.h.
+#define TROVIK_CURL_FUNCTIONS(X)                                                         \
+  X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform)         \
+  X(curl_easy_getinfo) X(curl_easy_cleanup) X(curl_easy_reset) X(curl_easy_strerror)     \
+  X(curl_slist_append) X(curl_slist_free_all) X(curl_url) X(curl_url_cleanup)            \
+  X(curl_url_set) X(curl_url_get) X(curl_free)
+
+TROVIK_FUNCTION_TABLE(CurlAPI, TROVIK_CURL_FUNCTIONS);
 
 const CurlAPI& Curl() {
   static CurlAPI api;
@@ -48,25 +39,9 @@ const CurlAPI& Curl() {
     // Lazy binding: libcurl and the dozen libraries under it were not built for immediate
     // binding, and resolving every one of their functions up front costs more than the
     // request itself; only the few functions a request reaches are ever resolved.
-    DynamicLibrary lib = DynamicLibrary::Open("libcurl.so.4", RTLD_LAZY);
-    CurlAPI loaded;
-    lib.Bind("curl_global_init", loaded.global_init);
-    lib.Bind("curl_easy_init", loaded.easy_init);
-    lib.Bind("curl_easy_setopt", loaded.easy_setopt);
-    lib.Bind("curl_easy_perform", loaded.easy_perform);
-    lib.Bind("curl_easy_getinfo", loaded.easy_getinfo);
-    lib.Bind("curl_easy_cleanup", loaded.easy_cleanup);
-    lib.Bind("curl_easy_reset", loaded.easy_reset);
-    lib.Bind("curl_easy_strerror", loaded.easy_strerror);
-    lib.Bind("curl_slist_append", loaded.slist_append);
-    lib.Bind("curl_slist_free_all", loaded.slist_free_all);
-    lib.Bind("curl_url", loaded.url);
-    lib.Bind("curl_url_cleanup", loaded.url_cleanup);
-    lib.Bind("curl_url_set", loaded.url_set);
-    lib.Bind("curl_url_get", loaded.url_get);
-    lib.Bind("curl_free", loaded.free);
-    if (!lib) throw Error("loading libcurl: " + lib.error());
-    if (loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    CurlAPI loaded = CurlAPI::Load("libcurl.so.4", RTLD_LAZY);
+    if (!loaded.error.empty()) throw Error("loading libcurl: " + loaded.error);
+    if (loaded.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       throw Error("loading libcurl: global initialisation failed");
     }
     api = loaded;  // the library stays loaded for the life of the process
@@ -79,7 +54,7 @@ const CurlAPI& Curl() {
 struct ThreadHandle {
   CURL* handle = nullptr;
   ~ThreadHandle() {
-    if (handle != nullptr) Curl().easy_cleanup(handle);
+    if (handle != nullptr) Curl().curl_easy_cleanup(handle);
   }
 };
 
@@ -233,10 +208,10 @@ class Slist {
  public:
   explicit Slist(const CurlAPI& api) : api_(api) {}
   ~Slist() {
-    if (list_ != nullptr) api_.slist_free_all(list_);
+    if (list_ != nullptr) api_.curl_slist_free_all(list_);
   }
   void Append(const std::string& line) {
-    curl_slist* next = api_.slist_append(list_, line.c_str());
+    curl_slist* next = api_.curl_slist_append(list_, line.c_str());
     if (next == nullptr) throw Error("out of memory building headers");
     list_ = next;
   }
@@ -260,15 +235,17 @@ class CurlTransport : public Transport {
     const CurlAPI& api = Curl();
     thread_local ThreadHandle th;
     if (th.handle == nullptr) {
-      th.handle = api.easy_init();
+      th.handle = api.curl_easy_init();
       if (th.handle == nullptr) throw Error("curl_easy_init failed");
     } else {
-      api.easy_reset(th.handle);
+      api.curl_easy_reset(th.handle);
     }
     CURL* h = th.handle;
     auto set = [&](CURLoption opt, auto value) {
-      CURLcode rc = api.easy_setopt(h, opt, value);
-      if (rc != CURLE_OK) throw Error(std::string("setting up request: ") + api.easy_strerror(rc));
+      CURLcode rc = api.curl_easy_setopt(h, opt, value);
+      if (rc != CURLE_OK) {
+        throw Error(std::string("setting up request: ") + api.curl_easy_strerror(rc));
+      }
     };
 
     char errbuf[CURL_ERROR_SIZE] = {0};
@@ -281,7 +258,7 @@ class CurlTransport : public Transport {
     // one; the server may well have acted on the first copy. A write therefore always gets a
     // connection of its own, where a failure is reported instead of repeated.
     if (request.method != "GET" && request.method != "HEAD") set(CURLOPT_FRESH_CONNECT, 1L);
-    if (api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_UNKNOWN_OPTION) {
+    if (api.curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_UNKNOWN_OPTION) {
       set(CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));  // libcurl before 7.85
     }
     // A private certificate authority (a company proxy that inspects TLS, a privately signed
@@ -301,9 +278,9 @@ class CurlTransport : public Transport {
     set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     // The same for the connection to an https proxy, where the library can speak to one at all
     // (without that support there is no proxy TLS to set up, and these are refused).
-    api.easy_setopt(h, CURLOPT_PROXY_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    if (!ca_file.empty()) api.easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.c_str());
-    if (!ca_dir.empty()) api.easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.c_str());
+    api.curl_easy_setopt(h, CURLOPT_PROXY_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    if (!ca_file.empty()) api.curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, ca_file.c_str());
+    if (!ca_dir.empty()) api.curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, ca_dir.c_str());
     if (request.timeout.count() > 0) set(CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
     // Proxies from the environment apply, but never to loopback addresses.
     static const std::string no_proxy = NoProxyList();
@@ -363,18 +340,19 @@ class CurlTransport : public Transport {
     set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&response));
 
-    CURLcode rc = api.easy_perform(h);
+    CURLcode rc = api.curl_easy_perform(h);
     // Nothing of this request may outlive the call in the reused handle.
-    api.easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    api.easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    api.curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && response.body_truncated)) {
       if (!reader.error.empty()) throw Error(reader.error);
-      std::string message = errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.easy_strerror(rc));
+      std::string message =
+          errbuf[0] != '\0' ? std::string(errbuf) : std::string(api.curl_easy_strerror(rc));
       if (rc == CURLE_SSL_CACERT_BADFILE && !ca_file.empty()) message += " (named by SSL_CERT_FILE)";
       throw Error(message);
     }
     long status = 0;
-    api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api.curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     return response;
   }
@@ -383,24 +361,24 @@ class CurlTransport : public Transport {
 // A URL handle of libcurl's URL API, freed on every path.
 class CurlURL {
  public:
-  explicit CurlURL(const CurlAPI& api) : api_(api), handle_(api.url()) {
+  explicit CurlURL(const CurlAPI& api) : api_(api), handle_(api.curl_url()) {
     if (handle_ == nullptr) throw Error("out of memory parsing a URL");
   }
-  ~CurlURL() { api_.url_cleanup(handle_); }
+  ~CurlURL() { api_.curl_url_cleanup(handle_); }
   CurlURL(const CurlURL&) = delete;
   CurlURL& operator=(const CurlURL&) = delete;
 
   // Sets the whole URL; a relative one is resolved against the URL already set.
   bool Set(const std::string& url, unsigned flags) {
-    return api_.url_set(handle_, CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
+    return api_.curl_url_set(handle_, CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
   }
   std::string Get() const {
     char* text = nullptr;
-    if (api_.url_get(handle_, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
+    if (api_.curl_url_get(handle_, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
       throw Error("invalid URL");
     }
     std::string out(text);
-    api_.free(text);
+    api_.curl_free(text);
     return out;
   }
 

@@ -6,8 +6,17 @@
 //   jq.Bind("jq_init", functions.jq_init);  // after a failure, does nothing
 //   if (!jq) throw Error("jq: libjq is not available: " + jq.error());
 //
-// error(): the loader's own text ("libjq.so.1: cannot open shared object file: ..."), or
-// "missing symbol <name>".
+// A library's functions are usually bound all at once, as a table declared from an X-macro list
+// of their names: one member per function, named and typed as in the library's header.
+//
+//   #define TROVIK_JQ_FUNCTIONS(X) X(jq_init) X(jq_compile) X(jv_free)
+//   TROVIK_FUNCTION_TABLE(JqFunctions, TROVIK_JQ_FUNCTIONS);
+//   static const JqFunctions lib = JqFunctions::Load("libjq.so.1", RTLD_NOW);
+//   if (!lib.error.empty()) throw Error("jq: libjq is not available: " + lib.error);
+//   jq_state* jq = lib.jq_init();
+//
+// error(), and a table's error: the loader's own text ("libjq.so.1: cannot open shared object
+// file: ..."), or "missing symbol <name>".
 #pragma once
 
 #include <dlfcn.h>
@@ -50,3 +59,22 @@ class DynamicLibrary {
 };
 
 }  // namespace trovik
+
+// Declares struct `Table` with a member for each function FUNCTIONS names (null until loaded),
+// `error` (empty when the library opened and every function was found), and
+// `static Table Load(const char* library_name, int mode)`, which opens the library as
+// DynamicLibrary::Open does and binds every member. Nothing is loaded before Load is called.
+#define TROVIK_FUNCTION_TABLE(Table, FUNCTIONS)                          \
+  struct Table {                                                         \
+    FUNCTIONS(TROVIK_FUNCTION_TABLE_MEMBER_)                             \
+    std::string error;                                                   \
+    static Table Load(const char* library_name, int mode) {              \
+      Table table;                                                       \
+      auto library = ::trovik::DynamicLibrary::Open(library_name, mode); \
+      FUNCTIONS(TROVIK_FUNCTION_TABLE_BIND_)                             \
+      table.error = library.error();                                     \
+      return table;                                                      \
+    }                                                                    \
+  }
+#define TROVIK_FUNCTION_TABLE_MEMBER_(name) decltype(&::name) name = nullptr;
+#define TROVIK_FUNCTION_TABLE_BIND_(name) library.Bind(#name, table.name);

@@ -72,6 +72,12 @@ constexpr FlagRow kBeaconUUID = {.flag = "beacon-uuid",
                                  .help = "Beacon UUID (beacon_settings.uuid)",
                                  .key = "beacon_settings.uuid"};
 
+// Linked items; a trigger's own --trigger-type names the mode instead.
+constexpr FlagRow kGeofenceMode = {
+    .flag = "geofence",
+    .help = "Geofence mode (one of: %s). Set the matching gps / beacon flags to configure it.",
+    .values = kGeofenceModes};
+
 // The GPS and beacon blocks of linked items and triggers.
 constexpr std::array kGPSAndBeaconRows = {kRadius,      kAngle,          kAltitudeMax, kAltitudeMin,
                                           kGeofenceLat, kGeofenceLng,    kBeaconUUID,  kBeaconMajor,
@@ -101,50 +107,42 @@ constexpr auto Concat(const std::array<FlagRow, N>&... parts) {
 }
 
 constexpr auto kLinkedItemRows =
-    Concat(std::array{FlagRow{.flag = "geofence",
-                              .help = "Geofence mode (one of: %s). Set the matching gps / beacon "
-                                      "flags to configure it.",
-                              .values = kGeofenceModes}},
-           kGPSAndBeaconRows, std::array{ContentRow(kGeofenceFlag)});
+    Concat(std::array{kGeofenceMode}, kGPSAndBeaconRows, std::array{ContentRow(kGeofenceFlag)});
 
 constexpr auto kTriggerRows = Concat(kGPSAndBeaconRows, std::array{ContentRow(kTriggerTypeFlag)});
 
-// Collection items: their own wording of the mode, radius, centre and UUID.
+// A shared row in a variant's own words: the same flag, kind and body key, another help.
+constexpr FlagRow Reworded(FlagRow row, std::string_view help, std::string_view update_help = {}) {
+  row.help = help;
+  row.update_help = update_help;
+  return row;
+}
+
+// Collection items: no GPS angle or altitude band, and their own wording of the mode, radius,
+// centre, content and UUID.
 constexpr FlagRow kCollectionItemRows[] = {
-    {.flag = "geofence",
-     .help = "Geofence mode (one of: %s). Without also setting --radius and --geofence-lat / "
+    Reworded(kGeofenceMode,
+             "Geofence mode (one of: %s). Without also setting --radius and --geofence-lat / "
              "--geofence-lng, switching mode alone does nothing.",
-     .update_help = "Geofence mode (one of: %s). Without also setting --radius and ensuring "
-                    "lat/lng exist, switching mode alone does nothing.",
-     .values = kGeofenceModes},
-    {.flag = "radius",
-     .kind = RowKind::kInt,
-     .help = "Geofence radius in metres, >= 1 (writes gps_settings.radius; the server rejects < "
-             "1)",
-     .key = "gps_settings.radius"},
-    {.flag = "geofence-lat",
-     .kind = RowKind::kFloat,
-     .help = "Geofence centre latitude (gps_settings.geofence_lat). Independent of --lat — pass "
+             "Geofence mode (one of: %s). Without also setting --radius and ensuring lat/lng "
+             "exist, switching mode alone does nothing."),
+    Reworded(kRadius,
+             "Geofence radius in metres, >= 1 (writes gps_settings.radius; the server rejects < "
+             "1)"),
+    Reworded(kGeofenceLat,
+             "Geofence centre latitude (gps_settings.geofence_lat). Independent of --lat — pass "
              "both when you want them equal.",
-     .update_help = "Geofence centre latitude (gps_settings.geofence_lat); falls back to --lat "
-                    "if null",
-     .key = "gps_settings.geofence_lat"},
-    {.flag = "geofence-lng",
-     .kind = RowKind::kFloat,
-     .help = "Geofence centre longitude (gps_settings.geofence_lng). Independent of --lng — "
-             "pass both when you want them equal.",
-     .update_help = "Geofence centre longitude (gps_settings.geofence_lng); falls back to "
-                    "--lng if null",
-     .key = "gps_settings.geofence_lng"},
-    {.flag = "geofence-content",
-     .kind = RowKind::kBool,
-     .help = "Whether entering the geofence triggers content. Writes to "
-             "gps_settings.geofence_content for a gps geofence or "
-             "beacon_settings.geofence_content for a beacon one (it follows --geofence).",
-     .use = RowUse::kByHand},
-    {.flag = "beacon-uuid",
-     .help = "Beacon UUID (beacon_settings.uuid; --geofence beacon)",
-     .key = "beacon_settings.uuid"},
+             "Geofence centre latitude (gps_settings.geofence_lat); falls back to --lat if null"),
+    Reworded(kGeofenceLng,
+             "Geofence centre longitude (gps_settings.geofence_lng). Independent of --lng — pass "
+             "both when you want them equal.",
+             "Geofence centre longitude (gps_settings.geofence_lng); falls back to --lng if "
+             "null"),
+    Reworded(ContentRow(kGeofenceFlag),
+             "Whether entering the geofence triggers content. Writes to "
+             "gps_settings.geofence_content for a gps geofence or beacon_settings.geofence_content "
+             "for a beacon one (it follows --%s)."),
+    Reworded(kBeaconUUID, "Beacon UUID (beacon_settings.uuid; --geofence beacon)"),
     kBeaconMajor,
     kBeaconMinor,
     kBeaconDistance,

@@ -32,25 +32,10 @@ namespace {
   X(jv_object_set) X(jv_object_iter) X(jv_object_iter_next) X(jv_object_iter_valid)             \
   X(jv_object_iter_key) X(jv_object_iter_value) X(jv_dump_string)
 
-struct Lib {
-#define TROVIK_JQ_DECLARE(name) decltype(&::name) name = nullptr;
-  TROVIK_JQ_FUNCTIONS(TROVIK_JQ_DECLARE)
-#undef TROVIK_JQ_DECLARE
-  std::string error;  // why loading failed; empty when every function is there
-};
-
-Lib Load() {
-  Lib lib;
-  DynamicLibrary library = DynamicLibrary::Open("libjq.so.1", RTLD_NOW);
-#define TROVIK_JQ_BIND(name) library.Bind(#name, lib.name);
-  TROVIK_JQ_FUNCTIONS(TROVIK_JQ_BIND)
-#undef TROVIK_JQ_BIND
-  lib.error = library.error();
-  return lib;
-}
+TROVIK_FUNCTION_TABLE(Lib, TROVIK_JQ_FUNCTIONS);
 
 const Lib& LoadedLib() {
-  static const Lib lib = Load();
+  static const Lib lib = Lib::Load("libjq.so.1", RTLD_NOW);
   return lib;
 }
 

@@ -64,10 +64,8 @@ void RegisterBadgeGroupTools(Server& server, const SessionPtr& session) {
                            "\"en\", required), title / short_title (locale maps), "
                            "badge_group_media_item_id (int), track_progress (bool)"},
       .update = {.description = kUpdateGroupDescription, .fields = "Badge group fields to update"},
-      .remove = {.description = "Delete a TROVIK badge group by ID. Pass `language` to drop only "
-                                "that locale's translations instead of the whole badge group.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation; the "
-                             "badge group itself stays."},
+      .remove = {.description = DeleteWithLanguageDescription("badge group by ID", "badge group"),
+                 .language = LanguageDescription("badge group")},
       .appears_in = {.description =
                          "Show every place a badge group is referenced (the projects and screens "
                          "that reference it). The screens that surface the group via a "
@@ -96,9 +94,8 @@ void RegisterBadgeResourceTools(Server& server, const SessionPtr& session) {
                    }
                  }},
       .update = {.description = UpdateBadgeDescription(), .fields = "Badge fields to update"},
-      .remove = {.description = "Delete a TROVIK badge. Pass `language` to drop only that "
-                                "locale's translations instead of the whole badge.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation."},
+      .remove = {.description = DeleteWithLanguageDescription("badge", "badge"),
+                 .language = LanguageDescription()},
       .reorder = {.description = "Reorder the badges within a TROVIK badge group. Pass badge IDs "
                                  "in the desired order; positions are 0-based (the first id "
                                  "becomes position 0).",

@@ -82,11 +82,8 @@ void RegisterCollectionTools(Server& server, const SessionPtr& session) {
       .get = {.description = "Get a single TROVIK collection by ID."},
       .create = {.description = CreateCollectionDescription(), .fields = kCreateCollectionFields},
       .update = {.description = kUpdateCollectionDescription, .fields = kUpdateCollectionFields},
-      .remove = {.description =
-                     "Delete a TROVIK collection by ID. Pass `language` to drop only that "
-                     "locale's translations instead of the whole collection.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation; the "
-                             "collection itself stays."},
+      .remove = {.description = DeleteWithLanguageDescription("collection by ID", "collection"),
+                 .language = LanguageDescription("collection")},
       .appears_in = {.description = "Show every place a collection is referenced (other "
                                     "collections, screens, app tabs, etc.)."},
   });

@@ -19,8 +19,8 @@ std::string CreateDescription() {
          api::JoinValues(api::kLinkedItemTypes, " / ") +
          ") and item_id. Optional: item_number (keypad number / order), geofence (off / gps / "
          "beacon) and a nested gps_settings / beacon_settings object — e.g. {\"item_type\": "
-         "\"Screen\", \"item_id\": 9, \"geofence\": \"gps\", \"gps_settings\": {\"radius\": 25, "
-         "\"geofence_lat\": 40.71, \"geofence_lng\": -74.0}}.";
+         "\"Screen\", \"item_id\": 9, \"geofence\": \"gps\", " +
+         std::string(kGPSSettingsExample) + "}.";
 }
 
 std::string CreateFieldsDescription() {
@@ -42,13 +42,9 @@ void RegisterLinkedItemTools(Server& server, const SessionPtr& session) {
                               "project."},
       .get = {.description = "Get a single TROVIK linked item by ID."},
       .create = {.description = CreateDescription(), .fields = CreateFieldsDescription()},
-      .update = {.description =
-                     "Update a TROVIK linked item. Pass any subset of item_type + item_id (both "
-                     "together to repoint it), item_number, geofence, and nested gps_settings / "
-                     "beacon_settings. Top-level keys and nested gps_settings / beacon_settings "
-                     "sub-fields are both merged into the stored record — you can send just the "
-                     "sub-fields you want to change (e.g. radius alone) and the rest are "
-                     "preserved.",
+      .update = {.description = GeofenceUpdateDescription(
+                     "linked item",
+                     "item_type + item_id (both together to repoint it), item_number, geofence"),
                  .fields = "Linked item fields to update",
                  .before = [](ToolCall& call) {
                    // Presence alone counts: a null value still names the key.

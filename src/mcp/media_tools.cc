@@ -287,10 +287,8 @@ void RegisterMediaTools(Server& server, const SessionPtr& session) {
       .list = {.description = "List all media items for the configured TROVIK account."},
       .get = {.description = "Get a single TROVIK media item by ID."},
       .update = {.description = kUpdateMediaDescription, .fields = kUpdateMediaFields},
-      .remove = {.description = "Delete a TROVIK media item by ID. Pass `language` to drop only "
-                                "that locale's translations instead of the whole media item.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation; the "
-                             "media item itself stays."},
+      .remove = {.description = DeleteWithLanguageDescription("media item by ID", "media item"),
+                 .language = LanguageDescription("media item")},
       .appears_in = {.description = "Show every place a media item is referenced (story "
                                     "sections, collections, badges, etc.).",
                      .failure = "getting media appears_in"},

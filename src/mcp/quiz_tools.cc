@@ -60,10 +60,8 @@ void RegisterQuizResourceTools(Server& server, const SessionPtr& session) {
                  .fields = "Quiz fields: name (string, required), primary_language (e.g. "
                            "\"en\", required), title / short_title (locale maps)"},
       .update = {.description = kUpdateQuizDescription, .fields = "Quiz fields to update"},
-      .remove = {.description = "Delete a TROVIK quiz by ID. Pass `language` to drop only that "
-                                "locale's translations instead of the whole quiz.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation; the "
-                             "quiz itself stays."},
+      .remove = {.description = DeleteWithLanguageDescription("quiz by ID", "quiz"),
+                 .language = LanguageDescription("quiz")},
       .appears_in = {.description = "Show every place a quiz is referenced (screens embedding "
                                     "it via a quiz_question / quiz_score story section)."},
   });
@@ -84,9 +82,8 @@ void RegisterQuizQuestionTools(Server& server, const SessionPtr& session) {
                            "\"Yes\"}, \"incorrect_text\": {\"en\": \"No\"}}"},
       .update = {.description = UpdateQuestionDescription(),
                  .fields = "Question fields to update"},
-      .remove = {.description = "Delete a TROVIK quiz question. Pass `language` to drop only "
-                                "that locale's translations instead of the whole question.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation."},
+      .remove = {.description = DeleteWithLanguageDescription("quiz question", "question"),
+                 .language = LanguageDescription()},
       .reorder = {.description = "Reorder the questions within a TROVIK quiz. Pass question IDs "
                                  "in the desired order; positions are 0-based (the first id "
                                  "becomes position 0).",
@@ -118,9 +115,8 @@ void RegisterQuizAnswerTools(Server& server, const SessionPtr& session) {
       .update = {.description = "Update a TROVIK quiz answer. answer_text is a locale map; "
                                 "correct is a bool.",
                  .fields = "Answer fields to update"},
-      .remove = {.description = "Delete a TROVIK quiz answer. Pass `language` to drop only that "
-                                "locale's translations instead of the whole answer.",
-                 .language = "Optional locale (e.g. 'fr') — drops only that translation."},
+      .remove = {.description = DeleteWithLanguageDescription("quiz answer", "answer"),
+                 .language = LanguageDescription()},
       .reorder = {.description = "Reorder the answers within a TROVIK quiz question. Pass answer "
                                  "IDs in the desired order; positions are 0-based (the first id "
                                  "becomes position 0).",

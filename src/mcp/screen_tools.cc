@@ -17,13 +17,6 @@
 namespace trovik::mcp {
 namespace {
 
-constexpr const char* kLanguageDescription =
-    "Optional locale (e.g. 'fr') — drops only that translation; the %s itself stays.";
-
-std::string LanguageDescription(std::string_view noun) {
-  return text::FillPlaceholders(kLanguageDescription, {noun});
-}
-
 // ---- screens ----
 
 std::string CreateScreenDescription() {
@@ -57,8 +50,7 @@ void RegisterScreenCRUD(Server& server, const SessionPtr& session) {
       .create = {.description = CreateScreenDescription(), .fields = kScreenFieldGuide},
       .update = {.description = kUpdateScreenDescription,
                  .fields = "Arbitrary JSON object of screen fields to update"},
-      .remove = {.description = "Delete a TROVIK screen by ID. Pass `language` to drop only that "
-                                "locale's translations instead of the whole screen.",
+      .remove = {.description = DeleteWithLanguageDescription("screen by ID", "screen"),
                  .language = LanguageDescription("screen")},
       .appears_in = {.description = "Show every place a screen is referenced (collections, app "
                                     "tabs, badges, linked items, etc.). Returns the shared "
@@ -132,8 +124,7 @@ void RegisterSectionCRUD(Server& server, const SessionPtr& session) {
                  .fields = kCreateSectionFieldGuide,
                  .before = CheckSectionType},
       .update = {.description = kUpdateSectionDescription, .fields = kUpdateSectionFieldGuide},
-      .remove = {.description = "Delete a TROVIK story section by ID. Pass `language` to drop "
-                                "only that locale's translations instead of the whole section.",
+      .remove = {.description = DeleteWithLanguageDescription("story section by ID", "section"),
                  .language = LanguageDescription("section")},
       .reorder = {.description = "Reorder the story sections on a TROVIK screen. Pass section "
                                  "IDs in the desired order; positions are 1-based (the first id "

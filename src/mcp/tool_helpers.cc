@@ -144,4 +144,23 @@ std::string GeofenceSettingsFields() {
          api::JoinValues(api::kBeaconDistances, " / ") + "], meters, geofence_content)";
 }
 
+std::string GeofenceUpdateDescription(std::string_view what, std::string_view keys) {
+  return "Update a TROVIK " + std::string(what) + ". Pass any subset of " + std::string(keys) +
+         ", and nested gps_settings / beacon_settings. Top-level keys and nested gps_settings / "
+         "beacon_settings sub-fields are both merged into the stored record — you can send just "
+         "the sub-fields you want to change (e.g. radius alone) and the rest are preserved.";
+}
+
+std::string DeleteWithLanguageDescription(std::string_view what, std::string_view whole) {
+  return "Delete a TROVIK " + std::string(what) +
+         ". Pass `language` to drop only that locale's translations instead of the whole " +
+         std::string(whole) + ".";
+}
+
+std::string LanguageDescription(std::string_view stays) {
+  std::string text = "Optional locale (e.g. 'fr') — drops only that translation";
+  if (!stays.empty()) text += "; the " + std::string(stays) + " itself stays";
+  return text + ".";
+}
+
 }  // namespace trovik::mcp

@@ -122,6 +122,26 @@ Param PerPageParam();  // "per_page": "Items per page (default: 30, max: 1000)"
 // minor, distance [near / immediate / far / distance], meters, geofence_content)".
 std::string GeofenceSettingsFields();
 
+// A GPS block for the examples of those create descriptions:
+// "gps_settings": {"radius": 25, "geofence_lat": 40.71, "geofence_lng": -74.0}
+inline constexpr std::string_view kGPSSettingsExample =
+    R"("gps_settings": {"radius": 25, "geofence_lat": 40.71, "geofence_lng": -74.0})";
+
+// The update description of a resource with geofence blocks, whose blocks the server merges
+// key by key: "Update a TROVIK <what>. Pass any subset of <keys>, and nested gps_settings /
+// beacon_settings. Top-level keys and nested ... sub-fields are both merged into the stored
+// record — ...".
+std::string GeofenceUpdateDescription(std::string_view what, std::string_view keys);
+
+// The texts of a delete tool that can drop one locale's translations instead of the whole item:
+//   DeleteWithLanguageDescription("quiz by ID", "quiz") == "Delete a TROVIK quiz by ID. Pass
+//     `language` to drop only that locale's translations instead of the whole quiz."
+//   LanguageDescription() == "Optional locale (e.g. 'fr') — drops only that translation."
+//   LanguageDescription("quiz") == "Optional locale (e.g. 'fr') — drops only that translation;
+//     the quiz itself stays."
+std::string DeleteWithLanguageDescription(std::string_view what, std::string_view whole);
+std::string LanguageDescription(std::string_view stays = {});
+
 // ---- The API call ----
 
 // A fresh client for one call or read: ResolveClient with the session, its failure prefixed

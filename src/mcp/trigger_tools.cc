@@ -20,9 +20,9 @@ std::string CreateDescription() {
          ". For quiz_question / screen, also pass triggerable_type (" +
          api::JoinValues(api::kTriggerableTypes, " / ") +
          ") + triggerable_id. For gps / beacon, pass a nested gps_settings / beacon_settings "
-         "object — e.g. {\"trigger_type\": \"gps\", \"gps_settings\": {\"radius\": 25, "
-         "\"geofence_lat\": 40.71, \"geofence_lng\": -74.0}}. The geofence mode is derived from "
-         "trigger_type, so it is not sent.";
+         "object — e.g. {\"trigger_type\": \"gps\", " +
+         std::string(kGPSSettingsExample) +
+         "}. The geofence mode is derived from trigger_type, so it is not sent.";
 }
 
 std::string CreateFieldsDescription() {
@@ -66,13 +66,8 @@ void RegisterTriggerTools(Server& server, const SessionPtr& session) {
       .create = {.description = CreateDescription(),
                  .fields = CreateFieldsDescription(),
                  .before = RequireBeaconDistance},
-      .update = {.description =
-                     "Update a TROVIK badge trigger. Pass any subset of trigger_type, "
-                     "triggerable_type / triggerable_id, and nested gps_settings / "
-                     "beacon_settings. Top-level keys and nested gps_settings / beacon_settings "
-                     "sub-fields are both merged into the stored record — you can send just the "
-                     "sub-fields you want to change (e.g. radius alone) and the rest are "
-                     "preserved.",
+      .update = {.description = GeofenceUpdateDescription(
+                     "badge trigger", "trigger_type, triggerable_type / triggerable_id"),
                  .fields = "Trigger fields to update"},
       .remove = {.description = "Delete a TROVIK badge trigger by ID."},
   });

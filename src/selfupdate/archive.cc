@@ -19,25 +19,10 @@ namespace {
   X(archive_read_data) X(archive_read_free) X(archive_error_string) X(archive_filter_code)   \
   X(archive_entry_pathname) X(archive_entry_filetype) X(archive_entry_hardlink)
 
-struct Lib {
-#define TROVIK_ARCHIVE_DECLARE(name) decltype(&::name) name = nullptr;
-  TROVIK_ARCHIVE_FUNCTIONS(TROVIK_ARCHIVE_DECLARE)
-#undef TROVIK_ARCHIVE_DECLARE
-  std::string error;  // why loading failed; empty when every function is there
-};
-
-Lib Load() {
-  Lib lib;
-  DynamicLibrary library = DynamicLibrary::Open("libarchive.so.13", RTLD_NOW);
-#define TROVIK_ARCHIVE_BIND(name) library.Bind(#name, lib.name);
-  TROVIK_ARCHIVE_FUNCTIONS(TROVIK_ARCHIVE_BIND)
-#undef TROVIK_ARCHIVE_BIND
-  lib.error = library.error();
-  return lib;
-}
+TROVIK_FUNCTION_TABLE(Lib, TROVIK_ARCHIVE_FUNCTIONS);
 
 const Lib& GetLib() {
-  static const Lib lib = Load();
+  static const Lib lib = Lib::Load("libarchive.so.13", RTLD_NOW);
   if (!lib.error.empty()) throw Error("loading libarchive: " + lib.error);
   return lib;
 }
