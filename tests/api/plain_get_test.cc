@@ -14,13 +14,11 @@
 namespace trovik::api {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(PlainGet, CapsTheBody) {
   trovik::testing::FakePlatform server({.store = false});
   server.On("GET", "/big", {trovik::testing::Reply::Text(200, std::string(100000, 'b'))});
   server.On("GET", "/gone", {trovik::testing::Reply::Text(410, "gone")});
-  const HTTPClient client = NewPlainClient(5s);
+  const HTTPClient client = NewPlainClient(std::chrono::seconds(5));
 
   PlainReply r = PlainGet(client, server.api_url() + "/big", {}, 1000);
   EXPECT_EQ(r.status, 200);

@@ -16,9 +16,11 @@ namespace {
 
 #define TROVIK_TEST_LIBC_FUNCTIONS(X) X(strlen) X(getpid)
 TROVIK_FUNCTION_TABLE(LibcFunctions, TROVIK_TEST_LIBC_FUNCTIONS);
+#undef TROVIK_TEST_LIBC_FUNCTIONS
 
 #define TROVIK_TEST_PARTLY_MISSING(X) X(strlen) X(trovik_test_absent_function) X(getpid)
 TROVIK_FUNCTION_TABLE(PartlyMissing, TROVIK_TEST_PARTLY_MISSING);
+#undef TROVIK_TEST_PARTLY_MISSING
 
 TEST(FunctionTable, BindsEveryMemberToTheFunctionOfItsName) {
   const LibcFunctions lib = LibcFunctions::Load("libc.so.6", RTLD_NOW);

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace badge_groups_badges_cases {
 
 constexpr const char* kSeeded = R"({
   "account": {"id": 1, "name": "Acme", "settings": {"default_content_language": "fr"}},
@@ -18,12 +20,7 @@ constexpr const char* kSeeded = R"({
   ]}})";
 
 // --name with --lang and no translated flag: the run goes on after this warning.
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kAdd = "POST /api/public/badge_groups/42/badges ";
 const std::string kUpdate7 = "PATCH /api/public/badge_groups/42/badges/7 ";
 const std::string kReorder = "POST /api/public/badge_groups/42/badges/update_positions ";
@@ -226,5 +223,6 @@ class BadgeGroupsBadges : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(BadgeGroupsBadges, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, BadgeGroupsBadges, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace badge_groups_badges_cases
 }  // namespace
 }  // namespace trovik::testing

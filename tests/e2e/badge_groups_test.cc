@@ -5,9 +5,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace badge_groups_cases {
 
 // Two groups, and an account filing text under French by default.
 constexpr const char* kSeeded = R"({
@@ -18,7 +20,6 @@ constexpr const char* kSeeded = R"({
     {"id": 43, "name": "Foodie", "track_progress": false, "title": {"en": "Foodie"}}
   ]}})";
 
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kCreate = "POST /api/public/badge_groups ";
 const std::string kUpdate42 = "PATCH /api/public/badge_groups/42 ";
 
@@ -338,5 +339,6 @@ TEST_P(BadgeGroupsAppearsIn, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, BadgeGroupsAppearsIn, ::testing::ValuesIn(kAppearsIn),
                          CaseName());
 
+}  // namespace badge_groups_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -9,6 +9,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace badge_groups_triggers_cases {
 
 // Trigger 3 is a gps trigger that also holds a beacon block; trigger 4 a screen trigger with no
 // settings at all.
@@ -373,5 +374,6 @@ class BadgeTriggerUpdate : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(BadgeTriggerUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, BadgeTriggerUpdate, ::testing::ValuesIn(kUpdates), CaseName());
 
+}  // namespace badge_groups_triggers_cases
 }  // namespace
 }  // namespace trovik::testing

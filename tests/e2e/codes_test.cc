@@ -9,6 +9,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace codes_cases {
 
 constexpr const char* kSeeded = R"({"seed": {"/api/public/codes": [
     {"id": 10, "coupon_code": "SUMMER26", "linked_type": "Collection", "linked_id": 42,
@@ -284,5 +285,6 @@ class CodesUpdate : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(CodesUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, CodesUpdate, ::testing::ValuesIn(kUpdates), CaseName());
 
+}  // namespace codes_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -9,6 +9,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace collections_items_cases {
 
 // Collection 42 shows a map; collection 50 does not.
 constexpr const char* kMapCollection = R"({"seed": {
@@ -551,5 +552,6 @@ TEST_P(CollectionItemsUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, CollectionItemsUpdate, ::testing::ValuesIn(kUpdateCases),
                          CaseName());
 
+}  // namespace collections_items_cases
 }  // namespace
 }  // namespace trovik::testing

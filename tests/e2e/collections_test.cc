@@ -6,9 +6,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace collections_cases {
 
 // Two collections in the store, and an account filing text under French by default.
 constexpr const char* kSeeded = R"({
@@ -18,8 +20,6 @@ constexpr const char* kSeeded = R"({
      "tags": ["live", "museum"], "position": 1},
     {"id": 43, "name": "Menu", "type": "menu", "title": {"en": "Menu"}, "position": 2}
   ]}})";
-
-const std::string kAccountRead = "GET /api/public/account";
 
 const CommandCase kListGetDelete[] = {
     // ---- list ----
@@ -282,19 +282,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CollectionsListGetDelete, ::testing::ValuesIn(kL
 
 // ---- create and update ----
 
-constexpr const char* kFrenchAccount =
-    R"({"account": {"id": 1, "name": "Acme", "settings": {"default_content_language": "fr"}}})";
-
 constexpr const char* kOneCollection = R"({"seed": {"/api/public/collections": [
     {"id": 42, "name": "Old", "type": "tour"}]}})";
 
 constexpr const char* kTypes = "list, tour, organization, menu, search";
 
 // --name with --lang and no translatable flag: the run goes on after this warning.
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
 const CommandCase kCreateUpdate[] = {
     // ---- create: bodies ----
@@ -671,5 +664,6 @@ TEST_P(CollectionsCreateUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, CollectionsCreateUpdate, ::testing::ValuesIn(kCreateUpdate),
                          CaseName());
 
+}  // namespace collections_cases
 }  // namespace
 }  // namespace trovik::testing

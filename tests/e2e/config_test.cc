@@ -20,8 +20,8 @@
 
 namespace trovik::testing {
 namespace {
+namespace config_cases {
 
-const std::string kSeams = TROVIK_BUILD_DIR "/tests/trovik_seams";
 
 const std::string kGitignoreBlock =
     "# TROVIK CLI — contains your API key, do not commit\ntrovik.yaml\ntrovik.yml\n";
@@ -482,5 +482,6 @@ TEST(ConfigLanguages, AllRows) {
   EXPECT_EQ(doc["data"][163]["code"], "zu");
 }
 
+}  // namespace config_cases
 }  // namespace
 }  // namespace trovik::testing

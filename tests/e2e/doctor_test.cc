@@ -14,8 +14,8 @@
 
 namespace trovik::testing {
 namespace {
+namespace doctor_cases {
 
-const std::string kSeams = TROVIK_BUILD_DIR "/tests/trovik_seams";
 const std::string kSeamsDev = TROVIK_BUILD_DIR "/tests/trovik_seams_dev";
 
 struct DoctorCase {
@@ -311,5 +311,6 @@ TEST(DoctorE2E, MachineForm) {
   EXPECT_EQ(r.out, "skip\n");
 }
 
+}  // namespace doctor_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -19,6 +19,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace failure_modes_cases {
 
 // A run is killed after this long, so a program that hangs fails the case instead of the
 // whole suite; the checks below all answer at once.
@@ -296,5 +297,6 @@ TEST_F(FailureModes, SeparatorsInServerTextKeepTheTable) {
             "  en: Old\ntown\n");
 }
 
+}  // namespace failure_modes_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/command_case.h"
+#include "support/command_texts.h"
 #include "support/fake_platform.h"
 #include "support/run_trovik.h"
 
 namespace trovik::testing {
 namespace {
+namespace lifecycle_cases {
 
 // How the run finds its account.
 enum class Account {
@@ -20,22 +23,13 @@ enum class Account {
   kKeyOnly,  // TROVIK_API_KEY alone
 };
 
-// Expected text: the whole of it, its beginning, or a part of it.
-struct Text {
-  enum Kind { kExact, kPrefix, kContains } kind = kExact;
-  std::string text;
-};
-Text Exact(std::string s) { return {Text::kExact, std::move(s)}; }
-Text Prefix(std::string s) { return {Text::kPrefix, std::move(s)}; }
-Text Contains(std::string s) { return {Text::kContains, std::move(s)}; }
-
 struct Case {
   const char* name;
   std::vector<std::string> args;  // "{dir}" becomes the scratch directory
   Account account = Account::kEnv;
   int status = 0;
-  Text out;
-  Text err;
+  ExpectedText out;
+  ExpectedText err;
   std::vector<std::string> requests;  // "METHOD target", in order
   const char* script = nullptr;       // routes for the fake platform (JSON)
   std::string stdin_data;
@@ -91,8 +85,6 @@ constexpr const char* kBadJQ =
 constexpr const char* kEmptyIDWarning =
     " received an empty value and was ignored; pass a positive integer to set it, or omit the "
     "flag.\n";
-
-const std::string kGetAccount = "GET /api/public/account";
 
 const Case kCases[] = {
     // ---- Help and version: no account needed, nothing sent ----
@@ -171,50 +163,51 @@ const Case kCases[] = {
      .err = Exact("{\"error\":\"TROVIK_API_KEY is set but TROVIK_API_URL is not; set both for "
                   "environment-based auth, or unset TROVIK_API_KEY to use trovik.yaml\"}\n")},
     {.name = "AccountFromParentDirectoryFile", .args = {"account"}, .account = Account::kFile,
-     .out = Exact(kHuman), .requests = {kGetAccount}},
+     .out = Exact(kHuman), .requests = {kAccountRead}},
 
     // ---- The account command in every output mode ----
-    {.name = "AccountHuman", .args = {"account"}, .out = Exact(kHuman), .requests = {kGetAccount}},
+    {.name = "AccountHuman", .args = {"account"}, .out = Exact(kHuman),
+     .requests = {kAccountRead}},
     {.name = "AccountJSON", .args = {"account", "--json"}, .out = Exact(kEnvelope),
-     .requests = {kGetAccount}},
+     .requests = {kAccountRead}},
     {.name = "AccountQuiet", .args = {"--quiet", "account"}, .out = Exact(kQuiet),
-     .requests = {kGetAccount}},
+     .requests = {kAccountRead}},
     {.name = "AccountJQNumber", .args = {"account", "--jq", ".id"}, .out = Exact("4242\n"),
-     .requests = {kGetAccount}},
+     .requests = {kAccountRead}},
     {.name = "AccountJQWinsOverJSON", .args = {"account", "--json", "--jq", ".name"},
-     .out = Exact("\"Acme <Tours> & Co\"\n"), .requests = {kGetAccount}},
+     .out = Exact("\"Acme <Tours> & Co\"\n"), .requests = {kAccountRead}},
     {.name = "AccountJQRaw",
      .args = {"account", "--jq", ".settings.default_content_language", "-r"},
-     .out = Exact("fr\n"), .requests = {kGetAccount}},
+     .out = Exact("fr\n"), .requests = {kAccountRead}},
     {.name = "AccountIgnoresExtraWords", .args = {"account", "extra", "words"},
-     .out = Exact(kHuman), .requests = {kGetAccount}},
+     .out = Exact(kHuman), .requests = {kAccountRead}},
     {.name = "AccountJQRuntimeError", .args = {"account", "--jq", ".id.x"}, .status = 1,
-     .err = Prefix("{\"error\":\"jq: "), .requests = {kGetAccount}},
+     .err = Prefix("{\"error\":\"jq: "), .requests = {kAccountRead}},
     {.name = "AccountAPIError", .args = {"account"}, .status = 1,
-     .err = Exact("Error: API error 500: database unavailable\n"), .requests = {kGetAccount},
+     .err = Exact("Error: API error 500: database unavailable\n"), .requests = {kAccountRead},
      .script = R"({"routes": [{"method": "GET", "path": "/api/public/account",
                   "reply": {"status": 500, "json": {"errors": [{"code": 500,
                   "message": "database unavailable"}]}}}]})"},
     {.name = "AccountAPIErrorJSON", .args = {"account", "--json"}, .status = 1,
      .err = Exact("{\"error\":\"API error 500: database unavailable\",\"errors\":[{\"code\":500,"
                   "\"message\":\"database unavailable\"}],\"status_code\":500}\n"),
-     .requests = {kGetAccount},
+     .requests = {kAccountRead},
      .script = R"({"routes": [{"method": "GET", "path": "/api/public/account",
                   "reply": {"status": 500, "json": {"errors": [{"code": 500,
                   "message": "database unavailable"}]}}}]})"},
     {.name = "DebugDumpsToStandardError", .args = {"account", "--debug", "--jq", ".id"},
-     .out = Exact("4242\n"), .err = Contains("X-Api-Token: REDACTED"), .requests = {kGetAccount}},
+     .out = Exact("4242\n"), .err = Contains("X-Api-Token: REDACTED"), .requests = {kAccountRead}},
 
     // ---- Argument preprocessing ----
     {.name = "EmptyMediaItemIDIsDroppedWithAWarning",
      .args = {"account", "--media-item-id", "", "--jq", ".id"}, .out = Exact("4242\n"),
      .err = Exact("warning: --media-item-id" + std::string(kEmptyIDWarning)),
-     .requests = {kGetAccount}},
+     .requests = {kAccountRead}},
     {.name = "EmptyInlineMediaItemID", .args = {"--cover-image-media-item-id=", "account", "-r",
                                                 "--jq", ".name"},
      .out = Exact("Acme <Tours> & Co\n"),
      .err = Exact("warning: --cover-image-media-item-id" + std::string(kEmptyIDWarning)),
-     .requests = {kGetAccount}},
+     .requests = {kAccountRead}},
     {.name = "AtFileMissing", .args = {"account", "--body", "@{dir}/missing.html", "--json"},
      .status = 2,
      .err = Exact("Error: --body @{dir}/missing.html: open {dir}/missing.html: no such file or "
@@ -238,19 +231,19 @@ std::string Fill(std::string s, const std::string& dir) {
   return s;
 }
 
-void ExpectText(const char* what, const Text& want, const std::string& got,
+void ExpectText(const char* what, const ExpectedText& want, const std::string& got,
                 const std::string& dir) {
   const std::string text = Fill(want.text, dir);
   switch (want.kind) {
-    case Text::kExact:
+    case ExpectedText::kExact:
       EXPECT_EQ(got, text) << what;
       break;
-    case Text::kPrefix:
+    case ExpectedText::kPrefix:
       EXPECT_TRUE(got.starts_with(text)) << what << " does not start with:\n"
                                          << text << "\n--- got:\n"
                                          << got;
       break;
-    case Text::kContains:
+    case ExpectedText::kContains:
       EXPECT_NE(got.find(text), std::string::npos) << what << " lacks:\n"
                                                    << text << "\n--- got:\n"
                                                    << got;
@@ -314,5 +307,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lifecycle, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+}  // namespace lifecycle_cases
 }  // namespace
 }  // namespace trovik::testing

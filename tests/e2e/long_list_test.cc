@@ -15,6 +15,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace long_list_cases {
 
 struct LongListCase {
   const char* name;
@@ -98,5 +99,6 @@ TEST_P(LongList, PrintsTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Forms, LongList, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+}  // namespace long_list_cases
 }  // namespace
 }  // namespace trovik::testing

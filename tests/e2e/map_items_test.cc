@@ -7,9 +7,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace map_items_cases {
 
 constexpr const char* kItems = R"({"seed": {"/api/public/map_items": [
     {"id": 61, "lat": 40.712, "lng": -74.006, "item_type": "Screen", "item_id": 9,
@@ -20,8 +22,6 @@ const std::string kLinkTypes =
     "(valid: twitter, whatsapp, wechat, facebook, instagram, pinterest, youtube, vimeo, "
     "linkedin, tiktok, weibo, bluesky, internal, url, email, phone, info_window, live_tours, "
     "settings, badges, favourites, download, app_rating, search)";
-const std::string kOneParent =
-    "Error: only one of --collection-id or --story-section-id may be set\n";
 const std::string kStockIcon =
     "Error: --stock-icon is mutually exclusive with --stock-icon-icon / --stock-icon-style / "
     "--stock-icon-colour: pass either the composite stock-icon string or the decomposed "
@@ -269,5 +269,6 @@ class MapItems : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MapItems, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MapItems, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace map_items_cases
 }  // namespace
 }  // namespace trovik::testing

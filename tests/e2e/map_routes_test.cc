@@ -7,9 +7,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace map_routes_cases {
 
 constexpr const char* kRoutes = R"({"seed": {"/api/public/map_routes": [
     {"id": 99, "map_id": 7, "layer_id": 11, "linked_type": "Collection", "linked_id": 42},
@@ -20,8 +22,6 @@ constexpr const char* kRoutes = R"({"seed": {"/api/public/map_routes": [
     {"id": 94, "linked_type": "Screen", "linked_id": 3}]}})";
 
 const std::string kPath = "/api/public/map_routes";
-const std::string kOneParent =
-    "Error: only one of --collection-id or --story-section-id may be set\n";
 
 constexpr const char* kElevation = R"({"routes": [{"method": "PATCH",
     "path": "/api/public/map_routes/99/add_elevation",
@@ -257,5 +257,6 @@ class MapRoutes : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MapRoutes, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MapRoutes, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace map_routes_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -7,16 +7,17 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace maps_layers_cases {
 
 constexpr const char* kLayers = R"({"seed": {"/api/public/maps/7/layers": [
     {"id": 3, "name": "Streets", "subtype_type": "MapLayerMapbox"},
     {"id": 4, "name": "Floor", "subtype_type": "MapLayerStatic"}]}})";
 
 const std::string kLayersPath = "/api/public/maps/7/layers";
-const std::string kBadID = "Error: invalid id \"..\": an id cannot be empty, \".\" or \"..\"\n";
 const std::string kTypes = "(valid: MapLayerMapbox, MapLayerStatic, MapLayerGeoreferenced)";
 
 const CommandCase kLayerCases[] = {
@@ -427,5 +428,6 @@ class MapFeatures : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MapFeatures, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MapFeatures, ::testing::ValuesIn(kFeatureCases), CaseName());
 
+}  // namespace maps_layers_cases
 }  // namespace
 }  // namespace trovik::testing

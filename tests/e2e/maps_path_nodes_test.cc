@@ -9,6 +9,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace maps_path_nodes_cases {
 
 constexpr const char* kNodes = R"({"seed": {"/api/public/maps/7/path_nodes": [
     {"id": 100, "lat": 42.9, "lng": -78.87, "map_layer_id": 3}]}})";
@@ -212,5 +213,6 @@ class MapPathNodes : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MapPathNodes, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MapPathNodes, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace maps_path_nodes_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -9,6 +9,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace maps_paths_cases {
 
 constexpr const char* kPaths = R"({"seed": {"/api/public/maps/7/paths": [
     {"id": 55, "start_node_id": 100, "end_node_id": 200, "cost": 4, "accessible": true}]}})";
@@ -266,5 +267,6 @@ class MapPaths : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MapPaths, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MapPaths, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace maps_paths_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -9,6 +9,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace maps_pois_cases {
 
 constexpr const char* kPois = R"({"seed": {"/api/public/maps/7/pois": [
     {"id": 5, "name": "Cafe", "title": "The Cafe"}]}})";
@@ -197,5 +198,6 @@ class MapPois : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MapPois, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MapPois, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace maps_pois_cases
 }  // namespace
 }  // namespace trovik::testing

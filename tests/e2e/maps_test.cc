@@ -6,9 +6,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace maps_cases {
 
 constexpr const char* kSeeded = R"({"seed": {"/api/public/maps": [
     {"id": 7, "name": "Campus"}, {"id": 8, "name": "Old Town"}]}})";
@@ -20,11 +22,6 @@ constexpr const char* kFindPath = R"({"routes": [{"method": "GET",
 
 const std::string kDeletedJSON =
     "{\n  \"data\": {\n    \"deleted\": true,\n    \"id\": \"9\"\n  },\n  \"meta\": null\n}\n";
-
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
 const CommandCase kCases[] = {
     // ---- list ----
@@ -270,5 +267,6 @@ class Maps : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(Maps, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, Maps, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace maps_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -6,6 +6,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace media_read_cases {
 
 // Item 42 has a "source"; 43 has none and files in two languages, one of them null (its source
 // is filled in for en only); 44 has neither.
@@ -254,5 +255,6 @@ class MediaDelete : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MediaDelete, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MediaDelete, ::testing::ValuesIn(kDeletes), CaseName());
 
+}  // namespace media_read_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -22,17 +22,18 @@
 #include "config/env.h"
 #include "json/json.h"
 #include "support/command_case.h"
+#include "support/command_texts.h"
 #include "support/fake_platform.h"
 #include "support/run_trovik.h"
 
 namespace trovik::testing {
 namespace {
+namespace media_upload_cases {
 
 const std::string kPresign = R"(POST /api/public/uploaded_files/presigned {"filename":"photo.jpg"})";
 const std::string kEnqueue =
     R"(POST /api/public/uploaded_files/process_enqueue {"s3_url":"uploads/1/photo.jpg"})";
 const std::string kStatus = "GET /api/public/uploaded_files/process_status/job-1";
-const std::string kAccountRead = "GET /api/public/account";
 
 // The form the fake's presign asks for (its fields in name order), holding `content` as
 // photo.jpg.
@@ -466,5 +467,6 @@ TEST_F(PollingRun, GivesUpAfterFiveMinutesWithoutTheMediaRequest) {
   EXPECT_EQ(after.back(), kStatus);
 }
 
+}  // namespace media_upload_cases
 }  // namespace
 }  // namespace trovik::testing

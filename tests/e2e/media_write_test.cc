@@ -4,19 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace media_write_cases {
 
 // The account files text under French unless --lang says otherwise.
 constexpr const char* kFrench =
     R"({"account": {"id": 1, "settings": {"default_content_language": "fr"}}})";
-const std::string kAccountRead = "GET /api/public/account";
 // --name with --lang and no per-language text flag (the Polly settings are not such flags).
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
 // A create with --lang de that the server answers: only the POST body matters.
 std::vector<std::string> Posted(const std::string& body) {
@@ -347,5 +344,6 @@ class MediaUpdate : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(MediaUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, MediaUpdate, ::testing::ValuesIn(kUpdate), CaseName());
 
+}  // namespace media_write_cases
 }  // namespace
 }  // namespace trovik::testing

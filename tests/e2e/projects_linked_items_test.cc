@@ -8,6 +8,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace projects_linked_items_cases {
 
 constexpr const char* kSeeded = R"({"seed": {"/api/public/projects/5/linked_items": [
     {"id": 21, "item_type": "Screen", "item_id": 9, "item_name": "Welcome", "item_number": 1,
@@ -238,5 +239,6 @@ class ProjectLinkedItems : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(ProjectLinkedItems, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, ProjectLinkedItems, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace projects_linked_items_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -8,6 +8,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace projects_tabs_cases {
 
 constexpr const char* kSeeded = R"({"seed": {"/api/public/projects/5/tabs": [
     {"id": 12, "item_type": "Collection", "item_id": 7, "icon": "map", "position": 0},
@@ -187,5 +188,6 @@ class ProjectTabs : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(ProjectTabs, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, ProjectTabs, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace projects_tabs_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace projects_cases {
 
 // Two projects in the store, and an account filing text under German by default.
 constexpr const char* kSeeded = R"({
@@ -23,8 +25,6 @@ constexpr const char* kSeeded = R"({
 
 constexpr const char* kGermanAccount = R"({
   "account": {"id": 1, "name": "Acme", "settings": {"default_content_language": "de"}}})";
-
-const std::string kAccountRead = "GET /api/public/account";
 
 constexpr const char* kNameLangWarning =
     "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
@@ -342,5 +342,6 @@ class Projects : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(Projects, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, Projects, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace projects_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -18,6 +18,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace projects_urls_cases {
 
 // A port on 127.0.0.1 that nothing listens on: bound, then closed.
 int ClosedPort() {
@@ -189,5 +190,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProjectURLs, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+}  // namespace projects_urls_cases
 }  // namespace
 }  // namespace trovik::testing

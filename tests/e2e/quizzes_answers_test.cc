@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace quizzes_answers_cases {
 
 constexpr const char* kSeeded = R"({
   "seed": {"/api/public/quizzes/42/questions/7/answers": [
@@ -20,7 +22,6 @@ constexpr const char* kSeeded = R"({
 constexpr const char* kOneAnswer = R"({"seed": {"/api/public/quizzes/42/questions/7/answers": [
     {"id": 13, "position": 0, "correct": true}]}})";
 
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kAnswers = "/api/public/quizzes/42/questions/7/answers";
 
 const CommandCase kReads[] = {
@@ -275,5 +276,6 @@ class QuizAnswersWrites : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(QuizAnswersWrites, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizAnswersWrites, ::testing::ValuesIn(kWrites), CaseName());
 
+}  // namespace quizzes_answers_cases
 }  // namespace
 }  // namespace trovik::testing

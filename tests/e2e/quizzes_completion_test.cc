@@ -14,6 +14,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace quizzes_completion_cases {
 
 class QuizzesCompletion : public ::testing::Test {
  protected:
@@ -102,5 +103,6 @@ TEST_F(QuizzesCompletion, QuestionTypeOffersItsValues) {
   EXPECT_TRUE(fake_.Requests().empty());
 }
 
+}  // namespace quizzes_completion_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -8,6 +8,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace quizzes_help_cases {
 
 const std::pair<std::string, std::string> kPage = {"--page int", "Page number"};
 const std::pair<std::string, std::string> kPerPage = {"--per-page int", "Results per page"};
@@ -201,5 +202,6 @@ class QuizzesHelp : public ::testing::TestWithParam<HelpCase> {};
 TEST_P(QuizzesHelp, Run) { RunHelpCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizzesHelp, ::testing::ValuesIn(kHelp), HelpCaseName());
 
+}  // namespace quizzes_help_cases
 }  // namespace
 }  // namespace trovik::testing

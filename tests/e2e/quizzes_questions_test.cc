@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace quizzes_questions_cases {
 
 constexpr const char* kSeeded = R"({
   "seed": {"/api/public/quizzes/42/questions": [
@@ -21,16 +23,11 @@ constexpr const char* kSeeded = R"({
 constexpr const char* kOneQuestion = R"({"seed": {"/api/public/quizzes/42/questions": [
     {"id": 7, "position": 0, "name": "Old"}]}})";
 
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kTypes =
     "single_text_choice, single_image_choice, multi_text_choice, multi_image_choice, free_text";
 const std::string kMaxAttempts =
     "Error: --max-attempts must be >= 1 (number of attempts allowed; there is no unlimited "
     "sentinel); got ";
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
 const CommandCase kReads[] = {
     // ---- list ----
@@ -442,5 +439,6 @@ class QuizQuestionsUpdate : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(QuizQuestionsUpdate, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, QuizQuestionsUpdate, ::testing::ValuesIn(kUpdate), CaseName());
 
+}  // namespace quizzes_questions_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 
 namespace trovik::testing {
 namespace {
+namespace quizzes_cases {
 
 constexpr const char* kSeeded = R"({
   "seed": {"/api/public/quizzes": [
@@ -23,13 +25,6 @@ constexpr const char* kGermanAccount =
 
 constexpr const char* kOneQuiz =
     R"({"seed": {"/api/public/quizzes": [{"id": 42, "name": "Old", "position": 0}]}})";
-
-const std::string kAccountRead = "GET /api/public/account";
-
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
 const CommandCase kReads[] = {
     // ---- list ----
@@ -414,5 +409,6 @@ TEST(QuizzesBadIDs, RefusedBeforeAnyRequest) {
   }
 }
 
+}  // namespace quizzes_cases
 }  // namespace
 }  // namespace trovik::testing

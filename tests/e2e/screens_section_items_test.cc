@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 #include "support/help_check.h"
 
 namespace trovik::testing {
 namespace {
+namespace screens_section_items_cases {
 
 // Two links in section 99 of screen 42.
 constexpr const char* kLinks = R"({"seed": {
@@ -21,7 +23,6 @@ constexpr const char* kLinks = R"({"seed": {
     {"id": 6, "link_type": "instagram", "link_text": {"en": "Insta"}}
   ]}})";
 
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kSection = "/api/public/screens/42/story_sections/99/";
 
 constexpr const char* kLinkTypes =
@@ -32,7 +33,6 @@ constexpr const char* kSocialNetworks =
     "twitter, whatsapp, wechat, facebook, instagram, pinterest, youtube, vimeo, linkedin, "
     "tiktok, weibo, bluesky";
 
-const std::string kBadID = "Error: invalid id \"..\": an id cannot be empty, \".\" or \"..\"\n";
 
 std::string ScreenMissing(const std::string& group) {
   return "Error: --screen-id is required (pass it as a flag here: `trovik screens sections " +
@@ -623,5 +623,6 @@ class SectionItemsHelp : public ::testing::TestWithParam<HelpCase> {};
 TEST_P(SectionItemsHelp, Run) { RunHelpCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, SectionItemsHelp, ::testing::ValuesIn(kHelp), HelpCaseName());
 
+}  // namespace screens_section_items_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 #include "support/help_check.h"
 
 namespace trovik::testing {
 namespace {
+namespace screens_sections_cases {
 
 // Screen 42 with two sections.
 constexpr const char* kSeeded = R"({"seed": {
@@ -21,7 +23,6 @@ constexpr const char* kSeeded = R"({"seed": {
     {"id": 8, "type": "single_media", "title": {"en": "Photo"}}
   ]}})";
 
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kPost = "POST /api/public/screens/42/story_sections ";
 const std::string kPatch = "PATCH /api/public/screens/42/story_sections/7 ";
 
@@ -34,7 +35,6 @@ constexpr const char* kLinkGroupLayouts =
     "grid_image, wide_image, horizontal_slider";
 const std::string kSectionLayouts = std::string(kLinkGroupLayouts) + ", icons";
 
-const std::string kBadID = "Error: invalid id \"..\": an id cannot be empty, \".\" or \"..\"\n";
 
 std::vector<std::string> Add(std::vector<std::string> flags) {
   std::vector<std::string> args = {"screens", "sections", "add", "42"};
@@ -873,5 +873,6 @@ class SectionsHelp : public ::testing::TestWithParam<HelpCase> {};
 TEST_P(SectionsHelp, Run) { RunHelpCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, SectionsHelp, ::testing::ValuesIn(kHelp), HelpCaseName());
 
+}  // namespace screens_sections_cases
 }  // namespace
 }  // namespace trovik::testing

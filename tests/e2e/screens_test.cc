@@ -8,27 +8,20 @@
 #include <vector>
 
 #include "support/command_case.h"
+#include "support/command_texts.h"
 #include "support/help_check.h"
 
 namespace trovik::testing {
 namespace {
+namespace screens_cases {
 
 constexpr const char* kSeeded = R"({"seed": {"/api/public/screens": [
     {"id": 42, "name": "Welcome", "type": "story", "title": {"en": "Welcome", "fr": "Bienvenue"}},
     {"id": 43, "name": "Site", "type": "web", "title": {"en": "Site"}}
   ]}})";
 
-constexpr const char* kFrenchAccount =
-    R"({"account": {"id": 1, "name": "Acme", "settings": {"default_content_language": "fr"}}})";
-
-const std::string kAccountRead = "GET /api/public/account";
 const std::string kPost = "POST /api/public/screens ";
 const std::string kPatch = "PATCH /api/public/screens/42 ";
-
-const std::string kNameWarning =
-    "warning: --name is a flat, non-translatable field — --lang does not apply to it (it "
-    "overwrites the single shared label, not a per-locale value). Use --title for translatable "
-    "per-locale text.\n";
 
 std::string EmptyIDWarning(const std::string& flag) {
   return "warning: --" + flag +
@@ -961,5 +954,6 @@ class ScreensHelp : public ::testing::TestWithParam<HelpCase> {};
 TEST_P(ScreensHelp, Run) { RunHelpCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, ScreensHelp, ::testing::ValuesIn(kHelp), HelpCaseName());
 
+}  // namespace screens_cases
 }  // namespace
 }  // namespace trovik::testing

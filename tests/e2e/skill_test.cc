@@ -12,6 +12,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace skill_cases {
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -240,5 +241,6 @@ TEST_F(SkillCommands, CatCompletesTheNames) {
   EXPECT_EQ(second.out, ":4\n");
 }
 
+}  // namespace skill_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -13,6 +13,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace tls_cases {
 
 using Env = std::map<std::string, std::string>;
 
@@ -51,7 +52,7 @@ class TLS : public ::testing::Test {
   FakePlatform fake_;
 };
 
-const std::vector<std::string> kAccountRead = {"GET /api/public/account secret-key"};
+const std::vector<std::string> kAccountReadWithToken = {"GET /api/public/account secret-key"};
 const char* const kAccountShown =
     "name:  Test Account\n"
     "id:\n"
@@ -75,8 +76,10 @@ TEST_F(TLS, APrivateCAIsTrustedThroughTheEnvironment) {
     std::vector<std::string> received;
   };
   const Case cases[] = {
-      {"BundleFile", {{"SSL_CERT_FILE", ca_.ca_file()}}, 0, kAccountShown, "", kAccountRead},
-      {"HashedFolder", {{"SSL_CERT_DIR", ca_.hashed_dir()}}, 0, kAccountShown, "", kAccountRead},
+      {"BundleFile", {{"SSL_CERT_FILE", ca_.ca_file()}}, 0, kAccountShown, "",
+       kAccountReadWithToken},
+      {"HashedFolder", {{"SSL_CERT_DIR", ca_.hashed_dir()}}, 0, kAccountShown, "",
+       kAccountReadWithToken},
       {"Unset", {}, 1, "", unknown_issuer, {}},
       {"Empty", {{"SSL_CERT_FILE", ""}, {"SSL_CERT_DIR", ""}}, 1, "", unknown_issuer, {}},
       {"MissingFile", {{"SSL_CERT_FILE", missing}}, 1, "",
@@ -123,8 +126,9 @@ TEST_F(TLS, OutdatedProtocolsAreRefusedWhateverOpenSSLAllows) {
   r = Run({"account"}, AccountEnv(current.url(), trust));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kAccountShown);
-  EXPECT_EQ(Received(), kAccountRead);
+  EXPECT_EQ(Received(), kAccountReadWithToken);
 }
 
+}  // namespace tls_cases
 }  // namespace
 }  // namespace trovik::testing

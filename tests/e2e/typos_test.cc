@@ -11,6 +11,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace typos_cases {
 
 // A configuration file that fails any command that reads it.
 const std::pair<std::string, std::string> kBrokenConfig = {"trovik.yaml", "api_key: [\n"};
@@ -94,5 +95,6 @@ class Typos : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(Typos, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, Typos, ::testing::ValuesIn(kCases), CaseName());
 
+}  // namespace typos_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -20,6 +20,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace update_cases {
 
 const std::string kArchiveName =
     selfupdate::ArchiveName(selfupdate::RunningOS(), selfupdate::RunningArch());
@@ -369,5 +370,6 @@ TEST_F(UpdateTest, AtMostOneVersion) {
   EXPECT_EQ(r.err, "Error: accepts at most 1 arg(s), received 2\n");
 }
 
+}  // namespace update_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -7,6 +7,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace uploaded_files_cases {
 
 constexpr const char* kSeeded = R"({"seed": {"/api/public/uploaded_files": [
     {"id": 55, "filename": "gate.jpg", "content_type": "image/jpeg", "file_size": 2048,
@@ -191,5 +192,6 @@ class UploadedFilesWrites : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(UploadedFilesWrites, Run) { RunCommandCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, UploadedFilesWrites, ::testing::ValuesIn(kWrites), CaseName());
 
+}  // namespace uploaded_files_cases
 }  // namespace
 }  // namespace trovik::testing

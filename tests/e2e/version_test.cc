@@ -4,6 +4,7 @@
 
 namespace trovik::testing {
 namespace {
+namespace version_cases {
 
 TEST(Version, PrintsVersionLine) {
   RunResult r = RunTrovik({.args = {"--version"}});
@@ -12,5 +13,6 @@ TEST(Version, PrintsVersionLine) {
   EXPECT_EQ(r.status, 0);
 }
 
+}  // namespace version_cases
 }  // namespace
 }  // namespace trovik::testing

@@ -21,8 +21,8 @@ using trovik::testing::RecordedRequest;
 using trovik::testing::ReleaseServer;
 using trovik::testing::Reply;
 using trovik::testing::TempDir;
+using trovik::testing::kSeams;
 
-const std::string kSeams = TROVIK_BUILD_DIR "/tests/trovik_seams";
 const char* kKey64 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 std::string Host(const std::string& url) { return url.substr(std::string("http://").size()); }

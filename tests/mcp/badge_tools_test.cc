@@ -11,10 +11,6 @@ using trovik::testing::Reply;
 
 constexpr const char* kGroups = "/api/public/badge_groups";
 constexpr const char* kBadges = "/api/public/badge_groups/2/badges";
-constexpr const char* kFieldsError = "fields is required and must be an object";
-constexpr const char* kOK = R"({"ok":true})";
-
-std::string Path(const char* base, const std::string& rest) { return std::string(base) + rest; }
 
 class BadgeToolsTest : public McpToolsTest {
  protected:

@@ -10,9 +10,8 @@ namespace {
 using trovik::testing::Reply;
 
 constexpr const char* kCodes = "/api/public/codes";
-constexpr const char* kFieldsError = "fields is required and must be an object";
 
-std::string Path(const std::string& rest) { return std::string(kCodes) + rest; }
+std::string CodePath(const std::string& rest) { return std::string(kCodes) + rest; }
 
 class CodeToolsTest : public McpToolsTest {
  protected:
@@ -58,7 +57,7 @@ TEST_F(CodeToolsTest, Codes) {
        .text = std::string(R"({"codes":[)") + kCode6 +
                R"(],"meta":{"page":1,"pages":1,"per_page":25,"count":1}})"},
       {.tool = "get_code", .args = R"({"id":6})", .text = "id is required", .is_error = true},
-      {.tool = "get_code", .args = R"({"id":"6"})", .requests = {{"GET", Path("/6")}},
+      {.tool = "get_code", .args = R"({"id":"6"})", .requests = {{"GET", CodePath("/6")}},
        .text = kCode6},
       {.tool = "update_code", .args = "{}", .text = "id is required", .is_error = true},
       {.tool = "update_code", .args = R"({"id":"6","fields":"{\"coupon_code\":\"X\"}"})",
@@ -74,8 +73,8 @@ TEST_F(CodeToolsTest, Codes) {
        .is_error = true},
       // The delete takes no language; one given is ignored.
       {.tool = "delete_code", .args = R"({"id":"6","language":"fr"})",
-       .requests = {{"DELETE", Path("/6")}}, .text = R"({"ok":true})"},
-      {.tool = "delete_code", .args = R"({"id":"6"})", .requests = {{"DELETE", Path("/6")}},
+       .requests = {{"DELETE", CodePath("/6")}}, .text = R"({"ok":true})"},
+      {.tool = "delete_code", .args = R"({"id":"6"})", .requests = {{"DELETE", CodePath("/6")}},
        .text = "deleting code: API error 404: Not found", .is_error = true},
   });
 }
@@ -99,10 +98,10 @@ TEST_F(CodeToolsTest, TheValidityWindowIsCheckedBeforeSending) {
        .is_error = true},
       // A lone valid_from is not compared with the stored valid_to; null clears the date.
       {.tool = "update_code", .args = R"({"id":"6","fields":{"valid_from":"2026-07-31"}})",
-       .requests = {{"PATCH", Path("/6"), R"({"valid_from":"2026-07-31"})"}},
+       .requests = {{"PATCH", CodePath("/6"), R"({"valid_from":"2026-07-31"})"}},
        .text = R"({"coupon_code":"SPRING","id":6,"position":0,"valid_from":"2026-07-31","valid_to":"2026-06-30"})"},
       {.tool = "update_code", .args = R"({"id":"6","fields":{"valid_from":null}})",
-       .requests = {{"PATCH", Path("/6"), R"({"valid_from":null})"}},
+       .requests = {{"PATCH", CodePath("/6"), R"({"valid_from":null})"}},
        .text = R"({"coupon_code":"SPRING","id":6,"position":0,"valid_from":null,"valid_to":"2026-06-30"})"},
   });
 }

@@ -7,8 +7,7 @@ namespace {
 
 using trovik::testing::Reply;
 
-constexpr const char* kFieldsError = "fields is required and must be an object";
-constexpr const char* kItems = "/api/public/collections/5/collection_items";
+constexpr const char* kCollectionItems = "/api/public/collections/5/collection_items";
 
 class CollectionToolsTest : public McpToolsTest {
  protected:
@@ -17,7 +16,7 @@ class CollectionToolsTest : public McpToolsTest {
     fake_.Seed("/api/public/collections",
                json::Parse(R"({"id":5,"name":"Walk","position":1,"title":{"fr":"Balade","en":"Walk"}})"));
     for (int id : {3, 7, 12}) {
-      fake_.Seed(kItems, {{"id", id}, {"item_type", "Screen"}, {"position", id}});
+      fake_.Seed(kCollectionItems, {{"id", id}, {"item_type", "Screen"}, {"position", id}});
     }
   }
 };
@@ -97,24 +96,26 @@ TEST_F(CollectionToolsTest, CollectionItems) {
   const std::string item3 = R"({"id":3,"item_type":"Screen","position":3})";
   RunCases({
       {.tool = "list_collection_items", .args = R"({"collection_id":"5","page":2})",
-       .requests = {{"GET", std::string(kItems) + "?page=2"}},
+       .requests = {{"GET", std::string(kCollectionItems) + "?page=2"}},
        .text = R"({"collection_items":[],"meta":{"page":2,"pages":1,"per_page":25,"count":3}})"},
 
       {.tool = "get_collection_item", .args = R"({"collection_id":"5","id":"3"})",
-       .requests = {{"GET", std::string(kItems) + "/3"}}, .text = item3},
+       .requests = {{"GET", std::string(kCollectionItems) + "/3"}}, .text = item3},
 
       {.tool = "create_collection_item", .args = R"({"collection_id":"5","fields":{"lat":95,"lng":1}})",
        .text = "creating collection item: lat must be between -90 and 90; got 95", .is_error = true},
       // lat without lng is the server's affair.
       {.tool = "create_collection_item",
        .args = R"({"collection_id":"5","fields":{"item_type":"Screen","item_id":"9","lat":45.5}})",
-       .requests = {{"POST", kItems, R"({"item_id":"9","item_type":"Screen","lat":45.5})"}},
+       .requests = {{"POST", kCollectionItems,
+                     R"({"item_id":"9","item_type":"Screen","lat":45.5})"}},
        .text = R"({"id":1,"item_id":"9","item_type":"Screen","lat":45.5,"position":4})"},
 
       // Settings objects go out as written, nothing merged from the stored item.
       {.tool = "update_collection_item",
        .args = R"({"collection_id":"5","id":"3","fields":{"gps_settings":{"radius":5}}})",
-       .requests = {{"PATCH", std::string(kItems) + "/3", R"({"gps_settings":{"radius":5}})"}},
+       .requests = {{"PATCH", std::string(kCollectionItems) + "/3",
+                     R"({"gps_settings":{"radius":5}})"}},
        .text = R"({"gps_settings":{"radius":5},"id":3,"item_type":"Screen","position":3})"},
       {.tool = "update_collection_item",
        .args = R"({"collection_id":"5","id":"3","fields":{"gps_settings":{"altitude_min":10,"altitude_max":2}}})",
@@ -123,15 +124,15 @@ TEST_F(CollectionToolsTest, CollectionItems) {
        .is_error = true},
 
       {.tool = "delete_collection_item", .args = R"({"collection_id":"5","id":"12","language":"fr"})",
-       .requests = {{"DELETE", std::string(kItems) + "/12"}}, .text = R"({"ok":true})"},
+       .requests = {{"DELETE", std::string(kCollectionItems) + "/12"}}, .text = R"({"ok":true})"},
       {.tool = "delete_collection_item", .args = R"({"collection_id":"5","id":"12"})",
-       .requests = {{"DELETE", std::string(kItems) + "/12"}},
+       .requests = {{"DELETE", std::string(kCollectionItems) + "/12"}},
        .text = "deleting collection item: API error 404: Not found", .is_error = true},
   });
 }
 
 TEST_F(CollectionToolsTest, ReorderCollectionItems) {
-  const std::string reorder = std::string(kItems) + "/update_positions";
+  const std::string reorder = std::string(kCollectionItems) + "/update_positions";
   RunCases({
       {.tool = "reorder_collection_items", .args = R"({"collection_id":"5","item_ids":[3,"7",12.9]})",
        .requests = {{"POST", reorder,
@@ -147,7 +148,7 @@ TEST_F(CollectionToolsTest, ReorderCollectionItems) {
        .is_error = true},
   });
   // The store applied the first reorder.
-  const std::vector<json::Value> items = fake_.Items(kItems);
+  const std::vector<json::Value> items = fake_.Items(kCollectionItems);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0]["id"], 3);
   EXPECT_EQ(items[2]["id"], 12);

@@ -20,16 +20,12 @@ constexpr const char* kPois = "/api/public/maps/7/pois";
 constexpr const char* kNodes = "/api/public/maps/7/path_nodes";
 constexpr const char* kPaths = "/api/public/maps/7/paths";
 constexpr const char* kRoutes = "/api/public/map_routes";
-constexpr const char* kItems = "/api/public/map_items";
-constexpr const char* kOK = R"({"ok":true})";
-constexpr const char* kFieldsError = "fields is required and must be an object";
+constexpr const char* kMapItems = "/api/public/map_items";
 constexpr const char* kMapAndID = "map_id and id are required";
 constexpr const char* kLayerIDs = "map_id and layer_id are required";
 constexpr const char* kFeatureIDs = "map_id, layer_id, and id are required";
 constexpr const char* kRouteIDs = "map_id, start_node_id, and end_node_id are required";
 constexpr const char* kSplitIDs = "map_id, id, and node_id are required";
-
-std::string Path(const char* base, const std::string& rest) { return std::string(base) + rest; }
 
 class MapToolsTest : public McpToolsTest {
  protected:
@@ -44,7 +40,8 @@ class MapToolsTest : public McpToolsTest {
     fake_.Seed(kPaths, json::Parse(R"({"id":12,"start_node_id":21,"end_node_id":22,"position":1})"));
     fake_.Seed(kPaths, json::Parse(R"({"id":13,"start_node_id":22,"end_node_id":23,"position":2})"));
     fake_.Seed(kRoutes, json::Parse(R"({"id":4,"geojson":"{}","linkable_type":"Collection","position":1})"));
-    fake_.Seed(kItems, json::Parse(R"({"id":9,"lat":40,"lng":-74,"link_type":"url","position":1})"));
+    fake_.Seed(kMapItems,
+               json::Parse(R"({"id":9,"lat":40,"lng":-74,"link_type":"url","position":1})"));
   }
 };
 
@@ -546,9 +543,9 @@ TEST_F(MapToolsTest, RoutesAndItems) {
        .text = R"({"map_routes":[],"meta":{"page":2,"pages":1,"per_page":25,"count":1}})"},
       // A filter that is no text, or an empty one, is no filter; the others go out as given.
       {.tool = "list_map_items", .args = R"({"collection_id":12,"story_section_id":"5"})",
-       .requests = {{"GET", Path(kItems, "?story_section_id=5")}}, .text = items},
+       .requests = {{"GET", Path(kMapItems, "?story_section_id=5")}}, .text = items},
       {.tool = "list_map_items", .args = R"({"collection_id":"","story_section_id":null})",
-       .requests = {{"GET", kItems}}, .text = items},
+       .requests = {{"GET", kMapItems}}, .text = items},
       {.tool = "list_map_routes", .args = R"({"collection_id":"x y"})",
        .requests = {{"GET", Path(kRoutes, "?collection_id=x+y")}}, .text = routes},
 
@@ -565,17 +562,17 @@ TEST_F(MapToolsTest, RoutesAndItems) {
       {.tool = "create_map_item", .args = R"({"fields":{"lat":95,"lng":0,"link_type":"url"}})",
        .text = "creating map item: lat must be between -90 and 90; got 95", .is_error = true},
       {.tool = "create_map_item", .args = R"({"fields":{"lat":1,"lng":2,"link_type":"url"}})",
-       .requests = {{"POST", kItems, R"({"lat":1,"link_type":"url","lng":2})"}},
+       .requests = {{"POST", kMapItems, R"({"lat":1,"link_type":"url","lng":2})"}},
        .text = R"({"id":1,"lat":1,"link_type":"url","lng":2,"position":2})"},
       {.tool = "update_map_route", .args = R"({"id":"4","fields":null})", .text = kFieldsError,
        .is_error = true},
       {.tool = "update_map_item", .args = R"({"id":"9","fields":{"item_id":null}})",
-       .requests = {{"PATCH", Path(kItems, "/9"), R"({"item_id":null})"}},
+       .requests = {{"PATCH", Path(kMapItems, "/9"), R"({"item_id":null})"}},
        .text = R"({"id":9,"item_id":null,"lat":40,"link_type":"url","lng":-74,"position":1})"},
       {.tool = "delete_map_route", .args = R"({"id":"4"})",
        .requests = {{"DELETE", Path(kRoutes, "/4")}}, .text = kOK},
       {.tool = "delete_map_item", .args = R"({"id":"44"})",
-       .requests = {{"DELETE", Path(kItems, "/44")}},
+       .requests = {{"DELETE", Path(kMapItems, "/44")}},
        .text = "deleting map item: API error 404: Not found", .is_error = true},
   });
 }

@@ -22,10 +22,9 @@ using trovik::testing::Reply;
 using trovik::testing::TempDir;
 
 constexpr const char* kMedia = "/api/public/media_items";
-constexpr const char* kOK = R"({"ok":true})";
 constexpr const char* kTypes = "map, webpackage, animation, audio, image, video, webvideo, ar, data";
 
-std::string Path(const std::string& rest) { return std::string(kMedia) + rest; }
+std::string MediaPath(const std::string& rest) { return std::string(kMedia) + rest; }
 
 std::string RealPath(const std::string& path) {
   char buffer[PATH_MAX];
@@ -110,12 +109,13 @@ constexpr const char* kItem7 = R"({"id":7,"name":"Logo","position":1,"type":"ima
 
 TEST_F(MediaToolsTest, TheFiveFamilyTools) {
   RunCases({
-      {.tool = "list_media", .args = R"({"page":"2"})", .requests = {{"GET", Path("?page=2")}},
+      {.tool = "list_media", .args = R"({"page":"2"})",
+       .requests = {{"GET", MediaPath("?page=2")}},
        .text = R"({"media_items":[],"meta":{"page":2,"pages":1,"per_page":25,"count":1}})"},
       {.tool = "list_media", .args = R"({"page":0,"per_page":-1})", .requests = {{"GET", kMedia}},
        .text = std::string(R"({"media_items":[)") + kItem7 +
                R"(],"meta":{"page":1,"pages":1,"per_page":25,"count":1}})"},
-      {.tool = "get_media", .args = R"({"id":"7"})", .requests = {{"GET", Path("/7")}},
+      {.tool = "get_media", .args = R"({"id":"7"})", .requests = {{"GET", MediaPath("/7")}},
        .text = kItem7},
       {.tool = "update_media", .args = R"({"id":"7","fields":null})",
        .text = "fields is required and must be an object", .is_error = true},
@@ -125,22 +125,22 @@ TEST_F(MediaToolsTest, TheFiveFamilyTools) {
                "(uploaded file id 0 does not exist); pass null to clear",
        .is_error = true},
       {.tool = "update_media", .args = R"({"id":"7","fields":{}})",
-       .requests = {{"PATCH", Path("/7"), "{}"}}, .text = kItem7},
+       .requests = {{"PATCH", MediaPath("/7"), "{}"}}, .text = kItem7},
       {.tool = "get_media_appears_in", .args = R"({"id":"7"})",
-       .routes = {{"GET", Path("/7/appears_in"),
+       .routes = {{"GET", MediaPath("/7/appears_in"),
                    Reply::JSON(200, json::Parse(R"({"story_sections":[{"id":3}],"odd":true})"))}},
-       .requests = {{"GET", Path("/7/appears_in")}},
+       .requests = {{"GET", MediaPath("/7/appears_in")}},
        .text = R"({"odd":true,"story_sections":[{"id":3}]})"},
       {.tool = "get_media_appears_in", .args = R"({"id":"8"})",
-       .requests = {{"GET", Path("/8/appears_in")}},
+       .requests = {{"GET", MediaPath("/8/appears_in")}},
        .text = "getting media appears_in: API error 404: Not found", .is_error = true},
-      {.tool = "get_media", .args = R"({"id":"8"})", .requests = {{"GET", Path("/8")}},
+      {.tool = "get_media", .args = R"({"id":"8"})", .requests = {{"GET", MediaPath("/8")}},
        .text = "getting media item: API error 404: Not found", .is_error = true},
       {.tool = "delete_media", .args = R"({"id":"7","language":""})",
-       .routes = {{"DELETE", Path("/7"), Reply::Empty(204)}},
-       .requests = {{"DELETE", Path("/7")}}, .text = kOK},
+       .routes = {{"DELETE", MediaPath("/7"), Reply::Empty(204)}},
+       .requests = {{"DELETE", MediaPath("/7")}}, .text = kOK},
       {.tool = "delete_media", .args = R"({"id":"7","language":"fr"})",
-       .requests = {{"DELETE", Path("/7?language=fr")}}, .text = kOK},
+       .requests = {{"DELETE", MediaPath("/7?language=fr")}}, .text = kOK},
   });
 }
 

@@ -13,8 +13,6 @@ using trovik::testing::Reply;
 constexpr const char* kQuizzes = "/api/public/quizzes";
 constexpr const char* kQuestions = "/api/public/quizzes/5/questions";
 constexpr const char* kAnswers = "/api/public/quizzes/7/questions/12/answers";
-constexpr const char* kFieldsError = "fields is required and must be an object";
-constexpr const char* kOK = R"({"ok":true})";
 
 class QuizToolsTest : public McpToolsTest {
  protected:
@@ -27,8 +25,6 @@ class QuizToolsTest : public McpToolsTest {
     fake_.Seed(kAnswers, json::Parse(R"({"id":40,"correct":true,"answer_text":{"en":"Paris","fr":"Paris"},"position":0})"));
   }
 };
-
-std::string Path(const char* base, const std::string& rest) { return std::string(base) + rest; }
 
 TEST_F(QuizToolsTest, ToolsAndTheirTexts) {
   const auto tools = ToolsByName(Client());

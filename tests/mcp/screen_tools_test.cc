@@ -17,8 +17,6 @@ using trovik::testing::Reply;
 constexpr const char* kScreens = "/api/public/screens";
 constexpr const char* kSections = "/api/public/screens/5/story_sections";
 constexpr const char* kSection = "/api/public/screens/5/story_sections/9";
-constexpr const char* kFieldsError = "fields is required and must be an object";
-constexpr const char* kOK = R"({"ok":true})";
 
 std::string Screens(const std::string& rest) { return kScreens + rest; }
 std::string Sections(const std::string& rest) { return kSections + rest; }

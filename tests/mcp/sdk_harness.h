@@ -220,6 +220,17 @@ inline std::ostream& operator<<(std::ostream& os, const ExpectedRequest& r) {
   return os << r.method << " " << r.target << " " << r.body;
 }
 
+// The tool text of a delete, or of any call the platform answers without data.
+inline constexpr const char* kOK = R"({"ok":true})";
+
+// The tool text of a create or update called without its fields object.
+inline constexpr const char* kFieldsError = "fields is required and must be an object";
+
+// A platform path below a collection path: Path(kQuizzes, "/42").
+inline std::string Path(const char* base, const std::string& rest) {
+  return std::string(base) + rest;
+}
+
 // The API's error envelope with one message.
 inline trovik::testing::Reply ErrorReply(int status, const std::string& message) {
   json::Value entry = json::Value::object();

@@ -20,8 +20,6 @@ using trovik::testing::Reply;
 const std::string kFamilyServer = std::string(TROVIK_BUILD_DIR) + "/tests/mcp_family";
 constexpr const char* kBooks = "/api/public/shelves/1/books";
 constexpr const char* kNotes = "/api/public/shelves/1/books/3/notes";
-constexpr const char* kFieldsError = "fields is required and must be an object";
-constexpr const char* kOK = R"({"ok":true})";
 
 class ToolFamilyTest : public McpToolsTest {
  protected:

@@ -10,13 +10,12 @@ namespace {
 using trovik::testing::Reply;
 
 constexpr const char* kTriggers = "/api/public/badge_groups/2/badges/31/triggers";
-constexpr const char* kOK = R"({"ok":true})";
 constexpr const char* kTwoIDs = "badge_group_id and badge_id are required";
 constexpr const char* kThreeIDs = "badge_group_id, badge_id and id are required";
 constexpr const char* kBeacon =
     "beacon triggers require beacon_settings.distance (one of: near, immediate, far, distance)";
 
-std::string Path(const std::string& rest) { return std::string(kTriggers) + rest; }
+std::string TriggerPath(const std::string& rest) { return std::string(kTriggers) + rest; }
 
 class TriggerToolsTest : public McpToolsTest {
  protected:
@@ -85,20 +84,20 @@ TEST_F(TriggerToolsTest, ListGetUpdateDelete) {
        .text = std::string(R"({"meta":{"page":1,"pages":1,"per_page":25,"count":1},"triggers":[)") +
                kTrigger8 + "]}"},
       {.tool = "get_trigger", .args = R"({"badge_group_id":"2","badge_id":"31","id":"8"})",
-       .requests = {{"GET", Path("/8")}}, .text = kTrigger8},
+       .requests = {{"GET", TriggerPath("/8")}}, .text = kTrigger8},
       // An update sends what it is given: no beacon rule, nothing merged here.
       {.tool = "update_trigger",
        .args = R"({"badge_group_id":"2","badge_id":"31","id":"8","fields":{"trigger_type":"beacon"}})",
-       .requests = {{"PATCH", Path("/8"), R"({"trigger_type":"beacon"})"}},
+       .requests = {{"PATCH", TriggerPath("/8"), R"({"trigger_type":"beacon"})"}},
        .text = R"({"id":8,"position":0,"trigger_type":"beacon","triggerable_id":4,"triggerable_type":"Screen"})"},
       {.tool = "update_trigger",
        .args = R"({"badge_group_id":"2","badge_id":"31","id":"8","fields":{"gps_settings":{"geofence_lat":91}}})",
        .text = "updating trigger: geofence_lat must be between -90 and 90; got 91", .is_error = true},
       // The delete takes no language; one given is ignored.
       {.tool = "delete_trigger", .args = R"({"badge_group_id":"2","badge_id":"31","id":"8","language":"fr"})",
-       .requests = {{"DELETE", Path("/8")}}, .text = kOK},
+       .requests = {{"DELETE", TriggerPath("/8")}}, .text = kOK},
       {.tool = "delete_trigger", .args = R"({"badge_group_id":"2","badge_id":"31","id":"8"})",
-       .requests = {{"DELETE", Path("/8")}},
+       .requests = {{"DELETE", TriggerPath("/8")}},
        .text = "deleting trigger: API error 404: Not found", .is_error = true},
   });
 }

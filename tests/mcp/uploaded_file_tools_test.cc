@@ -10,10 +10,9 @@ namespace {
 using trovik::testing::Reply;
 
 constexpr const char* kFiles = "/api/public/uploaded_files";
-constexpr const char* kFieldsError = "fields is required and must be an object";
 constexpr const char* kFile12 = R"({"filename":"a.png","id":12,"position":1})";
 
-std::string Path(const std::string& rest) { return std::string(kFiles) + rest; }
+std::string UploadedFilePath(const std::string& rest) { return std::string(kFiles) + rest; }
 
 class UploadedFileToolsTest : public McpToolsTest {
  protected:
@@ -52,9 +51,11 @@ TEST_F(UploadedFileToolsTest, UploadedFiles) {
                kFile12 + "]}"},
       {.tool = "get_uploaded_file", .args = R"({"id":12})", .text = "id is required",
        .is_error = true},
-      {.tool = "get_uploaded_file", .args = R"({"id":"12"})", .requests = {{"GET", Path("/12")}},
+      {.tool = "get_uploaded_file", .args = R"({"id":"12"})",
+       .requests = {{"GET", UploadedFilePath("/12")}},
        .text = kFile12},
-      {.tool = "get_uploaded_file", .args = R"({"id":"13"})", .requests = {{"GET", Path("/13")}},
+      {.tool = "get_uploaded_file", .args = R"({"id":"13"})",
+       .requests = {{"GET", UploadedFilePath("/13")}},
        .text = "getting uploaded_file: API error 404: Not found", .is_error = true},
       {.tool = "create_uploaded_file", .args = R"({"fields":"a.png"})", .text = kFieldsError,
        .is_error = true},
@@ -65,20 +66,20 @@ TEST_F(UploadedFileToolsTest, UploadedFiles) {
        .text = "creating uploaded_file: API error 422: Filename can't be blank", .is_error = true},
       {.tool = "update_uploaded_file", .args = "{}", .text = "id is required", .is_error = true},
       {.tool = "update_uploaded_file", .args = R"({"id":"12","fields":{"focal_point":{"x":0.5}}})",
-       .requests = {{"PATCH", Path("/12"), R"({"focal_point":{"x":0.5}})"}},
+       .requests = {{"PATCH", UploadedFilePath("/12"), R"({"focal_point":{"x":0.5}})"}},
        .text = R"({"filename":"a.png","focal_point":{"x":0.5},"id":12,"position":1})"},
       {.tool = "update_uploaded_file", .args = R"({"id":"13","fields":{}})",
-       .requests = {{"PATCH", Path("/13"), "{}"}},
+       .requests = {{"PATCH", UploadedFilePath("/13"), "{}"}},
        .text = "updating uploaded_file: API error 404: Not found", .is_error = true},
       // No language: one given is not read.
       {.tool = "delete_uploaded_file", .args = R"({"id":"12","language":"fr"})",
-       .requests = {{"DELETE", Path("/12")}}, .text = R"({"ok":true})"},
+       .requests = {{"DELETE", UploadedFilePath("/12")}}, .text = R"({"ok":true})"},
       {.tool = "delete_uploaded_file", .args = R"({"id":"12"})",
-       .requests = {{"DELETE", Path("/12")}},
+       .requests = {{"DELETE", UploadedFilePath("/12")}},
        .text = "deleting uploaded_file: API error 404: Not found", .is_error = true},
       {.tool = "list_uploaded_files", .args = R"({"page":2})",
-       .routes = {{"GET", Path("?page=2"), Reply::JSON(503, json::Value::object())}},
-       .requests = {{"GET", Path("?page=2")}},
+       .routes = {{"GET", UploadedFilePath("?page=2"), Reply::JSON(503, json::Value::object())}},
+       .requests = {{"GET", UploadedFilePath("?page=2")}},
        .text = "listing uploaded_files: API error 503 (no JSON errors envelope; raw body: {})",
        .is_error = true},
   });

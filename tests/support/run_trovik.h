@@ -12,6 +12,10 @@
 
 namespace trovik::testing {
 
+// trovik_seams, built beside the tests: trovik with region detection and the release base URL
+// pointed at local servers (see support/trovik_seams_main.cc).
+inline const std::string kSeams = TROVIK_BUILD_DIR "/tests/trovik_seams";
+
 struct RunOptions {
   std::vector<std::string> args;            // without the program name
   std::map<std::string, std::string> env;   // the child's whole environment
