@@ -29,6 +29,7 @@
 #include "mcp/tool_families.h"
 #include "mcp/tool_family.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::mcp {
 namespace {
@@ -48,12 +49,6 @@ std::string FileURIPath(std::string_view uri) {
   if (rest.starts_with("localhost/")) rest.remove_prefix(std::string_view("localhost").size());
   if (!rest.starts_with("/")) return "";
   rest = rest.substr(0, rest.find_first_of("?#"));
-  const auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::string path;
   for (size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] != '%') {
@@ -61,8 +56,8 @@ std::string FileURIPath(std::string_view uri) {
       continue;
     }
     // A "%" must start an escape: a folder guessed from a broken one is not the one meant.
-    if (i + 2 >= rest.size() || hex(rest[i + 1]) < 0 || hex(rest[i + 2]) < 0) return "";
-    path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+    if (i + 2 >= rest.size() || !text::IsHexDigit(rest[i + 1]) || !text::IsHexDigit(rest[i + 2])) return "";
+    path += static_cast<char>(text::HexValue(rest.substr(i + 1, 2)));
     i += 2;
   }
   // A NUL would cut the path short where the system reads it.
