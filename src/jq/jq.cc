@@ -15,6 +15,7 @@
 
 #include "base/dynamic_library.h"
 #include "base/error.h"
+#include "base/heap_reserve.h"
 #include "json/reader.h"
 
 namespace trovik::jq {
@@ -45,6 +46,18 @@ const Lib& GetLib() {
   return lib;
 }
 
+// jq's compile of its builtins allocates some 0.8 MB of small blocks.
+constexpr size_t kCompileHeap = size_t{1} << 20;
+
+// The heap that reading JSON texts into jq's values takes: about the texts' own length, plus some
+// 70 bytes for each member of an object (its slot in jq's hash table, rounded up to a power of
+// two, with its share of the buckets). Members are counted by their colons, those inside
+// strings too, which a list's dates and times bring only a few of.
+size_t ValueBytes(std::string_view text) {
+  constexpr size_t kMemberBytes = 72;
+  return text.size() + kMemberBytes * size_t(std::count(text.begin(), text.end(), ':'));
+}
+
 // Values nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 10000;
 
@@ -67,7 +80,7 @@ class SharedStrings {
   SharedStrings(const SharedStrings&) = delete;
   SharedStrings& operator=(const SharedStrings&) = delete;
 
-  jv Get(const std::string& text) {
+  jv Get(std::string_view text) {
     if (text.size() > max_size_) return NewString(lib_, text);
     if (const auto it = strings_.find(text); it != strings_.end()) return lib_.jv_copy(it->second);
     jv s = NewString(lib_, text);
@@ -76,10 +89,16 @@ class SharedStrings {
   }
 
  private:
+  // Looked up by views of the text being read, without a copy.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   static constexpr size_t kMaxShared = 4096;
   const Lib& lib_;
   size_t max_size_;
-  std::unordered_map<std::string, jv> strings_;
+  std::unordered_map<std::string, jv, Hash, std::equal_to<>> strings_;
 };
 
 // Object keys are always shared; values only when short.
@@ -168,11 +187,19 @@ class TextToJv {
   }
 
  private:
+  // A member of an object being read: its name as a jq string, and a view of that string's
+  // bytes (valid while the name is held) to sort by.
+  struct Member {
+    std::string_view key;
+    jv name;
+    jv value;
+  };
+
   struct Frame {
     bool object = false;
     jv array;
-    std::vector<std::pair<std::string, jv>> members;
-    std::string key;
+    std::vector<Member> members;
+    Member next;  // the member whose value is read next (its value not yet set)
   };
 
   bool Read(json::Reader& reader, jv& out) {
@@ -192,10 +219,12 @@ class TextToJv {
           if (object && !Key(reader, frame)) return false;
           continue;
         }
-        case '"':
-          if (!reader.ReadString(text_)) return false;
-          value = values_.Get(text_);
+        case '"': {
+          std::string_view text;
+          if (!reader.ReadString(text, scratch_)) return false;
+          value = values_.Get(text);
           break;
+        }
         default: {
           json::Value scalar;
           if (!reader.ReadValue(scalar)) return false;
@@ -212,7 +241,8 @@ class TextToJv {
         }
         Frame& frame = frames_[depth_ - 1];
         if (frame.object) {
-          frame.members.emplace_back(std::move(frame.key), value);
+          frame.next.value = value;
+          frame.members.push_back(std::exchange(frame.next, Member{.name = lib_.jv_null()}));
         } else {
           frame.array = lib_.jv_array_append(frame.array, value);
         }
@@ -232,19 +262,24 @@ class TextToJv {
     Frame& frame = frames_[depth_++];
     frame.object = object;
     frame.members.clear();
+    frame.next = Member{.name = lib_.jv_null()};
     frame.array = object ? lib_.jv_null() : lib_.jv_array();
     return frame;
   }
 
   bool Key(json::Reader& reader, Frame& frame) {
-    return reader.Peek() == '"' && reader.ReadString(frame.key) && reader.Consume(':');
+    std::string_view text;
+    if (reader.Peek() != '"' || !reader.ReadString(text, scratch_)) return false;
+    frame.next.name = keys_.Get(text);
+    frame.next.key = std::string_view(lib_.jv_string_value(frame.next.name), text.size());
+    return reader.Consume(':');
   }
 
   // The finished container of a frame (which no longer owns it).
   jv Finish(Frame& frame) {
     if (!frame.object) return std::exchange(frame.array, lib_.jv_null());
     auto& members = frame.members;
-    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto by_key = [](const Member& a, const Member& b) { return a.key < b.key; };
     if (members.size() > 32) {
       std::stable_sort(members.begin(), members.end(), by_key);
     } else {
@@ -258,11 +293,12 @@ class TextToJv {
     }
     jv object = lib_.jv_object();
     for (size_t i = 0; i < members.size(); ++i) {
-      if (i + 1 < members.size() && members[i + 1].first == members[i].first) {
-        lib_.jv_free(members[i].second);  // a later member of the same name counts
+      if (i + 1 < members.size() && members[i + 1].key == members[i].key) {
+        lib_.jv_free(members[i].name);  // a later member of the same name counts
+        lib_.jv_free(members[i].value);
         continue;
       }
-      object = lib_.jv_object_set(object, keys_.Get(members[i].first), members[i].second);
+      object = lib_.jv_object_set(object, members[i].name, members[i].value);
     }
     members.clear();
     return object;
@@ -271,9 +307,15 @@ class TextToJv {
   // Frees what the open frames hold after a failure.
   void Clear() {
     for (size_t d = 0; d < depth_; ++d) {
-      lib_.jv_free(frames_[d].array);
-      for (auto& [unused, v] : frames_[d].members) lib_.jv_free(v);
-      frames_[d].members.clear();
+      Frame& frame = frames_[d];
+      lib_.jv_free(frame.array);
+      for (const Member& m : frame.members) {
+        lib_.jv_free(m.name);
+        lib_.jv_free(m.value);
+      }
+      frame.members.clear();
+      lib_.jv_free(frame.next.name);
+      frame.next = Member{.name = lib_.jv_null()};
     }
     depth_ = 0;
   }
@@ -283,7 +325,7 @@ class TextToJv {
   SharedStrings values_;
   std::vector<Frame> frames_;
   size_t depth_ = 0;
-  std::string text_;
+  std::string scratch_;  // strings with escapes, decoded
 };
 
 // Frees a jv when it goes out of scope.
@@ -441,7 +483,29 @@ std::string CompileMessage(const std::vector<std::string>& messages) {
 
 }  // namespace
 
-Program Program::Compile(std::string_view expression) {
+Program Program::Compile(std::string_view expression) { return Compile(expression, nullptr); }
+
+Program Program::Compile(std::string_view expression, Task meanwhile) {
+  LoadedLib();  // before the thread starts: see the header
+  // The compile's heap is faulted in before the thread starts: the mappings the thread makes
+  // (loading a library) slow every page fault of the compile down.
+  HeapReserve(kCompileHeap).Populate();
+  // A plain thread and a join of our own: std::jthread's stop tokens would bring two more
+  // imports from libc for the loader to bind at every start, whatever the command.
+  std::thread thread;
+  if (meanwhile != nullptr) {
+    try {
+      thread = std::thread(meanwhile);
+    } catch (const std::system_error&) {
+      meanwhile();
+    }
+  }
+  const struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{thread};  // on every way out, a failed compile's included
   const std::string program(expression);  // libjq wants a NUL-terminated text
   if (program.find('\0') != std::string::npos) throw Error("the expression contains a NUL character");
   auto state = std::make_unique<State>();
@@ -453,25 +517,6 @@ Program Program::Compile(std::string_view expression) {
   if (!lib.jq_compile(state->jq, program.c_str())) throw Error(CompileMessage(state->messages));
   state->messages.clear();
   return Program(std::move(state));
-}
-
-Program Program::Compile(std::string_view expression, Task meanwhile) {
-  LoadedLib();  // before the thread starts: see the header
-  // A plain thread and a join of our own: std::jthread's stop tokens would bring two more
-  // imports from libc for the loader to bind at every start, whatever the command.
-  std::thread thread;
-  try {
-    thread = std::thread(meanwhile);
-  } catch (const std::system_error&) {
-    meanwhile();
-  }
-  const struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } join{thread};  // on every way out, a failed compile's included
-  return Compile(expression);
 }
 
 std::vector<json::Value> Program::Run(const json::Value& input) const {
@@ -487,6 +532,9 @@ void Program::Run(const json::Value& input, const std::function<void(json::Value
 void Program::RunListText(size_t count, const ElementText& element,
                           const std::function<void(json::Value)>& emit) const {
   const Lib& lib = *state_->lib;
+  size_t value_bytes = 0;
+  for (size_t i = 0; i < count; ++i) value_bytes += ValueBytes(element(i));
+  HeapReserve(value_bytes).Populate();
   jv list = lib.jv_array_sized(static_cast<int>(std::min<size_t>(count, 1 << 20)));
   {
     TextToJv convert(lib);

@@ -28,7 +28,8 @@ class Program {
   // builtins): work the caller would otherwise do after the compile, such as loading another
   // library. The thread starts once libjq is loaded (the dynamic loader serves one thread at a
   // time, so the compile never queues behind it) and is joined before this returns or throws;
-  // when the system gives no thread, `meanwhile` runs here first. It must not touch jq.
+  // when the system gives no thread, `meanwhile` runs here first. It must not touch jq; null
+  // runs nothing.
   using Task = void (*)() noexcept;
   static Program Compile(std::string_view expression, Task meanwhile);
 

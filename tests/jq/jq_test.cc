@@ -143,6 +143,7 @@ TEST(Jq, ListsReadAnyWayAreTheSame) {
       R"({"b":"tour","a":1,"c":{"z":null,"y":[1,2.5,-0,1e-7]},"b":"list"})",
       R"({"name":"Caf\u00e9 \ud83d\ude00 <&>","tags":["tour","tour"],"n":18446744073709551615})",
       R"({"é":"\ufffd","":"tour","big":12345678901234567890123,"t":true,"f":false})",
+      R"({"k\u0065y":"caf\u00e9","z\"q":"\"","key":"plain","k\u0065y2":[{"\u00e9":1}]})",
       "{}",
   };
   std::string list = "[";
