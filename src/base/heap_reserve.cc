@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #if TROVIK_HEAP_RESERVE
@@ -23,8 +24,8 @@ namespace {
 // stays there: otherwise a reserve would be a mapping of its own, gone once given back.
 bool KeepTopOfHeap() {
   static const bool kept = [] {
-    return mallopt(M_MMAP_THRESHOLD, int(2 * HeapReserve::kMaxBytes)) == 1 &&
-           mallopt(M_TRIM_THRESHOLD, int(4 * HeapReserve::kMaxBytes)) == 1;
+    return mallopt(M_MMAP_THRESHOLD, int(2 * kMaxHeapReserve)) == 1 &&
+           mallopt(M_TRIM_THRESHOLD, int(4 * kMaxHeapReserve)) == 1;
   }();
   return kept;
 }
@@ -32,25 +33,22 @@ bool KeepTopOfHeap() {
 
 }  // namespace
 
-HeapReserve::HeapReserve(size_t bytes) noexcept {
+void ReserveHeap(size_t bytes) noexcept {
 #if TROVIK_HEAP_RESERVE
   if (bytes == 0 || !KeepTopOfHeap()) return;
-  bytes = std::min(bytes, kMaxBytes);
+  bytes = std::min(bytes, kMaxHeapReserve);
   void* block = std::malloc(bytes);
   if (block == nullptr) return;
   static const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
   const auto start = reinterpret_cast<uintptr_t>(block);
-  begin_ = (start + page - 1) & ~(page - 1);
-  end_ = std::max(begin_, (start + bytes) & ~(page - 1));
+  const uintptr_t begin = (start + page - 1) & ~(page - 1);  // its whole pages
+  const uintptr_t end = (start + bytes) & ~(page - 1);
   std::free(block);
+  // A kernel without MADV_POPULATE_WRITE refuses it: the pages are then faulted in as touched.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
   (void)bytes;
 #endif
-}
-
-void HeapReserve::Populate() const noexcept {
-  // A kernel without MADV_POPULATE_WRITE refuses it: the pages are then faulted in as touched.
-  if (end_ > begin_) ::madvise(reinterpret_cast<void*>(begin_), end_ - begin_, MADV_POPULATE_WRITE);
 }
 
 }  // namespace trovik

@@ -489,7 +489,7 @@ Program Program::Compile(std::string_view expression, Task meanwhile) {
   LoadedLib();  // before the thread starts: see the header
   // The compile's heap is faulted in before the thread starts: the mappings the thread makes
   // (loading a library) slow every page fault of the compile down.
-  HeapReserve(kCompileHeap).Populate();
+  ReserveHeap(kCompileHeap);
   // A plain thread and a join of our own: std::jthread's stop tokens would bring two more
   // imports from libc for the loader to bind at every start, whatever the command.
   std::thread thread;
@@ -534,7 +534,7 @@ void Program::RunListText(size_t count, const ElementText& element,
   const Lib& lib = *state_->lib;
   size_t value_bytes = 0;
   for (size_t i = 0; i < count; ++i) value_bytes += ValueBytes(element(i));
-  HeapReserve(value_bytes).Populate();
+  ReserveHeap(value_bytes);
   jv list = lib.jv_array_sized(static_cast<int>(std::min<size_t>(count, 1 << 20)));
   {
     TextToJv convert(lib);

@@ -28,17 +28,15 @@ bool KernelPopulates() {
   return ok;
 }
 
-// Populate may run on another thread while the reserve is being handed out: it must never
-// change what the blocks already taken from it hold.
-TEST(HeapReserve, PopulatingKeepsWhatTheHeapHolds) {
-  const HeapReserve reserve(size_t{1} << 20);
+// Reserving the heap never changes what the blocks already taken from it hold.
+TEST(ReserveHeap, KeepsWhatTheHeapHolds) {
   std::vector<std::unique_ptr<unsigned char[]>> blocks;
   for (size_t i = 0; i < 64; ++i) {
     const size_t size = 1000 + 997 * i;
     blocks.emplace_back(new unsigned char[size]);
     std::memset(blocks.back().get(), int(i + 1), size);
   }
-  reserve.Populate();
+  ReserveHeap(size_t{1} << 20);
   for (size_t i = 0; i < blocks.size(); ++i) {
     const size_t size = 1000 + 997 * i;
     for (size_t j = 0; j < size; j += 499) ASSERT_EQ(blocks[i][j], i + 1) << i << " " << j;
@@ -47,12 +45,12 @@ TEST(HeapReserve, PopulatingKeepsWhatTheHeapHolds) {
 
 // The heap handed out after a reserve is already in memory: no page of it is first faulted
 // in by the writes that follow.
-TEST(HeapReserve, TheMemoryHandedOutNextIsResident) {
-  if (!HeapReserve::kAvailable) GTEST_SKIP() << "reserves need glibc's own allocator";
+TEST(ReserveHeap, TheMemoryHandedOutNextIsResident) {
+  if (!kHeapReserveAvailable) GTEST_SKIP() << "reserves need glibc's own allocator";
   if (!KernelPopulates()) GTEST_SKIP() << "this kernel cannot fault pages in ahead";
   // Longer than any heap the tests before it may have left: most of it is fresh.
-  HeapReserve(HeapReserve::kMaxBytes).Populate();
-  const size_t size = HeapReserve::kMaxBytes / 4 * 3;
+  ReserveHeap(kMaxHeapReserve);
+  const size_t size = kMaxHeapReserve / 4 * 3;
   void* block = std::malloc(size);
   ASSERT_NE(block, nullptr);
   const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
