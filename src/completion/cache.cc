@@ -487,7 +487,10 @@ void Save(std::string_view account_key, std::string_view resource,
                               entries.size(), text::FormatByteLimit(kMaxCacheFileBytes)));
   }
   config::MakeDirectories(path.substr(0, path.find_last_of('/')), 0755);
-  config::WriteFile(path, data, 0644);
+  // Replaced whole, so a TAB during a refresh reads the old file or the new one; a link
+  // planted at the name is not written through. A cache is fetched again after a crash, so it
+  // is not flushed to disk.
+  config::ReplaceFile(path, data, {.mode = 0644, .open_error_names_path = true, .sync = false});
 }
 
 }  // namespace trovik::completion

@@ -99,7 +99,8 @@ LoadedLines LoadLines(std::string_view account_key, std::string_view resource,
                       const config::Env& env = config::ProcessEnv());
 
 // Writes the entries with the current time, creating missing directories (0755); the file
-// (0644) is written in place. Throws trovik::Error on failure, and
+// (0644) replaces the old one whole (config::ReplaceFile), so a reader sees one or the other.
+// Throws trovik::Error on failure, and
 // "<n> entries make a cache file larger than the limit of 16 MiB" before writing anything.
 void Save(std::string_view account_key, std::string_view resource,
           const std::vector<CacheEntry>& entries, const config::Env& env = config::ProcessEnv());

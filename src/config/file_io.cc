@@ -105,23 +105,84 @@ std::string ReadRegularFile(const std::string& path, size_t max_bytes) {
 
 std::string ReadStdin(size_t max_bytes) { return ReadAll(STDIN_FILENO, "/dev/stdin", max_bytes); }
 
-void WriteFile(const std::string& path, std::string_view data, mode_t mode) {
+namespace {
+
+// Opens path, again when a signal interrupted the open. Throws "open <path>: ...".
+int OpenFile(const std::string& path, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw FileError("open", path, errno);
+  return fd;
+}
+
+// Writes all of data to fd, resuming after an interrupted or short write (a pipe, a full
+// disk that took part of it, a signal). Throws "write <path>: ...".
+void WriteAll(int fd, std::string_view data, const std::string& path) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      throw FileError("write", path, code);
+      throw FileError("write", path, errno);
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+// Closes fd; an interrupted close has closed it all the same. Throws "close <path>: ...".
+void CloseFile(int fd, const std::string& path) {
   if (::close(fd) != 0 && errno != EINTR) throw FileError("close", path, errno);
+}
+
+// Writes data to the open fd and closes it; fd is closed whatever happens.
+void WriteAndClose(int fd, std::string_view data, const std::string& path) {
+  try {
+    WriteAll(fd, data, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  CloseFile(fd, path);
+}
+
+}  // namespace
+
+void AppendToFile(const std::string& path, std::string_view data, mode_t mode) {
+  const Error not_regular("open " + path + ": not a regular file");
+  int fd;
+  try {
+    // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader forever (with
+    // none, the open fails with ENXIO at once).
+    fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, mode);
+  } catch (const FileError& e) {
+    if (e.Code() == ENXIO) throw not_regular;
+    throw;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
+    ::close(fd);
+    throw FileError("stat", path, code);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw not_regular;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  WriteAndClose(fd, data, path);
+}
+
+void CreateNewFile(const std::string& path, std::string_view data, mode_t mode) {
+  const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+  try {
+    WriteAndClose(fd, data, path);
+  } catch (...) {
+    // The file is this call's own: half of it would only stand in the way of a second try.
+    ::unlink(path.c_str());
+    throw;
+  }
 }
 
 namespace {
@@ -157,7 +218,7 @@ int CreateExclusive(const std::string& prefix, mode_t mode, std::string& created
 }
 
 // The signals whose arrival removes a temporary file being written (see SignalCleanup).
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the handler needs, prepared before it is installed: it may read nothing else.
 char g_cleanup_path[PATH_MAX];
@@ -250,7 +311,8 @@ class ReplacementFile::SignalCleanup {
   bool armed_ = false;
 };
 
-ReplacementFile::ReplacementFile(std::string path, Options options) : path_(std::move(path)) {
+ReplacementFile::ReplacementFile(std::string path, Options options)
+    : path_(std::move(path)), sync_(options.sync) {
   const size_t slash = path_.rfind('/');
   const std::string folder_part = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
   const std::string prefix =
@@ -285,23 +347,14 @@ ReplacementFile::~ReplacementFile() {
   signal_cleanup_.reset();
 }
 
-void ReplacementFile::Write(std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError("write", temp_path_, errno);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void ReplacementFile::Write(std::string_view data) { WriteAll(fd_, data, temp_path_); }
 
 void ReplacementFile::Close() {
   if (fd_ < 0) return;
-  if (::fsync(fd_) != 0) throw FileError("sync", temp_path_, errno);
+  if (sync_ && ::fsync(fd_) != 0) throw FileError("sync", temp_path_, errno);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw FileError("close", temp_path_, errno);
+  CloseFile(fd, temp_path_);
 }
 
 void ReplacementFile::Commit() {
@@ -311,7 +364,7 @@ void ReplacementFile::Commit() {
   }
   committed_ = true;
   signal_cleanup_.reset();
-  SyncDir(DirOf(path_));
+  if (sync_) SyncDir(DirOf(path_));
 }
 
 void ReplaceFile(const std::string& path, std::string_view data,

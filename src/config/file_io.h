@@ -1,11 +1,12 @@
 // Whole-file reads and writes with error texts in the usual "op path: reason" form.
 //
-// Files the program writes for the user (trovik.yaml, the skill archive, a new executable) go
-// through ReplacementFile: the bytes are written to a new file beside the target and renamed
-// over it, so a reader never sees half a file, and whatever stood at the name (a symbolic link,
-// a FIFO) is replaced, never followed or opened:
+// Files the program writes (trovik.yaml, the skill archive and SKILL.md, completion caches, a
+// new executable) go through ReplacementFile: the bytes are written to a new file beside the
+// target and renamed over it, so a reader never sees half a file, and whatever stood at the
+// name (a symbolic link, a FIFO) is replaced, never followed or opened:
 //
 //   ReplaceFile(dir + "/trovik-skill.zip", zip, {.mode = 0644});
+//   ReplaceFile(cache_path, json, {.mode = 0644, .sync = false});  // a cache need not be durable
 //
 //   ReplacementFile out(path, {.mode = 0755, .exact_mode = true, .temp_prefix = ".new-"});
 //   out.Write(bytes);
@@ -13,6 +14,16 @@
 //
 // Failures are FileError: "open <dir>/<name>.tmp-*: ...", "chmod <tmp>: ...",
 // "write <tmp>: ...", "sync <tmp>: ...", "close <tmp>: ...", "rename <tmp> <path>: ...".
+//
+// The same writer's two other forms, for a file that is added to rather than replaced
+// (.gitignore) and one that must not replace anything (CLAUDE.md):
+//
+//   AppendToFile(dir + "/.gitignore", "trovik.yaml\n", 0644);
+//   CreateNewFile(dir + "/CLAUDE.md", text, 0644);  // FileError with Code() EEXIST if taken
+//
+// Every form writes all the bytes, resuming after an interrupted or short write. Their
+// failures are FileError: "open <path>: ...", "write <path>: ...", "close <path>: ...", and
+// Error "open <path>: not a regular file" for an append to a FIFO, a device or the like.
 #pragma once
 
 #include <sys/types.h>
@@ -55,10 +66,18 @@ std::string ReadRegularFile(const std::string& path,
 // Standard input read to its end; more than max_bytes fails as ReadFile does.
 std::string ReadStdin(size_t max_bytes = std::numeric_limits<size_t>::max());
 
-// Writes data to path: the file is created with mode (less the umask) or truncated, keeping
-// the mode it has. Fails with "open <path>: ...", "write <path>: ..." or "close <path>: ...";
-// a failed write may leave the file partly written.
-void WriteFile(const std::string& path, std::string_view data, mode_t mode);
+// Appends data to the file at path, which is created with mode (less the umask) when missing.
+// Never through a symbolic link: a link at path fails with FileError "open <path>: too many
+// levels of symbolic links" (Code() ELOOP), whether or not it points anywhere. Anything but a
+// regular file fails without waiting ("open <path>: not a regular file"). A failed write may
+// leave part of data appended.
+void AppendToFile(const std::string& path, std::string_view data, mode_t mode);
+
+// Creates the file at path with mode (less the umask) and writes data to it. Whatever already
+// has that name, a symbolic link included (even one pointing nowhere), is left alone and fails
+// with FileError "open <path>: file exists" (Code() EEXIST). A failed write removes the new
+// file again.
+void CreateNewFile(const std::string& path, std::string_view data, mode_t mode);
 
 // A file that takes the place of `path` only when committed (see the top of this file).
 class ReplacementFile {
@@ -73,11 +92,16 @@ class ReplacementFile {
     // A failure to create the temporary file names `path` ("open <path>: ...") instead of the
     // temporary file's pattern.
     bool open_error_names_path = false;
-    // SIGINT, SIGTERM and SIGHUP remove the temporary file before they end the process as they
-    // would have (signals that are ignored stay ignored). Their previous actions come back
-    // once the file is committed or abandoned. For one large file at a time in a command-line
-    // run; a process that handles those signals itself (the MCP server) must not ask for it.
+    // SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary file before they end the process
+    // as they would have (signals that are ignored stay ignored). Their previous actions come
+    // back once the file is committed or abandoned. For one large file at a time in a
+    // command-line run; a process that handles those signals itself (the MCP server) must not
+    // ask for it.
     bool remove_on_signals = false;
+    // false: neither the file nor its folder is flushed to disk, for a file that can be made
+    // again (a completion cache). A reader still never sees half of it; only a crash of the
+    // machine may leave the old file or an empty one.
+    bool sync = true;
   };
 
   // Creates the temporary file exclusively in the folder of path.
@@ -90,10 +114,11 @@ class ReplacementFile {
   const std::string& temp_path() const noexcept { return temp_path_; }
 
   void Write(std::string_view data);
-  // Flushes the temporary file to disk and closes it; Commit does this when it was not done.
+  // Flushes the temporary file to disk (unless options.sync is false) and closes it; Commit
+  // does this when it was not done.
   void Close();
-  // Renames the temporary file over path, then flushes the folder (a failure of that last
-  // flush is not reported: the file is whole either way).
+  // Renames the temporary file over path, then flushes the folder unless options.sync is false
+  // (a failure of that last flush is not reported: the file is whole either way).
   void Commit();
 
  private:
@@ -102,6 +127,7 @@ class ReplacementFile {
   std::string path_;
   std::string temp_path_;
   int fd_ = -1;
+  bool sync_ = true;
   bool committed_ = false;
   std::unique_ptr<SignalCleanup> signal_cleanup_;
 };

@@ -2,8 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -68,39 +69,9 @@ std::string Resolved(std::string_view path) {
   return ec ? std::string(path) : resolved.string();
 }
 
-// Begins the replacement of the executable at path: the temporary file ".trovik-update-*" is
-// created beside it (mode 0755), and SIGINT, SIGTERM and SIGHUP remove it until the rename.
-// Throws "cannot write to <dir> (re-run with sufficient permissions, e.g. sudo): <cause>".
-std::unique_ptr<config::ReplacementFile> BeginReplacement(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  const std::string dir = parent.empty() ? std::string(".") : parent.string();
-  try {
-    return std::make_unique<config::ReplacementFile>(
-        path, config::ReplacementFile::Options{.mode = 0755,
-                                               .exact_mode = true,
-                                               .temp_prefix = ".trovik-update-",
-                                               .remove_on_signals = true});
-  } catch (const Error& e) {
-    throw Error(text::Sprintf("cannot write to %s (re-run with sufficient permissions, e.g. sudo)",
-                              dir),
-                e);
-  }
-}
-
-// Writes the new executable, flushes it and renames it over the old one. Throws the cause of a
-// failed write or flush, or "could not replace <path> (re-run with sufficient permissions,
-// e.g. sudo): <cause>".
-void FinishReplacement(config::ReplacementFile& file, const std::string& path,
-                       std::string_view bytes) {
-  file.Write(bytes);
-  file.Close();
-  try {
-    file.Commit();
-  } catch (const Error& e) {
-    throw Error(text::Sprintf("could not replace %s (re-run with sufficient permissions, e.g. sudo)",
-                              path),
-                e);
-  }
+std::function<void(const std::string&)>& BeforeWriteHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
 }
 
 }  // namespace
@@ -220,7 +191,34 @@ std::string ExtractBinary(std::string_view archive, std::string_view os, std::st
 }
 
 void ReplaceBinary(const std::string& path, std::string_view bytes) {
-  FinishReplacement(*BeginReplacement(path), path, bytes);
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string dir = parent.empty() ? std::string(".") : parent.string();
+  std::optional<config::ReplacementFile> file;
+  try {
+    // Up to 128 MiB written and flushed: a signal that ends the run meanwhile removes the file.
+    file.emplace(path, config::ReplacementFile::Options{.mode = 0755,
+                                                        .exact_mode = true,
+                                                        .temp_prefix = ".trovik-update-",
+                                                        .remove_on_signals = true});
+  } catch (const Error& e) {
+    throw Error(text::Sprintf("cannot write to %s (re-run with sufficient permissions, e.g. sudo)",
+                              dir),
+                e);
+  }
+  if (const auto& hook = BeforeWriteHook()) hook(file->temp_path());
+  file->Write(bytes);
+  file->Close();
+  try {
+    file->Commit();
+  } catch (const Error& e) {
+    throw Error(text::Sprintf("could not replace %s (re-run with sufficient permissions, e.g. sudo)",
+                              path),
+                e);
+  }
+}
+
+void SetBeforeWriteHook(std::function<void(const std::string& temp_path)> hook) {
+  BeforeWriteHook() = std::move(hook);
 }
 
 std::pair<std::string, std::string> Update(const UpdateRequest& request) {
@@ -245,12 +243,6 @@ std::pair<std::string, std::string> Update(const UpdateRequest& request) {
   const std::string folder = base + "/releases/v" + target;
   const std::string archive_name = ArchiveName(os, arch);
 
-  // The temporary file is made before the downloads: a folder that cannot be written fails
-  // before anything is fetched, and an interrupted download leaves nothing behind.
-  const std::string executable =
-      request.executable.empty() ? RunningExecutable() : Resolved(request.executable);
-  const std::unique_ptr<config::ReplacementFile> replacement = BeginReplacement(executable);
-
   std::string checksums;
   try {
     checksums = api::FetchOK(client, folder + "/checksums.txt", kMaxChecksumsBytes, "checksums.txt");
@@ -266,7 +258,14 @@ std::pair<std::string, std::string> Update(const UpdateRequest& request) {
   }
   VerifyChecksum(archive, checksums, archive_name);
   const std::string binary = ExtractBinary(archive, os, BinaryName(os));
-  FinishReplacement(*replacement, executable, binary);
+  archive = std::string();  // up to 64 MiB no longer needed while the executable is written
+
+  // The install folder is touched only now, with the new executable whole in memory: a failed
+  // or interrupted download leaves nothing there (even SIGKILL), and a wrong release is
+  // reported as such whether or not the folder can be written.
+  const std::string executable =
+      request.executable.empty() ? RunningExecutable() : Resolved(request.executable);
+  ReplaceBinary(executable, binary);
   return {current, target};
 }
 

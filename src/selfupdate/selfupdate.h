@@ -15,11 +15,13 @@
 //     written;
 //   - only one regular entry named trovik (trovik.exe on Windows) is read, into memory;
 //   - the new executable goes to an exclusively created temporary file beside the old one
-//     (".trovik-update-*", made before the downloads, so that a folder the user cannot write
-//     fails before anything is fetched), gets mode 0755 on the open file, is flushed to disk and
-//     renamed over the old one, and the folder is flushed. On any failure the old executable is
-//     left byte for byte as it was and the temporary file is removed; so it is when SIGINT,
-//     SIGTERM or SIGHUP ends the process before the rename (only SIGKILL can leave it).
+//     (".trovik-update-*", made only once the executable is extracted, so an interrupted
+//     download leaves nothing in the install folder and a wrong release is reported as such
+//     even when that folder cannot be written), gets mode 0755 on the open file, is flushed to
+//     disk and renamed over the old one, and the folder is flushed. On any failure the old
+//     executable is left byte for byte as it was and the temporary file is removed; so it is
+//     when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process before the rename (only SIGKILL
+//     while the file is written can leave it).
 //
 //   auto [from, to] = Update({.base_url = flag, .current = "0.10.50", .target = "0.10.51"});
 //
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,10 +109,16 @@ struct UpdateRequest {
 };
 
 // Downloads, verifies, extracts and installs the target release; returns (from, to) without
-// "v". Throws "no target version given", "no release archives are published for OS "<os>"",
-// "... for architecture "<arch>"", the release URL check, "cannot write to <dir> ..." (before
-// any download), "could not download checksums.txt (is v<target> a real release?): <cause>",
-// "download failed: <cause>", and the errors of the steps above.
+// "v". Throws, in the order of those steps, "no target version given", "no release archives
+// are published for OS "<os>"", "... for architecture "<arch>"", the release URL check,
+// "could not download checksums.txt (is v<target> a real release?): <cause>",
+// "download failed: <cause>", the errors of VerifyChecksum and ExtractBinary, "could not
+// locate the running binary: <cause>", then those of ReplaceBinary.
 std::pair<std::string, std::string> Update(const UpdateRequest& request);
+
+// Test seam: called with the path of the new executable's temporary file once it exists,
+// before anything is written to it, so that a test can hold an update there and signal it.
+// Set before anything runs; none by default.
+void SetBeforeWriteHook(std::function<void(const std::string& temp_path)> hook);
 
 }  // namespace trovik::selfupdate

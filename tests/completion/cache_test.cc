@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "base/error.h"
@@ -422,13 +423,19 @@ TEST_F(CacheFileTest, UnreadableFileIsAnError) {
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "read " + Path(kMedia) + ": is a directory");
   }
-  // A directory in the way of Save fails too, with the path.
+  // A directory in the way of Save fails too, with the path, when the new file would replace
+  // it; the new file does not stay beside it.
   try {
     Save(kKey, kMedia, {{"1", "a"}}, env_);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "open " + Path(kMedia) + ": is a directory");
+    EXPECT_TRUE(e.message().starts_with("rename " + Path(kMedia) + ".tmp-")) << e.message();
+    EXPECT_TRUE(e.message().ends_with(" " + Path(kMedia) + ": is a directory")) << e.message();
   }
+  const std::filesystem::path folder = std::filesystem::path(Path(kMedia)).parent_path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

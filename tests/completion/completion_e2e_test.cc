@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "api/client.h"
 #include "api/collections.h"
@@ -249,6 +251,48 @@ TEST_F(CompletionE2ETest, StatusShowsEachResource) {
                    "badge_groups    -        -            error: parsing " +
                        CacheFile("badge_groups") + ": \"items\" is not a list\n");
   EXPECT_TRUE(fake_.Requests().empty());
+}
+
+// A refresh replaces each cache file whole (a TAB meanwhile reads the old file or the new
+// one): a link planted at a cache file's name is not written through, whether it points at a
+// file (which keeps its bytes) or nowhere (which stays so), and a FIFO there is not opened.
+TEST_F(CompletionE2ETest, RefreshReplacesALinkOrAFIFOAtACacheFile) {
+  fake_.Seed("/api/public/screens", {{"id", 5}, {"name", "Lobby"}});
+  const std::string file = CacheFile("screens");
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  enum Kind { kLink, kDanglingLink, kFIFO };
+  for (const Kind kind : {kLink, kDanglingLink, kFIFO}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(file);
+    testing::TempDir outside;
+    const std::string target = outside.path() + "/precious";
+    if (kind == kLink) outside.WriteFile("precious", "keep me");
+    if (kind == kFIFO) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink(target, file);
+    }
+    const testing::RunResult r = testing::RunTrovik(
+        {.args = {"completion", "refresh"}, .env = env_, .cwd = cwd_, .timeout_seconds = 20});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(completion::Load(key_, "screens", config::FixedEnv({{"XDG_CACHE_HOME", cache_}}))
+                  .entries,
+              (std::vector<CacheEntry>{{"5", "Lobby"}}));
+    if (kind == kLink) {
+      EXPECT_EQ(ReadText(target), "keep me");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    // One file per resource and nothing else.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              std::ssize(kResources));
+  }
 }
 
 // TAB reads only local files; one that is a FIFO or a device must not hang the shell, and text

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -75,6 +76,76 @@ TEST(ReplaceFileTest, ModeExactOrLessTheUmask) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+  }
+}
+
+// The append form adds to a file or makes it; the create-new form makes a file only where
+// nothing has the name. Neither writes through a symbolic link (to a file or to nowhere), and
+// neither waits on a FIFO.
+TEST(AppendAndCreateNewTest, WriteOnlyWhereTheyMay) {
+  enum There { kNothing, kFile, kLink, kDanglingLink, kFIFO };
+  struct Case {
+    const char* name;
+    bool create_new;  // CreateNewFile, else AppendToFile
+    There there;
+    std::string error;  // "" = success; "PATH" stands for the file's path
+    int code;           // the FileError's code, 0 for another Error
+  };
+  const Case cases[] = {
+      {"AppendToMissing", false, kNothing, "", 0},
+      {"AppendToFile", false, kFile, "", 0},
+      {"AppendThroughLink", false, kLink, "open PATH: too many levels of symbolic links", ELOOP},
+      {"AppendThroughDanglingLink", false, kDanglingLink,
+       "open PATH: too many levels of symbolic links", ELOOP},
+      {"AppendToFIFO", false, kFIFO, "open PATH: not a regular file", 0},
+      {"CreateNew", true, kNothing, "", 0},
+      {"CreateOverFile", true, kFile, "open PATH: file exists", EEXIST},
+      {"CreateOverLink", true, kLink, "open PATH: file exists", EEXIST},
+      {"CreateOverDanglingLink", true, kDanglingLink, "open PATH: file exists", EEXIST},
+      {"CreateOverFIFO", true, kFIFO, "open PATH: file exists", EEXIST},
+  };
+  // More than one write's worth on some systems, so that every byte must arrive.
+  const std::string data = "line\n" + std::string(1 << 20, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string path = dir.path() + "/file";
+    const std::string target = dir.path() + "/target";
+    const mode_t saved = ::umask(022);
+    if (c.there == kFile) dir.WriteFile("file", "old\n");
+    if (c.there == kLink) dir.WriteFile("target", "precious");
+    if (c.there == kLink || c.there == kDanglingLink) {
+      ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    }
+    if (c.there == kFIFO) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    }
+    try {
+      if (c.create_new) {
+        CreateNewFile(path, data, 0640);
+      } else {
+        AppendToFile(path, data, 0640);
+      }
+      EXPECT_EQ(c.error, "");
+      EXPECT_EQ(testing::ReadFileBytes(path), (c.there == kFile ? "old\n" : "") + data);
+      struct stat st {};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.there == kFile ? 0644u : 0640u);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), testing::Substitute(c.error, {{"PATH", path}}));
+      const auto* file_error = dynamic_cast<const FileError*>(&e);
+      EXPECT_EQ(file_error != nullptr ? file_error->Code() : 0, c.code);
+      if (c.there == kFile) {
+        EXPECT_EQ(testing::ReadFileBytes(path), "old\n");
+      }
+    }
+    ::umask(saved);
+    if (c.there == kLink) {
+      EXPECT_EQ(testing::ReadFileBytes(target), "precious");
+    }
+    if (c.there == kDanglingLink) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
   }
 }
 

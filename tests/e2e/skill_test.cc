@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_trovik.h"
 
@@ -98,7 +100,8 @@ TEST_F(SkillCommands, SetupClaudeFailures) {
   EXPECT_EQ(blocked.err, "Error: creating " + home.path() + "/.claude/skills/trovik: mkdir " +
                              home.path() + "/.claude: not a directory\n");
 
-  // The folder made, the file not writable: the folder stays, nothing is printed.
+  // The folder made, the file not replaceable (a folder in its place): the folder stays, with
+  // nothing new in it, and nothing is printed.
   TempDir other;
   other.WriteFile(".claude/skills/trovik/SKILL.md/x", "");
   RunResult unwritable =
@@ -106,7 +109,12 @@ TEST_F(SkillCommands, SetupClaudeFailures) {
   const std::string file = other.path() + "/.claude/skills/trovik/SKILL.md";
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.out, "");
-  EXPECT_EQ(unwritable.err, "Error: writing " + file + ": open " + file + ": is a directory\n");
+  EXPECT_TRUE(unwritable.err.starts_with("Error: writing " + file + ": rename " + file + ".tmp-"))
+      << unwritable.err;
+  EXPECT_TRUE(unwritable.err.ends_with(" " + file + ": is a directory\n")) << unwritable.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.path() + "/.claude/skills/trovik"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(SkillCommands, ExportWritesTheSameArchiveEveryTime) {
@@ -147,45 +155,67 @@ TEST_F(SkillCommands, ExportToAMissingDirectoryCreatesNothing) {
   EXPECT_FALSE(Exists(work.path() + "/trovik-skill.zip"));
 }
 
-// Whatever already has the archive's name is replaced, never written through: a link's target
-// stays as it was (or absent), and a FIFO is not opened (which would wait for a reader).
-TEST_F(SkillCommands, ExportReplacesALinkOrAFIFOOfItsName) {
+// Whatever already has the name of a file these commands write is replaced, never written
+// through: a link's target stays as it was (or absent), and a FIFO is not opened (which would
+// wait for a reader).
+TEST_F(SkillCommands, WrittenFilesReplaceALinkOrAFIFOOfTheirName) {
   TempDir reference;
   ASSERT_EQ(Run({"skill", "export", "--dir", reference.path()}).status, 0);
-  const std::string archive = ReadBytes(reference.path() + "/trovik-skill.zip");
+  struct Writer {
+    std::vector<std::string> args;
+    std::string file;  // below the folder that is both HOME and the working directory
+    std::string bytes;
+    std::string out_before, out_after;  // the output around the file's path
+  };
+  const Writer writers[] = {
+      {{"skill", "export"},
+       "trovik-skill.zip",
+       ReadBytes(reference.path() + "/trovik-skill.zip"),
+       "Exported skill to ",
+       std::string("\n") + kExportText},
+      {{"setup", "claude"},
+       ".claude/skills/trovik/SKILL.md",
+       Source("SKILL.md"),
+       "Installed ",
+       "\n\nClaude Code will auto-load this skill the next time you mention TROVIK.\n"},
+  };
 
   enum Kind { kLink, kDanglingLink, kFIFO };
-  for (const Kind kind : {kLink, kDanglingLink, kFIFO}) {
-    SCOPED_TRACE(kind);
-    TempDir dir, outside;
-    const std::string file = dir.path() + "/trovik-skill.zip";
-    const std::string target = outside.path() + "/precious";
-    if (kind == kLink) outside.WriteFile("precious", "keep me");
-    if (kind == kFIFO) {
-      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-    } else {
-      ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+  for (const Writer& w : writers) {
+    for (const Kind kind : {kLink, kDanglingLink, kFIFO}) {
+      SCOPED_TRACE(w.args[0] + " " + std::to_string(kind));
+      TempDir dir, outside;
+      const std::string file = dir.path() + "/" + w.file;
+      const std::string folder = std::filesystem::path(file).parent_path().string();
+      std::filesystem::create_directories(folder);
+      const std::string target = outside.path() + "/precious";
+      if (kind == kLink) outside.WriteFile("precious", "keep me");
+      if (kind == kFIFO) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+      } else {
+        ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+      }
+      const RunResult r = RunTrovik({.args = w.args,
+                                     .env = {{"HOME", dir.path()}},
+                                     .cwd = dir.path(),
+                                     .timeout_seconds = 20});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, w.out_before + file + w.out_after);
+      EXPECT_EQ(r.err, "");
+      struct stat st {};
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+      ASSERT_TRUE(S_ISREG(st.st_mode));  // else reading it could wait on a FIFO
+      EXPECT_EQ(st.st_mode & 07777, 0644u);
+      EXPECT_TRUE(ReadBytes(file) == w.bytes);
+      if (kind == kLink) {
+        EXPECT_EQ(ReadBytes(target), "keep me");
+      } else {
+        EXPECT_FALSE(Exists(target));
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                              std::filesystem::directory_iterator()),
+                1);
     }
-    const RunResult r = RunTrovik({.args = {"skill", "export"},
-                                   .env = {{"HOME", home.path()}},
-                                   .cwd = dir.path(),
-                                   .timeout_seconds = 20});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Exported skill to " + file + "\n" + kExportText);
-    EXPECT_EQ(r.err, "");
-    struct stat st {};
-    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    EXPECT_TRUE(ReadBytes(file) == archive);
-    if (kind == kLink) {
-      EXPECT_EQ(ReadBytes(target), "keep me");
-    } else {
-      EXPECT_FALSE(Exists(target));
-    }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
   }
 }
 

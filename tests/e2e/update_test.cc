@@ -1,15 +1,22 @@
 // `trovik update` end to end: a copy of the built trovik updates itself from a fake release
 // server on 127.0.0.1 (named with the hidden --base-url), and every refusal leaves the copy
 // byte for byte as it was with no temporary file beside it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +122,51 @@ struct Refusal {
   std::vector<std::string> targets;
   std::string out = "Downloading trovik 0.10.51...\n";
   std::string install_at = "bin/trovik";
+  bool read_only_folder = false;  // nothing can be added to the install folder
+};
+
+// Makes a folder one that nothing can be added to, for the object's lifetime: by its mode, or,
+// for root (whom a mode does not stop), by the immutable attribute. Made() is false where
+// neither holds.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+    ::chmod(path_.c_str(), 0555);
+    if (!Writable()) return;
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+  }
+  ~ReadOnlyFolder() {
+    int flags = 0;
+    if (immutable_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+    ::chmod(path_.c_str(), 0755);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool Made() const { return !Writable(); }
+
+ private:
+  bool Writable() const {
+    const std::string probe = path_ + "/.probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool immutable_ = false;
 };
 
 class UpdateRefusal : public UpdateTest, public ::testing::WithParamInterface<Refusal> {};
@@ -128,6 +180,11 @@ TEST_P(UpdateRefusal, LeavesTheExecutableAlone) {
                          c.checksums.empty() ? nullptr : &c.checksums);
   }
   const std::string exe = Install(c.install_at);
+  std::optional<ReadOnlyFolder> read_only;
+  if (c.read_only_folder) {
+    read_only.emplace(std::filesystem::path(exe).parent_path().string());
+    if (!read_only->Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+  }
   std::vector<std::string> args = c.args;
   for (std::string& a : args) {
     if (a == "BASE") a = releases_.base_url();
@@ -151,18 +208,33 @@ TEST_P(UpdateRefusal, LeavesTheExecutableAlone) {
 const std::string kGoodArchive = BuildTarGz({{.path = "trovik", .content = kNewBinary}});
 const std::vector<std::string> kExplicit = {"update", "0.10.51", "--base-url", "BASE"};
 const std::vector<std::string> kFetched = {"GET /releases/v0.10.51/checksums.txt", "ARCHIVE"};
+const Refusal kChecksumMismatch{
+    .name = "ChecksumMismatch",
+    .archive = kGoodArchive,
+    .checksums = std::string(64, 'a') + "  " + kArchiveName + "\n",
+    .args = kExplicit,
+    .err = "Error: checksum mismatch for " + kArchiveName + ": expected " + std::string(64, 'a') +
+           ", got " + ChecksumLine(kGoodArchive, "").substr(0, 64) + "\n",
+    .targets = kFetched};
+const Refusal kNotAReleaseFolder{
+    .name = "NotAReleaseFolder",
+    .args = kExplicit,
+    .err = "Error: could not download checksums.txt (is v0.10.51 a real release?): HTTP 404 from "
+           "BASE/releases/v0.10.51/checksums.txt\n",
+    .targets = {"GET /releases/v0.10.51/checksums.txt"}};
+
+// The refusal again with nothing addable to the install folder: a wrong release is reported as
+// such, ahead of a folder it could not have been written to.
+Refusal InReadOnlyFolder(Refusal refusal, const char* name) {
+  refusal.name = name;
+  refusal.read_only_folder = true;
+  return refusal;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateRefusal,
     ::testing::Values(
-        Refusal{.name = "ChecksumMismatch",
-                .archive = kGoodArchive,
-                .checksums = std::string(64, 'a') + "  " + kArchiveName + "\n",
-                .args = kExplicit,
-                .err = "Error: checksum mismatch for " + kArchiveName + ": expected " +
-                       std::string(64, 'a') + ", got " + ChecksumLine(kGoodArchive, "").substr(0, 64) +
-                       "\n",
-                .targets = kFetched},
+        kChecksumMismatch,
         Refusal{.name = "NoChecksumLine",
                 .archive = kGoodArchive,
                 .checksums = ChecksumLine(kGoodArchive, "trovik-cli_other_amd64.tar.gz"),
@@ -184,11 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                 .args = kExplicit,
                 .err = "Error: binary \"trovik\" not found in the release archive\n",
                 .targets = kFetched},
-        Refusal{.name = "NotAReleaseFolder",
-                .args = kExplicit,
-                .err = "Error: could not download checksums.txt (is v0.10.51 a real release?): "
-                       "HTTP 404 from BASE/releases/v0.10.51/checksums.txt\n",
-                .targets = {"GET /releases/v0.10.51/checksums.txt"}},
+        kNotAReleaseFolder,
+        InReadOnlyFolder(kNotAReleaseFolder, "NotAReleaseFolderAndReadOnlyInstall"),
+        InReadOnlyFolder(kChecksumMismatch, "ChecksumMismatchAndReadOnlyInstall"),
         Refusal{.name = "PackageManaged",
                 .latest = "0.10.51",
                 .archive = kGoodArchive,
@@ -321,48 +391,85 @@ class DefaultAction {
   sigset_t previous_mask_;
 };
 
-// SIGINT, SIGTERM or SIGHUP while the new executable's temporary file exists (here during a
-// download that hangs mid-way) removes that file and ends the run as the signal would; the
-// old executable stays as it was.
-TEST_F(UpdateTest, ASignalBeforeTheRenameLeavesNothingBehind) {
-  const std::string archive = BuildTarGz({{.path = "trovik", .content = kNewBinary}});
-  releases_.AddRelease("0.10.51", kArchiveName, archive);
-  Reply stalled = Reply::Text(200, archive, "application/octet-stream");
-  stalled.stall = true;
-  releases_.fake().On("GET", "/releases/v0.10.51/" + kArchiveName, {stalled});
-  const std::string archive_request = "GET /releases/v0.10.51/" + kArchiveName;
-
-  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signo));
-    const std::string exe = Install("bin-" + std::to_string(signo) + "/trovik");
-    const std::string folder = std::filesystem::path(exe).parent_path().string();
-    releases_.fake().ClearRequests();
-    const DefaultAction default_action(signo);
-    bool signalled = false;
-    const RunResult r = RunTrovik(
-        {.args = {"update", "v0.10.51", "--base-url", releases_.base_url()},
-         .env = {{"HOME", dir_.path()}, {"PATH", "/usr/bin:/bin"}},
-         .cwd = dir_.path(),
-         .binary = exe,
-         .timeout_seconds = 30,
-         .while_running = [&](pid_t pid) {
-           // Inside the window: the archive is on its way and the temporary file exists.
-           const std::vector<std::string> asked = releases_.Targets();
-           if (std::find(asked.begin(), asked.end(), archive_request) == asked.end() ||
-               UpdateTempFiles(folder).empty()) {
-             return false;
-           }
-           signalled = kill(pid, signo) == 0;
-           return true;
-         }});
-    EXPECT_TRUE(signalled);
-    EXPECT_EQ(r.status, 128 + signo) << r.err;
-    EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(UpdateTempFiles(folder).empty());
-    ExpectUntouched(exe);
+// Lets a child ended by SIGQUIT leave no core file, for the lifetime of the object.
+class NoCoreDumps {
+ public:
+  NoCoreDumps() {
+    ::getrlimit(RLIMIT_CORE, &previous_);
+    const struct rlimit none = {0, previous_.rlim_max};
+    ::setrlimit(RLIMIT_CORE, &none);
   }
+  ~NoCoreDumps() { ::setrlimit(RLIMIT_CORE, &previous_); }
+
+ private:
+  struct rlimit previous_ {};
+};
+
+// A signal that ends an update before the rename leaves the old executable as it was and no
+// temporary file beside it. During the download (the server holds the archive mid-way) there
+// is no such file yet, so not even SIGKILL can leave one; while the new executable is written
+// (trovik_seams holds the update there), the signals that end a run from a terminal or a
+// service manager remove the file first.
+struct Interruption {
+  const char* name;
+  int signo;
+  bool while_writing;  // else during the download
+};
+
+class UpdateInterrupted : public UpdateTest, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(UpdateInterrupted, LeavesNothingBehind) {
+  const Interruption& c = GetParam();
+  releases_.AddRelease("0.10.51", kArchiveName, kGoodArchive);
+  const std::string archive_request = "GET /releases/v0.10.51/" + kArchiveName;
+  if (!c.while_writing) {
+    Reply stalled = Reply::Text(200, kGoodArchive, "application/octet-stream");
+    stalled.stall = true;
+    releases_.fake().On("GET", "/releases/v0.10.51/" + kArchiveName, {stalled});
+  }
+  const std::string seams = ReadFileBytes(kSeams);
+  const std::string exe = dir_.WriteFile("bin/trovik", seams);
+  std::filesystem::permissions(exe, std::filesystem::perms(0755));
+  const std::string folder = std::filesystem::path(exe).parent_path().string();
+  std::map<std::string, std::string> env = {{"HOME", dir_.path()}, {"PATH", "/usr/bin:/bin"}};
+  if (c.while_writing) env["TROVIK_TEST_HOLD_UPDATE_WRITE"] = "1";
+
+  const DefaultAction default_action(c.signo);
+  const NoCoreDumps no_core_dumps;
+  bool signalled = false;
+  const RunResult r = RunTrovik(
+      {.args = {"update", "v0.10.51", "--base-url", releases_.base_url()},
+       .env = env,
+       .cwd = dir_.path(),
+       .binary = exe,
+       .timeout_seconds = 30,
+       .while_running = [&](pid_t pid) {
+         const std::vector<std::string> asked = releases_.Targets();
+         const bool there = c.while_writing
+                                ? !UpdateTempFiles(folder).empty()
+                                : std::find(asked.begin(), asked.end(), archive_request) !=
+                                      asked.end();
+         if (!there) return false;
+         signalled = kill(pid, c.signo) == 0;
+         return true;
+       }});
+  EXPECT_TRUE(signalled);
+  EXPECT_EQ(r.status, 128 + c.signo) << r.err;
+  EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFileBytes(exe) == seams) << "the executable changed";
+  ExpectNoLeftovers(exe);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateInterrupted,
+    ::testing::Values(Interruption{"KilledDownloading", SIGKILL, false},
+                      Interruption{"InterruptedDownloading", SIGINT, false},
+                      Interruption{"InterruptedWriting", SIGINT, true},
+                      Interruption{"TerminatedWriting", SIGTERM, true},
+                      Interruption{"HungUpWriting", SIGHUP, true},
+                      Interruption{"QuitWriting", SIGQUIT, true}),
+    [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
 TEST_F(UpdateTest, AtMostOneVersion) {
   const RunResult r = Run(Install(), {"update", "1.0.0", "1.0.1"});

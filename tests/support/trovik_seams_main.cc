@@ -1,13 +1,17 @@
 // trovik with its two default-to-the-internet seams pointed at local servers: the candidates of
 // region detection (config init, the MCP connect and configure_project) and the release base
-// URL (doctor's version check, update without --base-url). Everything else is the trovik
-// program as built.
+// URL (doctor's version check, update without --base-url); and, when asked, an update held
+// while it writes the new executable. Everything else is the trovik program as built.
 //
 //   TROVIK_TEST_REGIONS           "us=http://127.0.0.1:P1,ca=http://127.0.0.1:P2,..." in probe
 //                                 order; unset or empty: no candidate at all
 //   TROVIK_TEST_RELEASE_BASE_URL  the release base URL; unset: a closed local port
+//   TROVIK_TEST_HOLD_UPDATE_WRITE set: update waits for a signal once the new executable's
+//                                 temporary file exists, before writing to it
 //
 // Unset variables never fall back to the real hosts, so a test run cannot reach them.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -51,6 +55,11 @@ int main(int argc, char** argv) {
 
   const char* base = std::getenv("TROVIK_TEST_RELEASE_BASE_URL");
   trovik::selfupdate::SetDefaultBaseURL(base != nullptr ? base : "http://127.0.0.1:1");
+  if (std::getenv("TROVIK_TEST_HOLD_UPDATE_WRITE") != nullptr) {
+    trovik::selfupdate::SetBeforeWriteHook([](const std::string&) {
+      for (;;) ::pause();
+    });
+  }
 
   trovik::cli::Execute(argc, argv);
 }

@@ -2,9 +2,7 @@
 // validate) and list the language codes (languages).
 #include "cli/groups/config_cmd.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -122,32 +120,25 @@ std::vector<std::string> EnsureGitignored(const std::string& dir,
   for (const std::string& name : missing) block += name + '\n';
 
   // Never through a symbolic link: it may point at a file outside the working folder (or at
-  // none yet, which the open would create there).
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ELOOP) throw Error(path + " is a symbolic link; left it alone");
-  if (fd < 0) throw config::FileError("open", path, errno);
-  const ssize_t n = ::write(fd, block.data(), block.size());
-  const int write_errno = errno;
-  ::close(fd);
-  if (n < 0) throw config::FileError("write", path, write_errno);
-  if (size_t(n) != block.size()) throw Error("write " + path + ": short write");
+  // none yet, which the append would create there).
+  try {
+    config::AppendToFile(path, block, 0644);
+  } catch (const config::FileError& e) {
+    if (e.Code() == ELOOP) throw Error(path + " is a symbolic link; left it alone");
+    throw;
+  }
   return missing;
 }
 
 // Creates CLAUDE.md in dir unless something of that name exists; returns the confirmation's
 // note.
 std::string WriteClaudeMd(const std::string& dir) {
-  const std::string path = dir + "/CLAUDE.md";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) return ". CLAUDE.md already exists, left untouched.";
-    throw config::FileError("open", path, errno);
+  try {
+    config::CreateNewFile(dir + "/CLAUDE.md", kClaudeMdTemplate, 0644);
+  } catch (const config::FileError& e) {
+    if (e.Code() == EEXIST) return ". CLAUDE.md already exists, left untouched.";
+    throw;
   }
-  const ssize_t n = ::write(fd, kClaudeMdTemplate.data(), kClaudeMdTemplate.size());
-  const int write_errno = errno;
-  ::close(fd);
-  if (n < 0) throw config::FileError("write", path, write_errno);
-  if (size_t(n) != kClaudeMdTemplate.size()) throw Error("write " + path + ": short write");
   return " and wrote CLAUDE.md.";
 }
 

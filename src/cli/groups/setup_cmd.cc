@@ -29,7 +29,9 @@ void InstallClaudeSkill(const RunState& run) {
   }
   const std::string file = (std::filesystem::path(dir) / "SKILL.md").string();
   try {
-    config::WriteFile(file, skills::SkillText(), 0644);
+    // Replaced, not rewritten: a link planted at the name is not written through, a FIFO not
+    // opened.
+    config::ReplaceFile(file, skills::SkillText(), {.mode = 0644, .open_error_names_path = true});
   } catch (const Error& e) {
     throw Error("writing " + file, e);
   }
