@@ -1,7 +1,10 @@
 // `trovik mcp serve` as hosts meet it, through the official SDK client: tool schemas every host
 // accepts, batches on older protocol versions, cancellation (which also stops the requests a
-// call has yet to send), a signal as a normal stop, and the error codes of bad requests.
+// call has yet to send, and an upload's body), a signal as a normal stop, and the error codes
+// of bad requests.
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +20,26 @@ namespace trovik::mcp::testing {
 namespace {
 
 using trovik::testing::Reply;
+
+// The client cancels the call, and the server has read the cancellation: it answers a ping
+// sent after it.
+void CancelAndAwaitItsReading(SdkClient& client, int call) {
+  client.Cancel(call);
+  client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
+}
+
+// Cancelled while one of its requests is held on the wire by `held`: that request completes
+// with `reply`, and the call sends nothing after it.
+void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::string& head,
+                     const std::string& reply) {
+  const std::string got = held.AwaitRequest();
+  EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
+  CancelAndAwaitItsReading(client, call);
+  held.Release(reply);
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
 
 class ConformanceTest : public McpToolsTest {
  protected:
@@ -46,6 +69,21 @@ class ConformanceTest : public McpToolsTest {
     std::vector<std::string> out;
     for (const auto& r : fake_.Requests()) out.push_back(r.method + " " + r.target);
     return out;
+  }
+
+  // create_media of `file` (in the working directory: no roots), whose storage leg goes to
+  // `storage` and is cancelled there: neither enqueued nor polled after it, and no media item.
+  void CancelUploadAtStorage(const std::string& file, HeldServer& storage) {
+    fake_.On("POST", "/api/public/uploaded_files/presigned",
+             {Reply::JSON(200, {{"url", storage.url() + "/upload"},
+                                {"fields", {{"key", "uploads/upload.png"}}}})});
+    SdkClient& client = Client();
+    const std::vector<int> calls =
+        client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+    ASSERT_EQ(calls.size(), 1u);
+    CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
+                    "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
   }
 };
 
@@ -198,21 +236,6 @@ TEST_F(ConformanceTest, ACallCancelledWhileItAsksForRootsUploadsNothing) {
   EXPECT_EQ(Targets(), std::vector<std::string>{});
 }
 
-// Cancelled while one of its requests is held on the wire by `held`: that request completes
-// with `reply`, and the call sends nothing after it.
-void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::string& head,
-                     const std::string& reply) {
-  const std::string got = held.AwaitRequest();
-  EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
-  client.Cancel(call);
-  // The server has read the cancellation once it answers a ping sent after it.
-  client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
-  held.Release(reply);
-  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
-  EXPECT_EQ(client.Close(), "");
-  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
-}
-
 TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
   fake_.Seed("/api/public/media_items", json::Parse(R"({"id":7})"));
   HeldServer held;  // the API, moved: its answer sends the delete on to the fake platform
@@ -229,19 +252,39 @@ TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
 }
 
 TEST_F(ConformanceTest, AnUploadCancelledDuringItsStorageLegGoesNoFurther) {
-  const std::string file = work_.WriteFile("a.png", "png");
   HeldServer storage;
-  fake_.On("POST", "/api/public/uploaded_files/presigned",
-           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
-                              {"fields", {{"key", "uploads/a.png"}}}})});
-  SdkClient& client = Client();  // no roots: the working directory holds the file
-  const std::vector<int> calls =
-      client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  CancelUploadAtStorage(work_.WriteFile("a.png", "png"), storage);
+}
+
+// The first call of a fresh server loads libcurl and makes its connection before its request
+// can leave: a cancellation read in that time stops the request, here while its connection is
+// held in its set-up.
+TEST_F(ConformanceTest, ACallCancelledBeforeItsRequestLeavesSendsNothing) {
+  HeldConnect api;
+  std::map<std::string, std::string> env = Env();
+  env["TROVIK_API_URL"] = api.url();
+  SdkClient client({.cwd = work_.path(), .env = env});
+  const std::vector<int> calls = client.Send({{"delete_collection", {{"id", "7"}}}});
   ASSERT_EQ(calls.size(), 1u);
-  CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
-                  "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-  // Neither enqueued nor polled, and no media item.
-  EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
+  ASSERT_TRUE(api.AwaitConnecting());
+  CancelAndAwaitItsReading(client, calls[0]);
+  EXPECT_EQ(api.Admit(), "");  // connected, then closed without a byte of the DELETE
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
+
+// An upload cancelled while its body goes out stops between chunks: storage that was slow to
+// take it sees the connection end long before the file's end, and nothing is enqueued or
+// created.
+TEST_F(ConformanceTest, AnUploadCancelledMidBodyStopsSendingIt) {
+  constexpr uintmax_t kSize = uintmax_t{64} << 20;
+  const std::string file = work_.WriteFile("big.png", "");
+  std::filesystem::resize_file(file, kSize);  // sparse: nothing to write, quick to read
+  HeldServer storage({.hold_after_body_bytes = 64 * 1024});
+  CancelUploadAtStorage(file, storage);
+  // What the socket buffers held when the storage stalled came, and no more.
+  EXPECT_LT(storage.BodyBytes(), kSize / 2);
 }
 
 TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {
