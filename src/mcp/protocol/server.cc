@@ -79,7 +79,7 @@ json::Value CallContext::AskClient(std::string_view method, const json::Value& p
                                    std::chrono::milliseconds timeout) const {
   try {
     if (!client_) throw Error("there is no client to ask");
-    return client_->Ask(method, params, timeout);
+    return client_->Ask(method, params, timeout, CancelCheck());
   } catch (const Error& e) {
     throw Error(std::string(method), e);
   }
@@ -553,13 +553,15 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   }
 
   json::Value Ask(std::string_view method, const json::Value& params,
-                  std::chrono::milliseconds timeout) override {
+                  std::chrono::milliseconds timeout,
+                  const std::function<bool()>& cancelled) override {
     auto pending = std::make_shared<PendingAsk>();
     json::Value id;
     std::string key;
     {
       std::lock_guard lock(asks_mu_);
       if (asks_closed_) throw Error(*asks_closed_);
+      if (cancelled()) throw Error("the call was cancelled, so nothing is asked");
       // Our own ids, apart from any the client uses for its requests.
       id = "trovik-" + std::to_string(++asks_sent_);
       key = json::Compact(id);
@@ -567,8 +569,13 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     }
     Send(jsonrpc::EncodeRequest(id, method, params));
     std::unique_lock lock(asks_mu_);
-    const bool settled = asks_cv_.wait_for(lock, timeout, [&] { return pending->done; });
-    asks_.erase(key);
+    // Cancel wakes the wait: a cancelled call gives its worker back at once.
+    const bool settled =
+        asks_cv_.wait_for(lock, timeout, [&] { return pending->done || cancelled(); });
+    asks_.erase(key);  // an answer that comes later is dropped
+    if (!pending->done && cancelled()) {
+      throw Error("the call was cancelled before the client answered");
+    }
     if (!settled) {
       throw Error("the client did not answer within " + std::to_string(timeout.count()) + " ms");
     }
@@ -855,13 +862,19 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     Reply(call->origin, std::nullopt);
   }
 
-  // Cancels every call in flight with this id (a client reusing an id cancels both).
+  // Cancels every call in flight with this id (a client reusing an id cancels both), and wakes
+  // the calls waiting for the client's answer, so that a cancelled one stops waiting.
   void Cancel(const json::Value& id) {
-    std::lock_guard lock(calls_mu_);
-    const auto [first, last] = in_flight_.equal_range(json::Compact(id));
-    for (auto it = first; it != last; ++it) {
-      it->second->cancelled->store(true, std::memory_order_release);
+    {
+      std::lock_guard lock(calls_mu_);
+      const auto [first, last] = in_flight_.equal_range(json::Compact(id));
+      for (auto it = first; it != last; ++it) {
+        it->second->cancelled->store(true, std::memory_order_release);
+      }
     }
+    // Taken between a waiter's look at its flag and its sleep, so the wake cannot fall there.
+    { std::lock_guard lock(asks_mu_); }
+    asks_cv_.notify_all();
   }
 
   // Takes the call out of the in-flight list; true when it was cancelled before that. Past this

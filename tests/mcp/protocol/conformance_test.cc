@@ -1,18 +1,22 @@
 // `trovik mcp serve` as hosts meet it, through the official SDK client: tool schemas every host
 // accepts, batches on older protocol versions, cancellation (which also stops the requests a
-// call has yet to send, and an upload's body), a signal as a normal stop, and the error codes
-// of bad requests.
+// call has yet to send, an upload's body and a wait for the client), a signal as a normal stop,
+// and the error codes of bad requests.
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "mcp/child_process.h"
 #include "mcp/held_server.h"
 #include "mcp/sdk_harness.h"
 
@@ -233,6 +237,64 @@ TEST_F(ConformanceTest, ACallCancelledWhileItAsksForRootsUploadsNothing) {
   EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
   EXPECT_EQ(client.Close(), "");  // the server ends once the cancelled call has finished
   EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+  EXPECT_EQ(Targets(), std::vector<std::string>{});
+}
+
+// A cancelled call gives its worker back at once, though the client never answers the roots/list
+// it waits for: the five calls that held every worker are cancelled, and the next call is
+// answered. Without that, the next call waited for the 30-second wait for roots to run out.
+TEST_F(ConformanceTest, CallsCancelledWhileTheyWaitForRootsFreeTheirWorkers) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  fake_.Seed("/api/public/projects", json::Parse(R"({"id":7})"));
+  json::Value roots = json::Value::array();
+  roots.push_back({{"uri", "file://" + work_.path()}});
+  SdkClient client({.cwd = work_.path(), .env = Env(), .roots = roots, .hold_roots = true});
+  const std::vector<int> waiting =
+      client.Send({5, {"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  ASSERT_EQ(waiting.size(), 5u);
+  client.AwaitRootsAsked(5);  // every worker waits for the client, which never answers
+  for (int call : waiting) client.Cancel(call);
+  ASSERT_EQ(client.Send({{"get_project", {{"id", "7"}}}}).size(), 1u);
+
+  // A guard well below the 30 s the waits would last: the answer comes in milliseconds.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (client.Answered() < 6 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(client.Answered(), 6) << "the next call found no free worker";
+  const json::Value results = client.Results();
+  for (int call : waiting) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
+  EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, R"({"id":7,"position":1})");
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /api/public/projects/7"});
+}
+
+// A client that goes away ends the wait for its answer at once: the call fails for that reason
+// (not for want of an answer in 30 s), and the server ends.
+TEST_F(ConformanceTest, AWaitForRootsEndsWhenTheClientDisconnects) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  work_.WriteFile("trovik.yaml", "api_key: k\napi_url: " + fake_.api_url() + "\n");
+  ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, work_.path());
+  ASSERT_TRUE(server.started());
+  server.Write(
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{}},"clientInfo":{"name":"t","version":"1"}}})"
+      "\n" R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"create_media","arguments":{"file_path":")" +
+      file + R"(","type":"image","name":"A"}}})" "\n");
+  ASSERT_TRUE(server.ReadStdoutLine());  // initialize
+  const std::optional<std::string> asked = server.ReadStdoutLine();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(json::Parse(*asked).value("method", ""), "roots/list");
+  server.CloseStdin();
+
+  const std::vector<std::string> rest = server.ReadStdoutLines();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(json::Parse(rest[0])["result"]["content"][0]["text"],
+            "finding the folders this server may upload from: roots/list: the client connection "
+            "ended before it answered");
+  const std::optional<int> status = server.Wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(Targets(), std::vector<std::string>{});
 }
 
