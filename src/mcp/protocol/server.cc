@@ -254,14 +254,21 @@ std::string CurrentExceptionText(std::string_view fallback) {
   }
 }
 
-// The string member `key` of a params object, or an invalid-params error.
-std::string RequireStringParam(const json::Value& params, const char* key) {
+// "Invalid params: <name> must be <what>".
+RpcError InvalidParam(std::string_view name, std::string_view what) {
+  return RpcError(jsonrpc::kInvalidParams,
+                  "Invalid params: " + std::string(name) + " must be " + std::string(what));
+}
+
+// The string member `key` of a params object, or an invalid-params error naming it as `name`
+// (the key itself by default).
+std::string RequireStringParam(const json::Value& params, const char* key,
+                               std::string_view name = {}) {
   if (params.is_object()) {
     const auto it = params.find(key);
     if (it != params.end() && it->is_string()) return it->get<std::string>();
   }
-  throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
-                                              " must be a string");
+  throw InvalidParam(name.empty() ? key : name, "a string");
 }
 
 // The object member `key` of a params object, or an invalid-params error.
@@ -270,8 +277,7 @@ const json::Value& RequireObjectParam(const json::Value& params, const char* key
     const auto it = params.find(key);
     if (it != params.end() && it->is_object()) return *it;
   }
-  throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
-                                              " must be an object");
+  throw InvalidParam(key, "an object");
 }
 
 // What `initialize` must carry: the version asked for, what the client can do, and who it is.
@@ -282,7 +288,11 @@ std::pair<std::string, json::Value> ReadInitializeParams(const json::Value& para
     throw RpcError(jsonrpc::kInvalidParams, "Invalid params: protocolVersion must not be empty");
   }
   json::Value capabilities = RequireObjectParam(params, "capabilities");
-  RequireObjectParam(params, "clientInfo");
+  // Who the client is: every client names itself, and some leave out their version, which
+  // must be a text when given.
+  const json::Value& client = RequireObjectParam(params, "clientInfo");
+  RequireStringParam(client, "name", "clientInfo.name");
+  if (client.contains("version")) RequireStringParam(client, "version", "clientInfo.version");
   return {std::move(version), std::move(capabilities)};
 }
 

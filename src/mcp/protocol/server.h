@@ -23,8 +23,9 @@
 //
 // Protocol. `initialize` answers the client's protocol version when this server speaks it, else
 // the newest one it speaks; its params must hold a non-empty `protocolVersion`, a
-// `capabilities` object and a `clientInfo` object (else -32602,
-// and nothing of the session changes); `ping`, `tools/list` (sorted by name), `tools/call`,
+// `capabilities` object and a `clientInfo` object with a string `name` and, when it gives one
+// (some clients leave it out), a string `version` (else -32602, and nothing of the session
+// changes); `ping`, `tools/list` (sorted by name), `tools/call`,
 // `resources/list`, `resources/templates/list`, `resources/read`, `resources/subscribe` and
 // `resources/unsubscribe` are served. Every list fits on one page, so a list request carrying a
 // `cursor` is refused (-32602). Notifications are never answered; `notifications/cancelled`
