@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -58,7 +59,8 @@ struct ThreadHandle {
   }
 };
 
-// Feeds the request body to libcurl from memory and from disk.
+// Feeds the request body to libcurl from memory and from disk, and stops the exchange once
+// the request is cancelled.
 struct BodyReader {
   const Request* request = nullptr;
   int64_t total = 0;
@@ -66,6 +68,14 @@ struct BodyReader {
   size_t part = 0;
   int64_t offset = 0;  // within parts[part]
   std::string error;
+  const std::function<bool()>* cancelled = nullptr;  // the request's check, when it has one
+  bool stopped = false;  // the request was cancelled, so the rest of it was not sent
+
+  // True once the request is cancelled (and from then on).
+  bool Cancelled() {
+    if (!stopped && cancelled != nullptr && (*cancelled)()) stopped = true;
+    return stopped;
+  }
 
   // Positions the reader at absolute offset pos.
   void SeekTo(int64_t pos) {
@@ -118,6 +128,8 @@ struct BodyReader {
 
 size_t ReadCallback(char* buf, size_t size, size_t count, void* data) {
   auto* reader = static_cast<BodyReader*>(data);
+  // Before each chunk: a cancelled upload stops here, wherever it was.
+  if (reader->Cancelled()) return CURL_READFUNC_ABORT;
   try {
     return reader->Read(buf, size * count);
   } catch (const std::exception& e) {
@@ -131,6 +143,19 @@ int SeekCallback(void* data, curl_off_t offset, int origin) {
   if (origin != SEEK_SET || offset < 0 || offset > reader->total) return CURL_SEEKFUNC_FAIL;
   reader->SeekTo(offset);
   return CURL_SEEKFUNC_OK;
+}
+
+// Once the connection is made (after the TLS handshake), just before the request goes out.
+int PrereqCallback(void* data, char*, char*, int, int) {
+  return static_cast<BodyReader*>(data)->Cancelled() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
+// Called often while data moves and about once a second while it does not: a body that the
+// other side is slow to take stops here too, without waiting for room for its next chunk. A
+// body sent whole is left to complete.
+int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t upload_total,
+                     curl_off_t uploaded) {
+  return uploaded < upload_total && static_cast<BodyReader*>(data)->Cancelled() ? 1 : 0;
 }
 
 // Collects the reply body, up to the request's limit.
@@ -305,6 +330,12 @@ class CurlTransport : public Transport {
 
     BodyReader reader;
     reader.request = &request;
+    if (request.cancelled) {
+      reader.cancelled = &request.cancelled;
+      // libcurl before 7.80 has no such callback; the check before the transfer still holds.
+      api.curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &PrereqCallback);
+      api.curl_easy_setopt(h, CURLOPT_PREREQDATA, static_cast<void*>(&reader));
+    }
     const bool sends_body = request.HasBody() || request.method == "POST" ||
                             request.method == "PUT" || request.method == "PATCH";
     static const std::string kEmpty;
@@ -323,6 +354,11 @@ class CurlTransport : public Transport {
       set(CURLOPT_READDATA, static_cast<void*>(&reader));
       set(CURLOPT_SEEKFUNCTION, &SeekCallback);
       set(CURLOPT_SEEKDATA, static_cast<void*>(&reader));
+      if (request.cancelled) {
+        set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+        set(CURLOPT_XFERINFODATA, static_cast<void*>(&reader));
+        set(CURLOPT_NOPROGRESS, 0L);
+      }
       if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "HEAD") {
       set(CURLOPT_NOBODY, 1L);
@@ -340,10 +376,13 @@ class CurlTransport : public Transport {
     set(CURLOPT_HEADERFUNCTION, &HeaderCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&response));
 
-    CURLcode rc = api.curl_easy_perform(h);
+    // The last look before the transfer: loading libcurl and setting up took time, in which
+    // the request may have been cancelled (the connection is looked at again once made).
+    CURLcode rc = reader.Cancelled() ? CURLE_ABORTED_BY_CALLBACK : api.curl_easy_perform(h);
     // Nothing of this request may outlive the call in the reused handle.
     api.curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    if (reader.stopped) throw Error("request cancelled");
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && response.body_truncated)) {
       if (!reader.error.empty()) throw Error(reader.error);
       std::string message =

@@ -132,6 +132,12 @@ struct Request {
   // Reply bodies longer than this are not read further: the reply comes back with the first
   // max_body_bytes bytes and body_truncated set. 0 means no limit.
   size_t max_body_bytes = 0;
+  // Whether the request is no longer wanted (its MCP call was cancelled); null: always wanted.
+  // Asked at the last moment before anything goes out (after libcurl is loaded and the
+  // connection is made) and between chunks of the body: once it answers true, nothing more of
+  // the request is sent, the connection is dropped and Send throws "request cancelled". A
+  // request sent whole completes, its reply included.
+  std::function<bool()> cancelled;
 
   bool HasBody() const { return stream != nullptr || body.has_value(); }
   int64_t BodyLength() const;
@@ -151,7 +157,8 @@ struct Response {
 class Transport {
  public:
   virtual ~Transport() = default;
-  // Performs one exchange. Throws trovik::Error with the library's text on failure.
+  // Performs one exchange. Throws trovik::Error with the library's text on failure, and
+  // "request cancelled" when Request::cancelled stopped it.
   virtual Response Send(const Request& request) = 0;
 };
 

@@ -16,9 +16,11 @@ namespace trovik::mcp {
 
 namespace {
 
-// The transport of a call's client: once the call is cancelled nothing more is sent (a request
-// already on its way completes). Every request of the call passes here, redirect hops and the
-// legs of an upload included, so no handler has to check for itself.
+// The transport of a call's client: once the call is cancelled nothing more is sent. Every
+// request of the call passes here, redirect hops and the legs of an upload included, so no
+// handler has to check for itself. The request carries the question on, for the transport to
+// ask again at the last moment before it sends and between the chunks of an upload's body (a
+// request sent whole completes).
 class CallTransport : public api::Transport {
  public:
   CallTransport(std::shared_ptr<api::Transport> base, std::function<bool()> cancelled)
@@ -26,7 +28,9 @@ class CallTransport : public api::Transport {
 
   api::Response Send(const api::Request& request) override {
     if (cancelled_()) throw Error("the call was cancelled, so nothing more is sent");
-    return base_->Send(request);
+    api::Request bound = request;
+    bound.cancelled = cancelled_;
+    return base_->Send(bound);
   }
 
  private:

@@ -33,7 +33,9 @@ using SessionPtr = std::shared_ptr<Session>;
 // holds one (session may be null), else from the account the command line would resolve in the
 // working directory (directory configuration and environment, read anew on every call, so an
 // edit of trovik.yaml takes effect on the next call). The client belongs to the call the thread
-// serves (CallContext::Current): once that call is cancelled, it sends no further request.
+// serves (CallContext::Current): once that call is cancelled, it sends no further request, a
+// request not yet gone out included (even one waiting for its connection), and an upload's
+// body stops between chunks; a request sent whole completes.
 // Throws trovik::Error:
 //   "getting working directory: ..."
 //   "finding directory config: ..."

@@ -31,8 +31,8 @@
 //       the next n lines the server sends that are not for the SDK client, then of any more
 //       that come before the answer to a ping sent after them. Lines for the test are those
 //       holding an array or an id that is null or a text starting with "raw:".
-//   {"op": "rootsAsked"}                    -> {"asked": n} once the server has asked for
-//                                              roots/list at least once
+//   {"op": "rootsAsked", "count"?: k}       -> {"asked": n} once the server has asked for
+//                                              roots/list at least k times (default 1)
 //   {"op": "releaseRoots"}                  -> {}; the held roots/list answers go out
 //   {"op": "signal", "signal": "SIGTERM"}  -> {}; sends the signal to the server
 //   {"op": "exit"}                          -> {"code", "signal", "stderr"} once the server ended
@@ -223,7 +223,9 @@ async function main() {
         break;
       }
       case 'rootsAsked':
-        while (rootsAsked === 0) await new Promise((resolve) => { onRootsAsked = resolve; });
+        while (rootsAsked < (request.count ?? 1)) {
+          await new Promise((resolve) => { onRootsAsked = resolve; });
+        }
         onRootsAsked = null;
         await answer({ asked: rootsAsked });
         break;

@@ -165,9 +165,9 @@ class SdkClient {
     return lines;
   }
 
-  // Waits until the server has asked the client for roots/list (with Options::hold_roots, the
-  // request then waits for ReleaseRoots).
-  void AwaitRootsAsked() { Op("rootsAsked"); }
+  // Waits until the server has asked the client for roots/list `count` times (with
+  // Options::hold_roots, the requests then wait for ReleaseRoots).
+  void AwaitRootsAsked(int count = 1) { Exchange({{"op", "rootsAsked"}, {"count", count}}); }
   // The held answers to roots/list go out.
   void ReleaseRoots() { Op("releaseRoots"); }
 

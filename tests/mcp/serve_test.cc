@@ -263,6 +263,16 @@ TEST(ServeProcessTest, AnIncompleteInitializeIsRefusedAndChangesNothing) {
       {R"({"protocolVersion":"2025-03-26","capabilities":{}})", "clientInfo must be an object"},
       {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":"t"})",
        "clientInfo must be an object"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"version":"1"}})",
+       "clientInfo.name must be a string"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":7,"version":"1"}})",
+       "clientInfo.name must be a string"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":null,"version":"1"}})",
+       "clientInfo.name must be a string"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":1}})",
+       "clientInfo.version must be a string"},
+      {R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":null}})",
+       "clientInfo.version must be a string"},
   };
   const auto initialize = [](size_t id, const std::string& params) {
     return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
@@ -280,8 +290,9 @@ TEST(ServeProcessTest, AnIncompleteInitializeIsRefusedAndChangesNothing) {
     expected.push_back(json::Parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
         "message":"Invalid Request: batch requests are not supported"}})"));
   }
-  input += initialize(99, R"({"protocolVersion":"2025-03-26","capabilities":{},)" + client_info +
-                              "}") + batch;
+  // The complete one agrees; a client may leave out its version.
+  input += initialize(99, R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t"}})") +
+           batch;
 
   trovik::testing::TempDir dir;
   ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());

@@ -79,7 +79,7 @@ json::Value CallContext::AskClient(std::string_view method, const json::Value& p
                                    std::chrono::milliseconds timeout) const {
   try {
     if (!client_) throw Error("there is no client to ask");
-    return client_->Ask(method, params, timeout);
+    return client_->Ask(method, params, timeout, CancelCheck());
   } catch (const Error& e) {
     throw Error(std::string(method), e);
   }
@@ -254,14 +254,21 @@ std::string CurrentExceptionText(std::string_view fallback) {
   }
 }
 
-// The string member `key` of a params object, or an invalid-params error.
-std::string RequireStringParam(const json::Value& params, const char* key) {
+// "Invalid params: <name> must be <what>".
+RpcError InvalidParam(std::string_view name, std::string_view what) {
+  return RpcError(jsonrpc::kInvalidParams,
+                  "Invalid params: " + std::string(name) + " must be " + std::string(what));
+}
+
+// The string member `key` of a params object, or an invalid-params error naming it as `name`
+// (the key itself by default).
+std::string RequireStringParam(const json::Value& params, const char* key,
+                               std::string_view name = {}) {
   if (params.is_object()) {
     const auto it = params.find(key);
     if (it != params.end() && it->is_string()) return it->get<std::string>();
   }
-  throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
-                                              " must be a string");
+  throw InvalidParam(name.empty() ? key : name, "a string");
 }
 
 // The object member `key` of a params object, or an invalid-params error.
@@ -270,8 +277,7 @@ const json::Value& RequireObjectParam(const json::Value& params, const char* key
     const auto it = params.find(key);
     if (it != params.end() && it->is_object()) return *it;
   }
-  throw RpcError(jsonrpc::kInvalidParams, std::string("Invalid params: ") + key +
-                                              " must be an object");
+  throw InvalidParam(key, "an object");
 }
 
 // What `initialize` must carry: the version asked for, what the client can do, and who it is.
@@ -282,7 +288,11 @@ std::pair<std::string, json::Value> ReadInitializeParams(const json::Value& para
     throw RpcError(jsonrpc::kInvalidParams, "Invalid params: protocolVersion must not be empty");
   }
   json::Value capabilities = RequireObjectParam(params, "capabilities");
-  RequireObjectParam(params, "clientInfo");
+  // Who the client is: every client names itself, and some leave out their version, which
+  // must be a text when given.
+  const json::Value& client = RequireObjectParam(params, "clientInfo");
+  RequireStringParam(client, "name", "clientInfo.name");
+  if (client.contains("version")) RequireStringParam(client, "version", "clientInfo.version");
   return {std::move(version), std::move(capabilities)};
 }
 
@@ -553,13 +563,15 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
   }
 
   json::Value Ask(std::string_view method, const json::Value& params,
-                  std::chrono::milliseconds timeout) override {
+                  std::chrono::milliseconds timeout,
+                  const std::function<bool()>& cancelled) override {
     auto pending = std::make_shared<PendingAsk>();
     json::Value id;
     std::string key;
     {
       std::lock_guard lock(asks_mu_);
       if (asks_closed_) throw Error(*asks_closed_);
+      if (cancelled()) throw Error("the call was cancelled, so nothing is asked");
       // Our own ids, apart from any the client uses for its requests.
       id = "trovik-" + std::to_string(++asks_sent_);
       key = json::Compact(id);
@@ -567,8 +579,13 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     }
     Send(jsonrpc::EncodeRequest(id, method, params));
     std::unique_lock lock(asks_mu_);
-    const bool settled = asks_cv_.wait_for(lock, timeout, [&] { return pending->done; });
-    asks_.erase(key);
+    // Cancel wakes the wait: a cancelled call gives its worker back at once.
+    const bool settled =
+        asks_cv_.wait_for(lock, timeout, [&] { return pending->done || cancelled(); });
+    asks_.erase(key);  // an answer that comes later is dropped
+    if (!pending->done && cancelled()) {
+      throw Error("the call was cancelled before the client answered");
+    }
     if (!settled) {
       throw Error("the client did not answer within " + std::to_string(timeout.count()) + " ms");
     }
@@ -855,13 +872,19 @@ class Connection : public ClientLink, public std::enable_shared_from_this<Connec
     Reply(call->origin, std::nullopt);
   }
 
-  // Cancels every call in flight with this id (a client reusing an id cancels both).
+  // Cancels every call in flight with this id (a client reusing an id cancels both), and wakes
+  // the calls waiting for the client's answer, so that a cancelled one stops waiting.
   void Cancel(const json::Value& id) {
-    std::lock_guard lock(calls_mu_);
-    const auto [first, last] = in_flight_.equal_range(json::Compact(id));
-    for (auto it = first; it != last; ++it) {
-      it->second->cancelled->store(true, std::memory_order_release);
+    {
+      std::lock_guard lock(calls_mu_);
+      const auto [first, last] = in_flight_.equal_range(json::Compact(id));
+      for (auto it = first; it != last; ++it) {
+        it->second->cancelled->store(true, std::memory_order_release);
+      }
     }
+    // Taken between a waiter's look at its flag and its sleep, so the wake cannot fall there.
+    { std::lock_guard lock(asks_mu_); }
+    asks_cv_.notify_all();
   }
 
   // Takes the call out of the in-flight list; true when it was cancelled before that. Past this

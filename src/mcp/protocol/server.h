@@ -23,8 +23,9 @@
 //
 // Protocol. `initialize` answers the client's protocol version when this server speaks it, else
 // the newest one it speaks; its params must hold a non-empty `protocolVersion`, a
-// `capabilities` object and a `clientInfo` object (else -32602,
-// and nothing of the session changes); `ping`, `tools/list` (sorted by name), `tools/call`,
+// `capabilities` object and a `clientInfo` object with a string `name` and, when it gives one
+// (some clients leave it out), a string `version` (else -32602, and nothing of the session
+// changes); `ping`, `tools/list` (sorted by name), `tools/call`,
 // `resources/list`, `resources/templates/list`, `resources/read`, `resources/subscribe` and
 // `resources/unsubscribe` are served. Every list fits on one page, so a list request carrying a
 // `cursor` is refused (-32602). Notifications are never answered; `notifications/cancelled`
@@ -43,12 +44,14 @@
 // Requests to the client. A running handler may send the client a request of its own and wait
 // for the answer (CallContext::AskClient: `roots/list`, say); the reader routes the client's
 // response to it. Whether the client can answer is what its `initialize` declared
-// (CallContext::ClientOffers). When the input ends, waiting requests fail at once.
+// (CallContext::ClientOffers). When the input ends, or the call is cancelled, the wait fails at
+// once.
 //
 // Cancellation. A cancelled call still in the queue never runs and is never answered; a running
 // one finishes, but its answer is not sent, and its handler can see the cancellation through
 // its CallContext (also CallContext::Current() on the worker) to stop early, before its next
-// request. Cancelling an unknown or finished request does nothing.
+// request; a wait for the client's answer (AskClient) ends at once. Cancelling an unknown or
+// finished request does nothing.
 //
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
 // holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
@@ -130,10 +133,12 @@ class ClientLink {
   // Whether the client's `initialize` declared the capability ("roots", "sampling", ...).
   virtual bool Offers(std::string_view capability) = 0;
   // Sends a request to the client and waits for the result of its answer. Throws trovik::Error
-  // when the client answers with an error, does not answer within timeout, or the connection
-  // has ended.
+  // when the client answers with an error, does not answer within timeout, the connection has
+  // ended, or cancelled() is true (before the request is sent, or while waiting: the link wakes
+  // its waits when it cancels a call).
   virtual json::Value Ask(std::string_view method, const json::Value& params,
-                          std::chrono::milliseconds timeout) = 0;
+                          std::chrono::milliseconds timeout,
+                          const std::function<bool()>& cancelled) = 0;
 };
 
 // What a handler may ask about its own call while it runs.
@@ -168,7 +173,8 @@ class CallContext {
   // A request to the client, answered with the result of its reply:
   //   if (call.ClientOffers("roots")) roots = call.AskClient("roots/list")["roots"];
   // Throws trovik::Error "<method>: <why>" when there is no client to ask, the client answers
-  // with an error, it does not answer within timeout, or the connection ends first.
+  // with an error, it does not answer within timeout, the connection ends first, or the call is
+  // cancelled (nothing is asked then, and a wait ends at once).
   json::Value AskClient(std::string_view method, const json::Value& params = nullptr,
                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 

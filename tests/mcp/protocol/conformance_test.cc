@@ -1,15 +1,22 @@
 // `trovik mcp serve` as hosts meet it, through the official SDK client: tool schemas every host
 // accepts, batches on older protocol versions, cancellation (which also stops the requests a
-// call has yet to send), a signal as a normal stop, and the error codes of bad requests.
+// call has yet to send, an upload's body and a wait for the client), a signal as a normal stop,
+// and the error codes of bad requests.
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "mcp/child_process.h"
 #include "mcp/held_server.h"
 #include "mcp/sdk_harness.h"
 
@@ -17,6 +24,26 @@ namespace trovik::mcp::testing {
 namespace {
 
 using trovik::testing::Reply;
+
+// The client cancels the call, and the server has read the cancellation: it answers a ping
+// sent after it.
+void CancelAndAwaitItsReading(SdkClient& client, int call) {
+  client.Cancel(call);
+  client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
+}
+
+// Cancelled while one of its requests is held on the wire by `held`: that request completes
+// with `reply`, and the call sends nothing after it.
+void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::string& head,
+                     const std::string& reply) {
+  const std::string got = held.AwaitRequest();
+  EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
+  CancelAndAwaitItsReading(client, call);
+  held.Release(reply);
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
 
 class ConformanceTest : public McpToolsTest {
  protected:
@@ -46,6 +73,21 @@ class ConformanceTest : public McpToolsTest {
     std::vector<std::string> out;
     for (const auto& r : fake_.Requests()) out.push_back(r.method + " " + r.target);
     return out;
+  }
+
+  // create_media of `file` (in the working directory: no roots), whose storage leg goes to
+  // `storage` and is cancelled there: neither enqueued nor polled after it, and no media item.
+  void CancelUploadAtStorage(const std::string& file, HeldServer& storage) {
+    fake_.On("POST", "/api/public/uploaded_files/presigned",
+             {Reply::JSON(200, {{"url", storage.url() + "/upload"},
+                                {"fields", {{"key", "uploads/upload.png"}}}})});
+    SdkClient& client = Client();
+    const std::vector<int> calls =
+        client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+    ASSERT_EQ(calls.size(), 1u);
+    CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
+                    "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
   }
 };
 
@@ -198,19 +240,62 @@ TEST_F(ConformanceTest, ACallCancelledWhileItAsksForRootsUploadsNothing) {
   EXPECT_EQ(Targets(), std::vector<std::string>{});
 }
 
-// Cancelled while one of its requests is held on the wire by `held`: that request completes
-// with `reply`, and the call sends nothing after it.
-void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::string& head,
-                     const std::string& reply) {
-  const std::string got = held.AwaitRequest();
-  EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
-  client.Cancel(call);
-  // The server has read the cancellation once it answers a ping sent after it.
-  client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
-  held.Release(reply);
-  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+// A cancelled call gives its worker back at once, though the client never answers the roots/list
+// it waits for: the five calls that held every worker are cancelled, and the next call is
+// answered. Without that, the next call waited for the 30-second wait for roots to run out.
+TEST_F(ConformanceTest, CallsCancelledWhileTheyWaitForRootsFreeTheirWorkers) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  fake_.Seed("/api/public/projects", json::Parse(R"({"id":7})"));
+  json::Value roots = json::Value::array();
+  roots.push_back({{"uri", "file://" + work_.path()}});
+  SdkClient client({.cwd = work_.path(), .env = Env(), .roots = roots, .hold_roots = true});
+  const std::vector<int> waiting =
+      client.Send({5, {"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  ASSERT_EQ(waiting.size(), 5u);
+  client.AwaitRootsAsked(5);  // every worker waits for the client, which never answers
+  for (int call : waiting) client.Cancel(call);
+  ASSERT_EQ(client.Send({{"get_project", {{"id", "7"}}}}).size(), 1u);
+
+  // A guard well below the 30 s the waits would last: the answer comes in milliseconds.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (client.Answered() < 6 && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(client.Answered(), 6) << "the next call found no free worker";
+  const json::Value results = client.Results();
+  for (int call : waiting) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
+  EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, R"({"id":7,"position":1})");
   EXPECT_EQ(client.Close(), "");
   EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+  EXPECT_EQ(Targets(), std::vector<std::string>{"GET /api/public/projects/7"});
+}
+
+// A client that goes away ends the wait for its answer at once: the call fails for that reason
+// (not for want of an answer in 30 s), and the server ends.
+TEST_F(ConformanceTest, AWaitForRootsEndsWhenTheClientDisconnects) {
+  const std::string file = work_.WriteFile("a.png", "png");
+  work_.WriteFile("trovik.yaml", "api_key: k\napi_url: " + fake_.api_url() + "\n");
+  ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, work_.path());
+  ASSERT_TRUE(server.started());
+  server.Write(
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{}},"clientInfo":{"name":"t","version":"1"}}})"
+      "\n" R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"create_media","arguments":{"file_path":")" +
+      file + R"(","type":"image","name":"A"}}})" "\n");
+  ASSERT_TRUE(server.ReadStdoutLine());  // initialize
+  const std::optional<std::string> asked = server.ReadStdoutLine();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(json::Parse(*asked).value("method", ""), "roots/list");
+  server.CloseStdin();
+
+  const std::vector<std::string> rest = server.ReadStdoutLines();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(json::Parse(rest[0])["result"]["content"][0]["text"],
+            "finding the folders this server may upload from: roots/list: the client connection "
+            "ended before it answered");
+  const std::optional<int> status = server.Wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(Targets(), std::vector<std::string>{});
 }
 
 TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
@@ -229,19 +314,39 @@ TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
 }
 
 TEST_F(ConformanceTest, AnUploadCancelledDuringItsStorageLegGoesNoFurther) {
-  const std::string file = work_.WriteFile("a.png", "png");
   HeldServer storage;
-  fake_.On("POST", "/api/public/uploaded_files/presigned",
-           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
-                              {"fields", {{"key", "uploads/a.png"}}}})});
-  SdkClient& client = Client();  // no roots: the working directory holds the file
-  const std::vector<int> calls =
-      client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  CancelUploadAtStorage(work_.WriteFile("a.png", "png"), storage);
+}
+
+// The first call of a fresh server loads libcurl and makes its connection before its request
+// can leave: a cancellation read in that time stops the request, here while its connection is
+// held in its set-up.
+TEST_F(ConformanceTest, ACallCancelledBeforeItsRequestLeavesSendsNothing) {
+  HeldConnect api;
+  std::map<std::string, std::string> env = Env();
+  env["TROVIK_API_URL"] = api.url();
+  SdkClient client({.cwd = work_.path(), .env = env});
+  const std::vector<int> calls = client.Send({{"delete_collection", {{"id", "7"}}}});
   ASSERT_EQ(calls.size(), 1u);
-  CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
-                  "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-  // Neither enqueued nor polled, and no media item.
-  EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
+  ASSERT_TRUE(api.AwaitConnecting());
+  CancelAndAwaitItsReading(client, calls[0]);
+  EXPECT_EQ(api.Admit(), "");  // connected, then closed without a byte of the DELETE
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");
+  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+}
+
+// An upload cancelled while its body goes out stops between chunks: storage that was slow to
+// take it sees the connection end long before the file's end, and nothing is enqueued or
+// created.
+TEST_F(ConformanceTest, AnUploadCancelledMidBodyStopsSendingIt) {
+  constexpr uintmax_t kSize = uintmax_t{64} << 20;
+  const std::string file = work_.WriteFile("big.png", "");
+  std::filesystem::resize_file(file, kSize);  // sparse: nothing to write, quick to read
+  HeldServer storage({.hold_after_body_bytes = 64 * 1024});
+  CancelUploadAtStorage(file, storage);
+  // What the socket buffers held when the storage stalled came, and no more.
+  EXPECT_LT(storage.BodyBytes(), kSize / 2);
 }
 
 TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {
