@@ -167,7 +167,7 @@ void FlagTable::Declare(cmdline::Command& command, WriteVerb verb) const {
     cmdline::Flag& flag = DeclareRow(command, row, HelpOf(row, verb));
     if (verb == WriteVerb::kCreate) CheckCreateRow(row, flag, command);
     flag.Tag(kFlagFromRow);
-    if (row.required && verb == WriteVerb::kCreate) flag.MarkRequired();
+    if (row.must_be_set && verb == WriteVerb::kCreate) flag.MarkRequired();
     if (row.complete) RegisterEnumFlag(command, row.flag, row.values);
   });
 }

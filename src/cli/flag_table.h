@@ -20,7 +20,7 @@
 //        .complete = true},                                             // and completes them
 //       {.flag = "primary-language", .help = "...", .create = OnCreate::kAlways,
 //        .fallback = kContentLanguage},                 // empty: the write's content language
-//       {.flag = "trigger-type", .help = "...", .only = RowOnly::kCreate, .required = true},
+//       {.flag = "trigger-type", .help = "...", .only = RowOnly::kCreate, .must_be_set = true},
 //   };
 //   const FlagTable kBadgeFlags({kBadgeRows});    // several row arrays may make one table
 //
@@ -132,7 +132,10 @@ struct FlagRow {
   RowOnly only = RowOnly::kBoth;
   api::ValueList values = {};
   bool complete = false;  // the flag's value completes from `values` (no file names)
-  bool required = false;  // a framework-required flag of create
+  // Create refuses a command line that does not give the flag, after the pre-run hook:
+  // `required flag(s) "<flag>" not set` (cmdline::Flag::MarkRequired). Whether its text may be
+  // empty is the create's own rule (CreateRules::not_empty, family.h).
+  bool must_be_set = false;
 
   // The row as body.h describes a body field of the verb.
   BodyField Field(WriteVerb verb) const {

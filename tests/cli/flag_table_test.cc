@@ -38,7 +38,7 @@ constexpr FlagRow kRows[] = {
      .only = RowOnly::kCreate,
      .values = kShapes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "name", .help = "Name", .update_help = "New name", .use = RowUse::kByHandOnCreate},
     {.flag = "title", .help = "Title", .form = BodyForm::kTranslated},
     {.flag = "hidden", .kind = RowKind::kBool, .help = "Hidden", .form = BodyForm::kTranslated},

@@ -172,7 +172,7 @@ CommandPtr NewCodesCreateCmd(RunState& run, const CommandFamily& codes) {
                   "--linked-id 1 --project-id 1 \\\n"
                   "    --expire-after 30 --tags press,launch-2026"},
       kCodeFlags,
-      {.required = {"coupon-code"}, .before = ValidateCodeCreate, .order = WalkOrder::kTable});
+      {.not_empty = {"coupon-code"}, .before = ValidateCodeCreate, .order = WalkOrder::kTable});
 }
 
 CommandPtr NewCodesUpdateCmd(RunState& run, const CommandFamily& codes) {

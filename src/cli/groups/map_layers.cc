@@ -58,7 +58,7 @@ CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
                   "    --subtype-type MapLayerStatic \\\n"
                   "    --subtype-json '{\"map_media_item_id\":123,\"tile_format\":\"png\"}'"},
       kLayerFlags,
-      {.required = {"name"},
+      {.not_empty = {"name"},
        .before = [](const Command& command) {
          ValidateOneOf("subtype type", FlagValues(command).Text("subtype-type"), kMapLayerTypes);
        }});
@@ -119,7 +119,7 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
   return NewFamilyGroup(
       run, features,
       {.writes = Commands(NewFamilyCreateCmd(run, features, {.short_help = "Create a feature"},
-                                             kFeatureFlags, {.required = {"geojson-json", "name"}}),
+                                             kFeatureFlags, {.not_empty = {"geojson-json", "name"}}),
                           NewFamilyUpdateCmd(run, features, {.short_help = "Update a feature"},
                                              kFeatureFlags, {.nothing = kNoFieldsToUpdate}))});
 }

@@ -91,7 +91,7 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
       run, nodes,
       {.writes = Commands(NewFamilyCreateCmd(run, nodes, {.short_help = "Create a path node"},
                                              kNodeFlags,
-                                             {.required = {"map-layer-id"},
+                                             {.not_empty = {"map-layer-id"},
                                               .before = RequireLatLng}),
                           NewFamilyUpdateCmd(run, nodes, {.short_help = "Update a path node"},
                                              kNodeFlags,

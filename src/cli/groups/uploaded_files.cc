@@ -87,7 +87,7 @@ CommandPtr NewUploadedFilesCreateCmd(RunState& run, const CommandFamily& family)
                   "  # With a focal point\n"
                   "  trovik uploaded-files create --filename gate.jpg "
                   "--focal-point-json '{\"x\":0.5,\"y\":0.33}'"},
-      kUploadedFileFlags, {.required = {"filename"}});
+      kUploadedFileFlags, {.not_empty = {"filename"}});
 }
 
 CommandPtr NewUploadedFilesUpdateCmd(RunState& run, const CommandFamily& family) {
