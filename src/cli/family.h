@@ -268,10 +268,12 @@ CommandPtr NewFamilyCreateCmd(RunState& run, const CommandFamily& family,
 // content language, asked for only when one is sent (or, with rules.resolve_language, on every
 // run before the body is built).
 //
-//   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
-//                      {.nothing = "no fields specified to update"});
+//   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags, {});
+//   NewFamilyUpdateCmd(run, badges, {.short_help = "Update a badge"}, kBadgeFlags,
+//                      {.nothing = NoFieldsToUpdate("--name")});
 struct UpdateRules {
-  std::string nothing;  // the message of an update that would send no field
+  // The message of an update that would send no field.
+  std::string nothing = kNoFieldsToUpdate;
   // Checks of the flags before the body is built (ranges, flags that exclude each other).
   std::function<void(const cmdline::Command& command)> before;
   // Resolve the content language on every run, right after `before`, whatever the flags (for

@@ -188,8 +188,7 @@ CommandPtr NewCodesUpdateCmd(RunState& run, const CommandFamily& codes) {
                   "  # Expire 7 days after first use, with new tags\n"
                   "  trovik codes update 10 --expire-after 7 --tags press,autumn"},
       kCodeFlags,
-      {.nothing = "no fields specified to update",
-       .before = ValidateCodeUpdate,
+      {.before = ValidateCodeUpdate,
        .order = WalkOrder::kTable});
 }
 

@@ -121,7 +121,7 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
       {.writes = Commands(NewFamilyCreateCmd(run, features, {.short_help = "Create a feature"},
                                              kFeatureFlags, {.not_empty = {"geojson-json", "name"}}),
                           NewFamilyUpdateCmd(run, features, {.short_help = "Update a feature"},
-                                             kFeatureFlags, {.nothing = kNoFieldsToUpdate}))});
+                                             kFeatureFlags, {}))});
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ CommandPtr NewMapLayersCmd(RunState& run) {
       run, layers,
       {.writes = Commands(NewMapLayersCreateCmd(run, layers),
                           NewFamilyUpdateCmd(run, layers, {.short_help = "Update a map layer"},
-                                             kLayerFlags, {.nothing = kNoFieldsToUpdate})),
+                                             kLayerFlags, {})),
        .groups = Commands(LazyCommand(
            {.use = "features", .short_help = "Manage GeoJSON features within a map layer"}, run,
            NewMapFeaturesCmd))});

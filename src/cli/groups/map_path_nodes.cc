@@ -95,8 +95,7 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
                                               .before = RequireLatLng}),
                           NewFamilyUpdateCmd(run, nodes, {.short_help = "Update a path node"},
                                              kNodeFlags,
-                                             {.nothing = kNoFieldsToUpdate,
-                                              .before = ValidateGivenLatLng}))});
+                                             {.before = ValidateGivenLatLng}))});
 }
 
 }  // namespace trovik::cli

@@ -159,8 +159,7 @@ CommandPtr NewMapPathsCmd(RunState& run) {
       {.writes = Commands(NewMapPathsCreateCmd(run, paths),
                           NewFamilyUpdateCmd(run, paths, {.short_help = "Update a path"},
                                              kPathFlags,
-                                             {.nothing = kNoFieldsToUpdate,
-                                              .finish = BodyCheck(RequireDistinctEnds)})),
+                                             {.finish = BodyCheck(RequireDistinctEnds)})),
        .more = Commands(NewMapPathsSplitCmd(run, paths))});
 }
 

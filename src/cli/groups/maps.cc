@@ -100,8 +100,7 @@ CommandPtr NewMapsCmd(RunState& run) {
                {.short_help = "Create a new map",
                 .example = "  trovik maps create --name \"Campus Map\""},
                kMapFlags, {.not_empty = {"name"}}),
-           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
-                              {.nothing = kNoFieldsToUpdate})),
+           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags, {})),
        .groups = Commands(
            NewMapsFindPathCmd(run, maps),
            LazyCommand({.use = "layers",

@@ -219,8 +219,7 @@ CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
         CheckProjectLanguages(FlagValues(command));
         // The body is built once before anything is sent, so a refused flag or an empty update
         // fails without a request; the content language is then resolved and the body rebuilt.
-        RequireFields(ProjectBody(command, WriteVerb::kUpdate, ""),
-                      "no fields specified to update");
+        RequireFields(ProjectBody(command, WriteVerb::kUpdate, ""), kNoFieldsToUpdate);
         const std::string language = ResolveContentLanguage(run);
         run.Printer().PrintOne(
             update(run.Client(), ids, ProjectBody(command, WriteVerb::kUpdate, language)));
