@@ -62,9 +62,6 @@ bool IsTranslatableFlag(std::string_view name);
 // True when any translatable flag was given on this command's command line.
 bool ChangedTranslatableFlag(const cmdline::Command& command);
 
-// The language under which a write files its translated fields (RunState::ContentLanguage).
-inline std::string ResolveContentLanguage(const RunState& run) { return run.ContentLanguage(); }
-
 // The warning of --name given with --lang (without "warning: " and the line break).
 inline constexpr std::string_view kNameLangWarning =
     "--name is a flat, non-translatable field — --lang does not apply to it (it overwrites the "

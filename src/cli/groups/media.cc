@@ -21,7 +21,7 @@
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
+#include "cli/state.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -460,7 +460,7 @@ CommandPtr NewMediaCreateCmd(RunState& run, const CommandFamily& family) {
         }
         ValidateSoundtrack(f);
 
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         json::Value body = CreateBody(command, name, language);
         if (!file.empty()) {
           body["file_uploaded_file_id"] = FileForLanguage(language, UploadMediaFile(run, file));
@@ -538,7 +538,7 @@ CommandPtr NewMediaUpdateCmd(RunState& run, const CommandFamily& family) {
         // Refused or empty bodies fail before the account is asked for the content language.
         ValidateSoundtrack(f);
         RequireFields(UpdateBody(command, ""), NoFieldsToUpdate("--name"));
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         run.Printer().PrintOne(update(run.Client(), ids, UpdateBody(command, language)));
       });
 }
@@ -571,7 +571,7 @@ CommandPtr NewMediaUploadCmd(RunState& run) {
                   "it, use `trovik media create --type <type> --file <path>` instead.\n\nTo "
                   "attach a file to an existing media item, pass --media-id <id>");
             }
-            const std::string language = ResolveContentLanguage(run);
+            const std::string language = run.ContentLanguage();
             json::Value body = json::Value::object();
             body["file_uploaded_file_id"] =
                 FileForLanguage(language, UploadMediaFile(run, args[0]));

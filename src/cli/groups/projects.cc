@@ -16,7 +16,7 @@
 #include "cli/helpers.h"
 #include "cli/groups/project_branding.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
+#include "cli/state.h"
 #include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/format.h"
@@ -195,7 +195,7 @@ CommandPtr NewProjectsCreateCmd(RunState& run, const CommandFamily& family) {
         // Every remaining check runs before the account may be asked for the content language,
         // so a refused create sends nothing at all.
         ProjectBody(command, WriteVerb::kCreate, "");
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         run.Printer().PrintOne(
             create(run.Client(), parents, ProjectBody(command, WriteVerb::kCreate, language)));
       });
@@ -220,7 +220,7 @@ CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
         // The body is built once before anything is sent, so a refused flag or an empty update
         // fails without a request; the content language is then resolved and the body rebuilt.
         RequireFields(ProjectBody(command, WriteVerb::kUpdate, ""), kNoFieldsToUpdate);
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         run.Printer().PrintOne(
             update(run.Client(), ids, ProjectBody(command, WriteVerb::kUpdate, language)));
       });
