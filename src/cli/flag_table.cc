@@ -235,14 +235,6 @@ std::vector<const FlagTable*> FlagTable::AllTables() {
   return out;
 }
 
-bool AnyTableTranslates(std::string_view flag) {
-  for (const FlagTable* t : FlagTable::AllTables()) {
-    const FlagRow* row = t->Find(flag);
-    if (row != nullptr && row->form == BodyForm::kTranslated) return true;
-  }
-  return false;
-}
-
 // ---- FlagValues ----
 
 const cmdline::Flag& FlagValues::Get(std::string_view flag) const {

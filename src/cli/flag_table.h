@@ -118,6 +118,7 @@ struct FlagRow {
   // ", ".
   std::string_view help = {};
   std::string_view update_help = {};
+  // On a row the run builds itself (RowUse), kTranslated only marks per-language text.
   BodyForm form = BodyForm::kPlain;
   // Body key; "" is the flag name with "-" turned into "_"; "a.b" nests (see BodyField).
   std::string_view key = {};
@@ -221,9 +222,6 @@ class FlagTable {
   std::array<std::span<const FlagRow>, kMaxParts> parts_{};
   const FlagTable* next_ = nullptr;  // the tables of the program, as a list
 };
-
-// True when a row of any table sends the flag as translated text.
-bool AnyTableTranslates(std::string_view flag);
 
 // The values of a command's flags, by name.
 //

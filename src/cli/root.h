@@ -56,7 +56,8 @@ bool SkipAccountResolution(const cmdline::Command& command);
 // expression: <cause>". Also called by the doctor command's own hook.
 void InitPrinter(RunState& run, const cmdline::Command& command);
 
-// The flags that take per-language text (--title, --description, --body, ...).
+// The flags that take per-language text (--title, --description, --body, ...): those a
+// translated row of any flag table declares (flag_table.h).
 bool IsTranslatableFlag(std::string_view name);
 
 // True when any translatable flag was given on this command's command line.

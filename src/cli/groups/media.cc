@@ -191,8 +191,9 @@ constexpr std::string_view kPollyFlags[] = {"polly-engine", "polly-language-code
                                             "polly-voice-id"};
 
 // Fields made by the run itself on both commands: the Polly settings and zoomable are
-// translated on the server without being per-language text for the --name warning, and an
-// empty timecoded transcription clears its entry.
+// translated on the server without being per-language text for the --name warning (their rows
+// are plain); the timecoded transcription is such text (its row is translated), built by hand
+// because an empty one clears its entry.
 constexpr std::string_view kRunBuiltTranslated[] = {"polly-engine", "polly-language-code",
                                                     "polly-voice-id"};
 
@@ -258,6 +259,7 @@ constexpr FlagRow kMediaRows[] = {
                     "\"timecoded\"; an unparseable value is rejected (422). Pass "
                     "--timecoded-transcription \"\" to clear. Distinct from --transcription, "
                     "which is free-form (HTML) accessibility text.",
+     .form = BodyForm::kTranslated,
      .use = RowUse::kByHand},
     {.flag = "zoomable",
      .kind = RowKind::kBool,
