@@ -9,6 +9,7 @@
 #include "api/errors.h"
 #include "base/error.h"
 #include "text/format.h"
+#include "text/hex.h"
 #include "text/integer.h"
 
 namespace trovik::api {
@@ -88,13 +89,10 @@ std::string BaseName(std::string_view path) {
 }
 
 std::string RandomBoundary() {
-  static const char kHex[] = "0123456789abcdef";
   std::random_device rd;
   std::string out;
   for (int i = 0; i < 30; ++i) {
-    unsigned byte = rd() & 0xff;
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
+    text::AppendHexByte(out, static_cast<unsigned char>(rd()));
   }
   return out;
 }

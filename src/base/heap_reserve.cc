@@ -20,8 +20,9 @@ namespace trovik {
 namespace {
 
 #if TROVIK_HEAP_RESERVE
-// Long blocks come from the heap (up to twice the largest reserve), and free memory at its top
-// stays there: otherwise a reserve would be a mapping of its own, gone once given back.
+// Long blocks come from the heap (up to twice the largest reserve, within glibc's cap on the
+// threshold: kGlibcMmapThresholdCap), and free memory at its top stays there: otherwise a
+// reserve would be a mapping of its own, gone once given back.
 bool KeepTopOfHeap() {
   static const bool kept = [] {
     return mallopt(M_MMAP_THRESHOLD, int(2 * kMaxHeapReserve)) == 1 &&

@@ -32,6 +32,17 @@ inline constexpr bool kHeapReserveAvailable = TROVIK_HEAP_RESERVE;
 // The largest reserve: a longer request reserves this much.
 inline constexpr size_t kMaxHeapReserve = size_t{16} << 20;
 
+// glibc's cap on the mmap threshold (DEFAULT_MMAP_THRESHOLD_MAX of its malloc: 4 MiB times the
+// size of a long, 32 MiB on 64-bit systems). The first reserve sets the threshold to twice the
+// largest reserve, so that blocks that long still come from the heap. A glibc that enforces the
+// cap (its manual documents it; older releases refuse a higher value, newer ones take any)
+// would refuse that setting, and every reserve would then be silently off.
+inline constexpr size_t kGlibcMmapThresholdCap = (size_t{4} << 20) * sizeof(long);
+// Where long has 32 bits the cap is 512 KiB instead: such builds reserve only on a glibc that
+// takes any threshold.
+static_assert(sizeof(long) < 8 || 2 * kMaxHeapReserve <= kGlibcMmapThresholdCap,
+              "kMaxHeapReserve above half glibc's cap on the mmap threshold turns reserves off");
+
 // Leaves `bytes` of free memory at the top of the heap, faulted in.
 void ReserveHeap(size_t bytes) noexcept;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/hex_digits.h"
+
 namespace trovik {
 namespace {
 
@@ -99,13 +101,9 @@ std::array<uint8_t, 32> Sha256::Digest() {
 }
 
 std::string Sha256::HexDigest() {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(64);
-  for (uint8_t byte : Digest()) {
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
-  }
+  for (uint8_t byte : Digest()) AppendHexByte(hex, byte);
   return hex;
 }
 

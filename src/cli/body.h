@@ -94,6 +94,10 @@ void SetBodyKey(json::Value& body, std::string_view key, json::Value value);
 // True when any of the named flags was given on this run.
 bool AnyFlagChanged(const cmdline::Command& command, std::span<const std::string_view> flags);
 
+// The failure of an update that would send no field (the default of UpdateRules::nothing,
+// family.h).
+inline constexpr const char* kNoFieldsToUpdate = "no fields specified to update";
+
 // "no fields to update; pass at least one flag (e.g. <example>)".
 std::string NoFieldsToUpdate(std::string_view example_flag);
 

@@ -263,7 +263,7 @@ CommandPtr NewFamilyCreateCmd(RunState& run, const CommandFamily& family, Comman
           ExclusiveParents(*path, command, /*required=*/true);
         }
         const FlagValues f(command);
-        for (std::string_view flag : rules.required) RequireNotEmpty(flag, f.Text(flag));
+        for (std::string_view flag : rules.not_empty) RequireNotEmpty(flag, f.Text(flag));
         for (std::string_view flag : rules.not_blank) RequireNotBlank(flag, f.Text(flag));
         if (rules.before) rules.before(command);
         const std::string language =
@@ -294,7 +294,6 @@ CommandPtr NewFamilyUpdateCmd(RunState& run, const CommandFamily& family, Comman
         json::Value body = json::Value::object();
         flags.AddGiven(command, WriteVerb::kUpdate, language, body, rules.order);
         if (rules.finish) rules.finish(command, body);
-        if (rules.after) rules.after(body);
         RequireFields(body, rules.nothing);
         if (rules.keep_stored_settings) {
           MergeStoredSettingsBlocks(body, [&] { return get(run.Client(), ids); });

@@ -215,10 +215,17 @@ CommandPtr NewFamilyCmd(const CommandFamily& family, Scope scope, cmdline::Comma
 CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope scope,
                               cmdline::Command::Spec spec, api::ObjectOp op);
 
+// The finish of a write's rules (CreateRules, UpdateRules) that only checks the built body:
+//   {.finish = BodyCheck(RequireDistinctEnds)}
+using FinishRule = std::function<void(const cmdline::Command& command, json::Value& body)>;
+inline FinishRule BodyCheck(void (*check)(const json::Value& body)) {
+  return [check](const cmdline::Command&, json::Value& body) { check(body); };
+}
+
 // A create of the family from a flag table (create verb): declares the flags (after the
 // command's own build, whose flags kDeclaredElsewhere rows may claim). The run checks, in this
 // order and before anything is sent: the parent flags; for ParentForm::kExclusiveFlags, that
-// one parent is given (CheckExclusiveParents, required); rules.required; rules.not_blank;
+// one parent is given (CheckExclusiveParents, required); rules.not_empty; rules.not_blank;
 // rules.before. It then asks for the content language (every run with rules.resolve_language,
 // else only when the body files text under it), builds the body (FlagTable::AddCreateFields,
 // then the given flags in rules.order), calls rules.finish, calls ops.create with the parents'
@@ -226,10 +233,11 @@ CommandPtr NewFamilyObjectCmd(RunState& run, const CommandFamily& family, Scope 
 // rules.then). The table must have static storage.
 //
 //   NewFamilyCreateCmd(run, maps, {.short_help = "Create a new map"}, kMapFlags,
-//                      {.required = {"name"}});        // "--name is required"
+//                      {.not_empty = {"name"}});        // "--name is required"
 struct CreateRules {
-  // Text flags refused when empty, first and in this order: "--<flag> is required".
-  std::vector<std::string_view> required;
+  // Text flags refused when empty, first and in this order: "--<flag> is required". (A flag
+  // that must be given at all, empty or not, is a row's must_be_set: flag_table.h.)
+  std::vector<std::string_view> not_empty;
   // Text flags refused when empty or blank, next: "--<flag> must not be empty".
   std::vector<std::string_view> not_blank;
   // The other checks of the flags, before the content language is asked for.
@@ -239,8 +247,8 @@ struct CreateRules {
   // The order of the walk over the given flags.
   WalkOrder order = WalkOrder::kFlagName;
   // Completes the built body: keys several flags make, defaults that depend on another flag,
-  // checks of the whole body.
-  std::function<void(const cmdline::Command& command, json::Value& body)> finish;
+  // checks of the whole body (BodyCheck).
+  FinishRule finish;
   // What the command prints, made from the created object (after a follow-up request, a note
   // on standard error, ...); parents are the IDs the create was sent with.
   std::function<json::Value(const cmdline::Command& command, api::IDs parents,
@@ -253,28 +261,29 @@ CommandPtr NewFamilyCreateCmd(RunState& run, const CommandFamily& family,
 
 // An update of the family that sends the given flags of a flag table (update verb): declares
 // them (after the command's own build, whose flags kDeclaredElsewhere rows may claim); the run
-// calls rules.before, walks the given flags into the body (in rules.order), calls rules.finish
-// and rules.after, refuses a body without fields with rules.nothing, lays the stored settings
-// blocks under it (rules.keep_stored_settings), then calls ops.update with the IDs and prints
-// the object it returns. The table must have static storage. Translated fields are filed under
-// the run's content language, asked for only when one is sent (or, with rules.resolve_language,
-// on every run before the body is built).
+// calls rules.before, walks the given flags into the body (in rules.order), calls rules.finish,
+// refuses a body without fields with rules.nothing, lays the stored settings blocks under it
+// (rules.keep_stored_settings), then calls ops.update with the IDs and prints the object it
+// returns. The table must have static storage. Translated fields are filed under the run's
+// content language, asked for only when one is sent (or, with rules.resolve_language, on every
+// run before the body is built).
 //
-//   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
-//                      {.nothing = "no fields specified to update"});
+//   NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags, {});
+//   NewFamilyUpdateCmd(run, badges, {.short_help = "Update a badge"}, kBadgeFlags,
+//                      {.nothing = NoFieldsToUpdate("--name")});
 struct UpdateRules {
-  std::string nothing;  // the message of an update that would send no field
+  // The message of an update that would send no field.
+  std::string nothing = kNoFieldsToUpdate;
   // Checks of the flags before the body is built (ranges, flags that exclude each other).
   std::function<void(const cmdline::Command& command)> before;
-  // Checks of the built body (fields that depend on each other).
-  std::function<void(const json::Value& body)> after;
   // Resolve the content language on every run, right after `before`, whatever the flags (for
   // groups whose writes always file under it; it may cost the account request).
   bool resolve_language = false;
   // The order of the walk over the given flags.
   WalkOrder order = WalkOrder::kFlagName;
-  // Completes the walked body before `after`: keys several flags make.
-  std::function<void(const cmdline::Command& command, json::Value& body)> finish;
+  // Completes the walked body: keys several flags make, checks of the whole body (fields that
+  // depend on each other: BodyCheck).
+  FinishRule finish;
   // The platform replaces a settings block ("gps_settings", "beacon_settings") whole: a body
   // holding one is sent with the stored keys the user did not give, read once with ops.get
   // (MergeStoredSettingsBlocks).

@@ -167,7 +167,7 @@ void FlagTable::Declare(cmdline::Command& command, WriteVerb verb) const {
     cmdline::Flag& flag = DeclareRow(command, row, HelpOf(row, verb));
     if (verb == WriteVerb::kCreate) CheckCreateRow(row, flag, command);
     flag.Tag(kFlagFromRow);
-    if (row.required && verb == WriteVerb::kCreate) flag.MarkRequired();
+    if (row.must_be_set && verb == WriteVerb::kCreate) flag.MarkRequired();
     if (row.complete) RegisterEnumFlag(command, row.flag, row.values);
   });
 }
@@ -233,14 +233,6 @@ std::vector<const FlagTable*> FlagTable::AllTables() {
   std::vector<const FlagTable*> out;
   for (const FlagTable* t = g_tables; t != nullptr; t = t->next_) out.push_back(t);
   return out;
-}
-
-bool AnyTableTranslates(std::string_view flag) {
-  for (const FlagTable* t : FlagTable::AllTables()) {
-    const FlagRow* row = t->Find(flag);
-    if (row != nullptr && row->form == BodyForm::kTranslated) return true;
-  }
-  return false;
 }
 
 // ---- FlagValues ----

@@ -20,7 +20,7 @@
 //        .complete = true},                                             // and completes them
 //       {.flag = "primary-language", .help = "...", .create = OnCreate::kAlways,
 //        .fallback = kContentLanguage},                 // empty: the write's content language
-//       {.flag = "trigger-type", .help = "...", .only = RowOnly::kCreate, .required = true},
+//       {.flag = "trigger-type", .help = "...", .only = RowOnly::kCreate, .must_be_set = true},
 //   };
 //   const FlagTable kBadgeFlags({kBadgeRows});    // several row arrays may make one table
 //
@@ -118,6 +118,7 @@ struct FlagRow {
   // ", ".
   std::string_view help = {};
   std::string_view update_help = {};
+  // On a row the run builds itself (RowUse), kTranslated only marks per-language text.
   BodyForm form = BodyForm::kPlain;
   // Body key; "" is the flag name with "-" turned into "_"; "a.b" nests (see BodyField).
   std::string_view key = {};
@@ -132,7 +133,10 @@ struct FlagRow {
   RowOnly only = RowOnly::kBoth;
   api::ValueList values = {};
   bool complete = false;  // the flag's value completes from `values` (no file names)
-  bool required = false;  // a framework-required flag of create
+  // Create refuses a command line that does not give the flag, after the pre-run hook:
+  // `required flag(s) "<flag>" not set` (cmdline::Flag::MarkRequired). Whether its text may be
+  // empty is the create's own rule (CreateRules::not_empty, family.h).
+  bool must_be_set = false;
 
   // The row as body.h describes a body field of the verb.
   BodyField Field(WriteVerb verb) const {
@@ -218,9 +222,6 @@ class FlagTable {
   std::array<std::span<const FlagRow>, kMaxParts> parts_{};
   const FlagTable* next_ = nullptr;  // the tables of the program, as a list
 };
-
-// True when a row of any table sends the flag as translated text.
-bool AnyTableTranslates(std::string_view flag);
 
 // The values of a command's flags, by name.
 //

@@ -22,13 +22,6 @@ namespace {
 
 using cmdline::Command;
 
-// The per-language text flags of the groups whose write commands do not declare their flags
-// through flag tables yet; each group's rows take over its names from this list.
-constexpr std::string_view kUntabledTranslatableFlags[] = {
-    "text",
-    "timecoded-transcription",
-};
-
 // Top-level commands whose trees never talk to the content API.
 constexpr std::array<std::string_view, 10> kAccountFreeTrees = {
     "mcp",    "help",       "setup",      "skill",          "config",
@@ -132,9 +125,9 @@ void PrintPlainError(const RunState& run, std::string_view message) {
 }  // namespace
 
 bool IsTranslatableFlag(std::string_view name) {
-  if (AnyTableTranslates(name)) return true;
-  for (std::string_view f : kUntabledTranslatableFlags) {
-    if (f == name) return true;
+  for (const FlagTable* table : FlagTable::AllTables()) {
+    const FlagRow* row = table->Find(name);
+    if (row != nullptr && row->form == BodyForm::kTranslated) return true;
   }
   return false;
 }

@@ -56,14 +56,12 @@ bool SkipAccountResolution(const cmdline::Command& command);
 // expression: <cause>". Also called by the doctor command's own hook.
 void InitPrinter(RunState& run, const cmdline::Command& command);
 
-// The flags that take per-language text (--title, --description, --body, ...).
+// The flags that take per-language text (--title, --description, --body, ...): those a
+// translated row of any flag table declares (flag_table.h).
 bool IsTranslatableFlag(std::string_view name);
 
 // True when any translatable flag was given on this command's command line.
 bool ChangedTranslatableFlag(const cmdline::Command& command);
-
-// The language under which a write files its translated fields (RunState::ContentLanguage).
-inline std::string ResolveContentLanguage(const RunState& run) { return run.ContentLanguage(); }
 
 // The warning of --name given with --lang (without "warning: " and the line break).
 inline constexpr std::string_view kNameLangWarning =

@@ -6,6 +6,7 @@
 #include "cmdline/internal.h"
 #include "text/ascii.h"
 #include "text/format.h"
+#include "text/hex.h"
 
 namespace trovik::cmdline {
 namespace {
@@ -136,10 +137,13 @@ std::string QuoteChar(char ch) {
     case '\v': return "'\\v'";
     default: break;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  if (c < 0x20 || c == 0x7f) return std::string("'\\x") + kHex[c >> 4] + kHex[c & 15] + "'";
+  if (c < 0x20 || c == 0x7f) {
+    return std::string("'\\x") + text::HexDigit(c >> 4) + text::HexDigit(c) + "'";
+  }
   if (c < 0x80) return std::string("'") + ch + "'";
-  if (c < 0xa0 || c == 0xad) return std::string("'\\u00") + kHex[c >> 4] + kHex[c & 15] + "'";
+  if (c < 0xa0 || c == 0xad) {
+    return std::string("'\\u00") + text::HexDigit(c >> 4) + text::HexDigit(c) + "'";
+  }
   // Latin-1 letters print as themselves (UTF-8 encoded).
   return std::string("'") + static_cast<char>(0xc0 | (c >> 6)) +
          static_cast<char>(0x80 | (c & 0x3f)) + "'";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/file_io.h"
+#include "text/hex.h"
 
 namespace trovik::config {
 namespace {
@@ -374,8 +375,7 @@ bool PlainIsSafe(std::string_view s) {
 }
 
 std::string HexEscape(unsigned char c) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return std::string{'\\', 'x', kDigits[c >> 4], kDigits[c & 15]};
+  return std::string{'\\', 'x', text::HexDigit(c >> 4), text::HexDigit(c)};
 }
 
 std::string DoubleQuoted(std::string_view s) {

@@ -164,7 +164,6 @@ class Writer {
 
  public:
   void String(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out_.reserve(out_.size() + s.size() + 2);
     out_ += '"';
     size_t start = 0;
@@ -203,7 +202,7 @@ class Writer {
           case '\r': out_ += "\\r"; break;
           case '\t': out_ += "\\t"; break;
           default: {
-            const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            const char u[] = {'\\', 'u', '0', '0', text::HexDigit(c >> 4), text::HexDigit(c)};
             out_.append(u, sizeof u);
           }
         }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "text/format.h"
+#include "text/hex.h"
 #include "text/tabwriter.h"
 
 namespace trovik::output {
@@ -51,7 +52,6 @@ void AppendLine(std::string& out, std::string_view a, std::string_view b, std::s
 }  // namespace
 
 void AppendDisplayText(std::string& out, std::string_view text, TextPlace place) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const bool keep_tab = place == TextPlace::kLine;
   const bool keep_line_feed = place != TextPlace::kTableCell;
   size_t flushed = 0;
@@ -74,13 +74,11 @@ void AppendDisplayText(std::string& out, std::string_view text, TextPlace place)
       out += "\\n";
     } else if (c0) {
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      text::AppendHexByte(out, c);
     } else {
       const auto code = static_cast<unsigned char>(text[++i]);
       out += "\\u00";
-      out += kHex[code >> 4];
-      out += kHex[code & 15];
+      text::AppendHexByte(out, code);
     }
     flushed = i + 1;
   }

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "text/decimal.h"
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace trovik::text {
 
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 struct Spec {
   bool minus = false;  // pad on the right
@@ -240,8 +239,7 @@ std::string Quote(std::string_view s) {
     i += len;
     if (r == kRuneError && len == 1) {  // a byte that is not UTF-8
       out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      AppendHexByte(out, byte);
       continue;
     }
     if (r == '"' || r == '\\') {
@@ -273,7 +271,7 @@ std::string Quote(std::string_view s) {
       out += "\\U";
       digits = 8;
     }
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(r >> shift) & 0xF];
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += HexDigit(r >> shift);
   }
   out += '"';
   return out;

@@ -3,7 +3,6 @@
 namespace trovik::text {
 
 std::string PercentEncode(std::string_view s, bool space_as_plus) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size());
   for (unsigned char c : s) {
@@ -14,8 +13,7 @@ std::string PercentEncode(std::string_view s, bool space_as_plus) {
       out += '+';
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexByte(out, c, HexCase::kUpper);
     }
   }
   return out;

@@ -1,16 +1,25 @@
 // Hexadecimal digits as escapes carry them, and the percent escapes of URLs: "%2F" in URLs and
 // URI templates, "\u00e9" in JSON. Upper- and lower-case letters read alike; nothing else is a
-// digit (no sign, no "0x").
+// digit (no sign, no "0x"). Written digits keep the case each use asks for (lower by default).
 //
 //   HexDigitValue('b') == 11        HexDigitValue('g') == -1
 //   HexValue("00E9") == 0xe9        HexValue("+1") == -1
+//   HexDigit(11) == 'b'             HexDigit(11, HexCase::kUpper) == 'B'
+//   AppendHexByte(out, 0xE9);       // appends "e9"
 //   PercentEncode("a b/c") == "a%20b%2Fc"       PercentDecode("a%2fb%zz") == "a/b%zz"
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "base/hex_digits.h"
+
 namespace trovik::text {
+
+// The written digits: one table per case, in base/hex_digits.h (base sits below text).
+using trovik::AppendHexByte;
+using trovik::HexCase;
+using trovik::HexDigit;
 
 // The value of one hex digit (0-9, a-f, A-F), or -1 for any other byte.
 constexpr int HexDigitValue(char c) {

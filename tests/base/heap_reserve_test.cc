@@ -28,7 +28,12 @@ bool KernelPopulates() {
   return ok;
 }
 
-// Reserving the heap never changes what the blocks already taken from it hold.
+// The byte a test writes at offset j of a block: never zero, and unlike its neighbours.
+unsigned char PatternByte(size_t j) { return static_cast<unsigned char>(j % 251 + 1); }
+
+// Reserving the heap never changes what the blocks already taken from it hold, nor what the
+// memory it covers holds: on another thread, code may have been handed that memory between the
+// reserve's taking it and faulting it in.
 TEST(ReserveHeap, KeepsWhatTheHeapHolds) {
   std::vector<std::unique_ptr<unsigned char[]>> blocks;
   for (size_t i = 0; i < 64; ++i) {
@@ -36,11 +41,30 @@ TEST(ReserveHeap, KeepsWhatTheHeapHolds) {
     blocks.emplace_back(new unsigned char[size]);
     std::memset(blocks.back().get(), int(i + 1), size);
   }
-  ReserveHeap(size_t{1} << 20);
+  const size_t reserve = size_t{1} << 20;
+  ReserveHeap(reserve);
   for (size_t i = 0; i < blocks.size(); ++i) {
     const size_t size = 1000 + 997 * i;
     for (size_t j = 0; j < size; j += 499) ASSERT_EQ(blocks[i][j], i + 1) << i << " " << j;
   }
+
+  if (!kHeapReserveAvailable) return;  // no reserve is made: it covers nothing
+  // The block the next reserve takes (the heap hands the same one out again), filled first. Its
+  // first bytes are left out: the C library keeps its free list there while it is free.
+  constexpr size_t kFreeListBytes = 32;
+  auto* covered = static_cast<unsigned char*>(std::malloc(reserve));
+  ASSERT_NE(covered, nullptr);
+  for (size_t j = 0; j < reserve; ++j) covered[j] = PatternByte(j);
+  std::free(covered);
+  ReserveHeap(reserve);
+  auto* again = static_cast<unsigned char*>(std::malloc(reserve));
+  ASSERT_EQ(again, covered) << "the heap handed another block out";
+  // What the heap holds there is read as it is, not assumed.
+  asm volatile("" : : "r"(again) : "memory");
+  size_t changed = 0;
+  for (size_t j = kFreeListBytes; j < reserve; ++j) changed += again[j] != PatternByte(j);
+  EXPECT_EQ(changed, 0u) << "of " << reserve - kFreeListBytes << " bytes";
+  std::free(again);
 }
 
 // The heap handed out after a reserve is already in memory: no page of it is first faulted

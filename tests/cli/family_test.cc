@@ -185,8 +185,8 @@ CommandPtr EditNotes(RunState& run) {
                [](const Command& c) {
                  if (FlagValues(c).Text("name") == "!") throw Error("--name cannot be \"!\"");
                },
-           .after =
-               [](const json::Value& body) {
+           .finish =
+               [](const Command&, json::Value& body) {
                  if (body.contains("name") && body.contains("item_number")) {
                    throw Error("--name and --item-number exclude each other");
                  }
@@ -261,7 +261,7 @@ CommandPtr StrictNotes(RunState& run) {
       run, notes,
       {.writes = Commands(NewFamilyCreateCmd(
           run, notes, {.short_help = "Add a note"}, kNoteFlags,
-          {.required = {"name"},
+          {.not_empty = {"name"},
            .not_blank = {"title"},
            .before =
                [](const Command& c) {
@@ -289,7 +289,7 @@ CommandPtr NewLooseNotes(RunState& run) {
                  MarkHandled(self.Flags().String("shelf-id", nullptr, "", "Shelf"));
                  MarkHandled(self.Flags().String("book-id", nullptr, "", "Book"));
                }},
-          kNoteFlags, {.required = {"name"}}))});
+          kNoteFlags, {.not_empty = {"name"}}))});
 }
 
 // An update walked in table order (a bad settings text is reported before a bad item number,

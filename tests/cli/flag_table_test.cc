@@ -38,7 +38,7 @@ constexpr FlagRow kRows[] = {
      .only = RowOnly::kCreate,
      .values = kShapes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "name", .help = "Name", .update_help = "New name", .use = RowUse::kByHandOnCreate},
     {.flag = "title", .help = "Title", .form = BodyForm::kTranslated},
     {.flag = "hidden", .kind = RowKind::kBool, .help = "Hidden", .form = BodyForm::kTranslated},
@@ -319,6 +319,10 @@ TEST(FlagTablesOnTheRealTree, TranslatedRowsMakeTheNameWarningQuiet) {
   EXPECT_TRUE(IsTranslatableFlag("trovik-directory-tips"));
   EXPECT_TRUE(IsTranslatableFlag("app-name"));
   EXPECT_FALSE(IsTranslatableFlag("subdomain"));
+  // Rows the run builds itself count by their form too: the media transcription filed under the
+  // language does, the Polly voice translated on the server does not.
+  EXPECT_TRUE(IsTranslatableFlag("timecoded-transcription"));
+  EXPECT_FALSE(IsTranslatableFlag("polly-voice-id"));
   for (const FlagTable* table : FlagTable::AllTables()) {
     table->ForEachRow([](const FlagRow& row) {
       if (row.form == BodyForm::kTranslated) {

@@ -279,9 +279,9 @@ TEST(ContentLanguage, FlagThenAccountThenEnglish) {
   // A run without a client (an account-free command) writes English.
   std::ostringstream out, err;
   RunState run(out, err, config::FixedEnv({}));
-  EXPECT_EQ(ResolveContentLanguage(run), "en");
+  EXPECT_EQ(run.ContentLanguage(), "en");
   run.flags.lang = "pt-BR";
-  EXPECT_EQ(ResolveContentLanguage(run), "pt-BR");
+  EXPECT_EQ(run.ContentLanguage(), "pt-BR");
 }
 
 // ---- "@" values ----

@@ -27,6 +27,26 @@ TEST(Hex, DigitsOfEitherCaseAndNothingElse) {
   }
 }
 
+// Written digits keep the case each writer asks for, and read back as the byte they spell.
+TEST(Hex, WrittenDigitsKeepTheirCaseAndReadBack) {
+  std::string out;
+  AppendHexByte(out, 0x0f);
+  AppendHexByte(out, 0xe9, HexCase::kUpper);
+  AppendHexByte(out, 0xab);
+  out += HexDigit(0x1c);  // the low four bits
+  out += HexDigit(10, HexCase::kUpper);
+  EXPECT_EQ(out, "0fE9abcA");
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    std::string lower, upper;
+    AppendHexByte(lower, static_cast<unsigned char>(byte));
+    AppendHexByte(upper, static_cast<unsigned char>(byte), HexCase::kUpper);
+    EXPECT_EQ(HexValue(lower), int(byte)) << lower;
+    EXPECT_EQ(HexValue(upper), int(byte)) << upper;
+    EXPECT_EQ(lower.find_first_of("ABCDEF"), std::string::npos) << lower;
+    EXPECT_EQ(upper.find_first_of("abcdef"), std::string::npos) << upper;
+  }
+}
+
 TEST(Hex, PercentEscapesRoundTrip) {
   const struct {
     std::string_view decoded;

@@ -93,9 +93,9 @@ CommandPtr NewBadgeGroupsUpdateCmd(RunState& run, const CommandFamily& family) {
       kBadgeGroupFlags,
       {.nothing = NoFieldsToUpdate("--name"),
        .before = ValidatePrimaryLanguage,
+       .resolve_language = true,
        // A given name is checked once the content language is settled.
-       .after = RequireSentNameNotBlank,
-       .resolve_language = true});
+       .finish = BodyCheck(RequireSentNameNotBlank)});
 }
 
 // The where-used of a group folds in that of its badges; a lookup it had to skip is named on

@@ -23,7 +23,7 @@ constexpr FlagRow kBadgeRows[] = {
     {.flag = "name",
      .help = "Badge name (internal label; required on add)",
      .create = OnCreate::kAlways,
-     .required = true},
+     .must_be_set = true},
     {.flag = "title",
      .help = "Badge title (TranslatedString; defaults to --name on add)",
      .form = BodyForm::kTranslated,
@@ -139,9 +139,9 @@ CommandPtr NewBadgesUpdateCmd(RunState& run, const CommandFamily& badges) {
       kBadgeFlags,
       {.nothing = NoFieldsToUpdate("--name"),
        .before = ValidateBadgeLinkTypes,
+       .resolve_language = true,
        // A given name is checked once the content language is settled.
-       .after = RequireSentNameNotBlank,
-       .resolve_language = true});
+       .finish = BodyCheck(RequireSentNameNotBlank)});
 }
 
 }  // namespace

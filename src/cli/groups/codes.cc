@@ -172,7 +172,7 @@ CommandPtr NewCodesCreateCmd(RunState& run, const CommandFamily& codes) {
                   "--linked-id 1 --project-id 1 \\\n"
                   "    --expire-after 30 --tags press,launch-2026"},
       kCodeFlags,
-      {.required = {"coupon-code"}, .before = ValidateCodeCreate, .order = WalkOrder::kTable});
+      {.not_empty = {"coupon-code"}, .before = ValidateCodeCreate, .order = WalkOrder::kTable});
 }
 
 CommandPtr NewCodesUpdateCmd(RunState& run, const CommandFamily& codes) {
@@ -188,8 +188,7 @@ CommandPtr NewCodesUpdateCmd(RunState& run, const CommandFamily& codes) {
                   "  # Expire 7 days after first use, with new tags\n"
                   "  trovik codes update 10 --expire-after 7 --tags press,autumn"},
       kCodeFlags,
-      {.nothing = "no fields specified to update",
-       .before = ValidateCodeUpdate,
+      {.before = ValidateCodeUpdate,
        .order = WalkOrder::kTable});
 }
 

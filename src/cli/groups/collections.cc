@@ -35,7 +35,7 @@ constexpr FlagRow kCollectionRows[] = {
      .only = RowOnly::kCreate,
      .values = api::kCollectionTypes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "name",
      .help = "Collection name (defaults to --title if omitted; plain label, not a slug)",
      .update_help = "Collection name",
@@ -313,7 +313,7 @@ CommandPtr NewCollectionsCreateCmd(RunState& run, const CommandFamily& family) {
              RequireNameOrTitle(f.Text("name"), f.Text("title"));
            },
        .resolve_language = true,
-       .finish = [](const Command&, json::Value& body) { ValidateTourLengthRange(body); }});
+       .finish = BodyCheck(ValidateTourLengthRange)});
 }
 
 CommandPtr NewCollectionsUpdateCmd(RunState& run, const CommandFamily& family) {
@@ -332,8 +332,8 @@ CommandPtr NewCollectionsUpdateCmd(RunState& run, const CommandFamily& family) {
       kCollectionFlags,
       {.nothing = NoFieldsToUpdate("--name"),
        .before = [](const Command& command) { ValidateCollectionValues(FlagValues(command)); },
-       .after = ValidateTourLengthRange,
-       .resolve_language = true});
+       .resolve_language = true,
+       .finish = BodyCheck(ValidateTourLengthRange)});
 }
 
 CommandFamily CollectionsFamily() {

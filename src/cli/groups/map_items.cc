@@ -149,8 +149,7 @@ CommandPtr NewMapItemsCmd(RunState& run) {
                                              kCreateFlags, {.before = ValidateMapItemCreate}),
                           NewFamilyUpdateCmd(run, items, {.short_help = "Update a map item"},
                                              kUpdateFlags,
-                                             {.nothing = kNoFieldsToUpdate,
-                                              .before = ValidateMapItemFields}))});
+                                             {.before = ValidateMapItemFields}))});
 }
 
 }  // namespace trovik::cli

@@ -58,7 +58,7 @@ CommandPtr NewMapLayersCreateCmd(RunState& run, const CommandFamily& layers) {
                   "    --subtype-type MapLayerStatic \\\n"
                   "    --subtype-json '{\"map_media_item_id\":123,\"tile_format\":\"png\"}'"},
       kLayerFlags,
-      {.required = {"name"},
+      {.not_empty = {"name"},
        .before = [](const Command& command) {
          ValidateOneOf("subtype type", FlagValues(command).Text("subtype-type"), kMapLayerTypes);
        }});
@@ -119,9 +119,9 @@ CommandPtr NewMapFeaturesCmd(RunState& run) {
   return NewFamilyGroup(
       run, features,
       {.writes = Commands(NewFamilyCreateCmd(run, features, {.short_help = "Create a feature"},
-                                             kFeatureFlags, {.required = {"geojson-json", "name"}}),
+                                             kFeatureFlags, {.not_empty = {"geojson-json", "name"}}),
                           NewFamilyUpdateCmd(run, features, {.short_help = "Update a feature"},
-                                             kFeatureFlags, {.nothing = kNoFieldsToUpdate}))});
+                                             kFeatureFlags, {}))});
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ CommandPtr NewMapLayersCmd(RunState& run) {
       run, layers,
       {.writes = Commands(NewMapLayersCreateCmd(run, layers),
                           NewFamilyUpdateCmd(run, layers, {.short_help = "Update a map layer"},
-                                             kLayerFlags, {.nothing = kNoFieldsToUpdate})),
+                                             kLayerFlags, {})),
        .groups = Commands(LazyCommand(
            {.use = "features", .short_help = "Manage GeoJSON features within a map layer"}, run,
            NewMapFeaturesCmd))});

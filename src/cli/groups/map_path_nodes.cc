@@ -91,12 +91,11 @@ CommandPtr NewMapPathNodesCmd(RunState& run) {
       run, nodes,
       {.writes = Commands(NewFamilyCreateCmd(run, nodes, {.short_help = "Create a path node"},
                                              kNodeFlags,
-                                             {.required = {"map-layer-id"},
+                                             {.not_empty = {"map-layer-id"},
                                               .before = RequireLatLng}),
                           NewFamilyUpdateCmd(run, nodes, {.short_help = "Update a path node"},
                                              kNodeFlags,
-                                             {.nothing = kNoFieldsToUpdate,
-                                              .before = ValidateGivenLatLng}))});
+                                             {.before = ValidateGivenLatLng}))});
 }
 
 }  // namespace trovik::cli

@@ -104,7 +104,7 @@ CommandPtr NewMapPathsCreateCmd(RunState& run, const CommandFamily& paths) {
                throw Error("--start-node-id and --end-node-id are required");
              }
            },
-       .finish = [](const Command&, json::Value& body) { RequireDistinctEnds(body); }});
+       .finish = BodyCheck(RequireDistinctEnds)});
 }
 
 CommandPtr NewMapPathsSplitCmd(RunState& run, const CommandFamily& paths) {
@@ -159,8 +159,7 @@ CommandPtr NewMapPathsCmd(RunState& run) {
       {.writes = Commands(NewMapPathsCreateCmd(run, paths),
                           NewFamilyUpdateCmd(run, paths, {.short_help = "Update a path"},
                                              kPathFlags,
-                                             {.nothing = kNoFieldsToUpdate,
-                                              .after = RequireDistinctEnds})),
+                                             {.finish = BodyCheck(RequireDistinctEnds)})),
        .more = Commands(NewMapPathsSplitCmd(run, paths))});
 }
 

@@ -95,7 +95,7 @@ CommandPtr NewMapPoisCmd(RunState& run) {
       run, pois,
       {.writes = Commands(NewMapPoisCreateCmd(run, pois),
                           NewFamilyUpdateCmd(run, pois, {.short_help = "Update a POI"}, kPoiFlags,
-                                             {.nothing = kNoFieldsToUpdate}))});
+                                             {}))});
 }
 
 }  // namespace trovik::cli

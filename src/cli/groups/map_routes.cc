@@ -90,7 +90,7 @@ CommandPtr NewMapRoutesCreateCmd(RunState& run, const CommandFamily& routes) {
                   "  # A route on story section 99, on layer 11 of map 7\n"
                   "  trovik map-routes create --story-section-id 99 --map-id 7 --layer-id 11 \\\n"
                   "    --geojson-json \"$(cat route.geojson)\""},
-      kRouteFlags, {.required = {"geojson-json"}});
+      kRouteFlags, {.not_empty = {"geojson-json"}});
 }
 
 CommandPtr NewMapRoutesUpdateCmd(RunState& run, const CommandFamily& routes) {

@@ -31,7 +31,7 @@ constexpr FlagRow kMapRows[] = {
      .help = "Map name (required)",
      .update_help = "New map name",
      .create = OnCreate::kAlways,
-     .required = true},
+     .must_be_set = true},
 };
 const FlagTable kMapFlags({kMapRows});
 
@@ -99,9 +99,8 @@ CommandPtr NewMapsCmd(RunState& run) {
                run, maps,
                {.short_help = "Create a new map",
                 .example = "  trovik maps create --name \"Campus Map\""},
-               kMapFlags, {.required = {"name"}}),
-           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags,
-                              {.nothing = kNoFieldsToUpdate})),
+               kMapFlags, {.not_empty = {"name"}}),
+           NewFamilyUpdateCmd(run, maps, {.short_help = "Update a map"}, kMapFlags, {})),
        .groups = Commands(
            NewMapsFindPathCmd(run, maps),
            LazyCommand({.use = "layers",

@@ -16,9 +16,6 @@
 
 namespace trovik::cli {
 
-// The failure of an update that would send no field.
-inline constexpr const char* kNoFieldsToUpdate = "no fields specified to update";
-
 // Where a map sub-resource lives: on a map, or on one layer of a map.
 enum class MapScope { kMap, kLayer };
 

@@ -21,7 +21,7 @@
 #include "cli/family.h"
 #include "cli/flag_table.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
+#include "cli/state.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -191,8 +191,9 @@ constexpr std::string_view kPollyFlags[] = {"polly-engine", "polly-language-code
                                             "polly-voice-id"};
 
 // Fields made by the run itself on both commands: the Polly settings and zoomable are
-// translated on the server without being per-language text for the --name warning, and an
-// empty timecoded transcription clears its entry.
+// translated on the server without being per-language text for the --name warning (their rows
+// are plain); the timecoded transcription is such text (its row is translated), built by hand
+// because an empty one clears its entry.
 constexpr std::string_view kRunBuiltTranslated[] = {"polly-engine", "polly-language-code",
                                                     "polly-voice-id"};
 
@@ -203,7 +204,7 @@ constexpr FlagRow kMediaRows[] = {
      .only = RowOnly::kCreate,
      .values = api::kMediaTypes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "file",
      .help = "Local file to upload as the media item's file (see --progress)",
      .use = RowUse::kByHand,
@@ -258,6 +259,7 @@ constexpr FlagRow kMediaRows[] = {
                     "\"timecoded\"; an unparseable value is rejected (422). Pass "
                     "--timecoded-transcription \"\" to clear. Distinct from --transcription, "
                     "which is free-form (HTML) accessibility text.",
+     .form = BodyForm::kTranslated,
      .use = RowUse::kByHand},
     {.flag = "zoomable",
      .kind = RowKind::kBool,
@@ -460,7 +462,7 @@ CommandPtr NewMediaCreateCmd(RunState& run, const CommandFamily& family) {
         }
         ValidateSoundtrack(f);
 
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         json::Value body = CreateBody(command, name, language);
         if (!file.empty()) {
           body["file_uploaded_file_id"] = FileForLanguage(language, UploadMediaFile(run, file));
@@ -538,7 +540,7 @@ CommandPtr NewMediaUpdateCmd(RunState& run, const CommandFamily& family) {
         // Refused or empty bodies fail before the account is asked for the content language.
         ValidateSoundtrack(f);
         RequireFields(UpdateBody(command, ""), NoFieldsToUpdate("--name"));
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         run.Printer().PrintOne(update(run.Client(), ids, UpdateBody(command, language)));
       });
 }
@@ -571,7 +573,7 @@ CommandPtr NewMediaUploadCmd(RunState& run) {
                   "it, use `trovik media create --type <type> --file <path>` instead.\n\nTo "
                   "attach a file to an existing media item, pass --media-id <id>");
             }
-            const std::string language = ResolveContentLanguage(run);
+            const std::string language = run.ContentLanguage();
             json::Value body = json::Value::object();
             body["file_uploaded_file_id"] =
                 FileForLanguage(language, UploadMediaFile(run, args[0]));

@@ -45,7 +45,7 @@ constexpr FlagRow kTabRows[] = {
      .only = RowOnly::kCreate,
      .values = kProjectTabItemTypes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     // A text flag, so that an empty value gets a message of its own.
     {.flag = "item-id",
      .help = "ID of the existing Collection or Screen to link (required)",
@@ -53,7 +53,7 @@ constexpr FlagRow kTabRows[] = {
      .convert = PositiveIntegerFlag,
      .create = OnCreate::kAlways,
      .only = RowOnly::kCreate,
-     .required = true},
+     .must_be_set = true},
     {.flag = "icon",
      .help = "Tab icon name (server default: \"info-circle\")",
      .update_help = "New tab icon name"},

@@ -16,7 +16,7 @@
 #include "cli/helpers.h"
 #include "cli/groups/project_branding.h"
 #include "cli/list_flags.h"
-#include "cli/root.h"
+#include "cli/state.h"
 #include "settings/settings.h"
 #include "text/ascii.h"
 #include "text/format.h"
@@ -80,12 +80,12 @@ constexpr FlagRow kProjectRows[] = {
      .only = RowOnly::kCreate,
      .values = kProjectableTypes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "name",
      .help = "Project name (required)",
      .update_help = "New project name",
      .create = OnCreate::kAlways,
-     .required = true},
+     .must_be_set = true},
     {.flag = "app-name",
      .help = "Translatable app_name (uses --lang or the account default)",
      .form = BodyForm::kTranslated,
@@ -195,7 +195,7 @@ CommandPtr NewProjectsCreateCmd(RunState& run, const CommandFamily& family) {
         // Every remaining check runs before the account may be asked for the content language,
         // so a refused create sends nothing at all.
         ProjectBody(command, WriteVerb::kCreate, "");
-        const std::string language = ResolveContentLanguage(run);
+        const std::string language = run.ContentLanguage();
         run.Printer().PrintOne(
             create(run.Client(), parents, ProjectBody(command, WriteVerb::kCreate, language)));
       });
@@ -219,9 +219,8 @@ CommandPtr NewProjectsUpdateCmd(RunState& run, const CommandFamily& family) {
         CheckProjectLanguages(FlagValues(command));
         // The body is built once before anything is sent, so a refused flag or an empty update
         // fails without a request; the content language is then resolved and the body rebuilt.
-        RequireFields(ProjectBody(command, WriteVerb::kUpdate, ""),
-                      "no fields specified to update");
-        const std::string language = ResolveContentLanguage(run);
+        RequireFields(ProjectBody(command, WriteVerb::kUpdate, ""), kNoFieldsToUpdate);
+        const std::string language = run.ContentLanguage();
         run.Printer().PrintOne(
             update(run.Client(), ids, ProjectBody(command, WriteVerb::kUpdate, language)));
       });

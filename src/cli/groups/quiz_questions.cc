@@ -27,13 +27,13 @@ constexpr FlagRow kQuestionRows[] = {
     {.flag = "name",
      .help = "Question name (internal label, not shown to end users)",
      .create = OnCreate::kAlways,
-     .required = true},
+     .must_be_set = true},
     {.flag = "question-type",
      .help = "Question type (one of: %s)",
      .create = OnCreate::kAlways,
      .values = api::kQuizQuestionTypes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "title",
      .help = "Question title (TranslatedString; defaults to --name on add)",
      .form = BodyForm::kTranslated,
@@ -168,9 +168,9 @@ CommandPtr NewQuestionsUpdateCmd(RunState& run, const CommandFamily& family) {
              ValidateQuizQuestionType(f.Text("question-type"));
              ValidateMaxAttempts(command);
            },
+       .resolve_language = true,
        // A given name is checked once the content language is settled.
-       .after = RequireSentNameNotBlank,
-       .resolve_language = true});
+       .finish = BodyCheck(RequireSentNameNotBlank)});
 }
 
 }  // namespace

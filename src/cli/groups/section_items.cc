@@ -236,7 +236,7 @@ CommandPtr NewSubItemUpdateCmd(RunState& run, const CommandFamily& family,
   return NewFamilyUpdateCmd(run, family,
                             {.short_help = text::Sprintf("Update a %s item", kind.group)},
                             *kind.flags,
-                            {.nothing = "no fields specified to update", .resolve_language = true});
+                            {.resolve_language = true});
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ constexpr FlagRow kSectionRows[] = {
      .only = RowOnly::kCreate,
      .values = kSectionTypes,
      .complete = true,
-     .required = true},
+     .must_be_set = true},
     {.flag = "title",
      .help = "Section title",
      .update_help = "New section title",
@@ -327,8 +327,7 @@ CommandPtr NewSectionsUpdateCmd(RunState& run, const CommandFamily& sections) {
                   "    --lat 48.8584 --lng 2.2945",
        .build = [](Command& self) { DeclareLayout(self, WriteVerb::kUpdate); }},
       kSectionFlags,
-      {.nothing = "no fields specified to update",
-       .before =
+      {.before =
            [](const Command& command) {
              // The section's type is unknown here: any layout of any type passes.
              ValidateEnum("section layout", FlagValues(command).Text("layout"), kSectionLayouts);

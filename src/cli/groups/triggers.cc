@@ -25,7 +25,7 @@ constexpr FlagRow kTriggerRows[] = {
     {.flag = "trigger-type",
      .help = "How the badge is earned (one of: %s)",
      .values = api::kTriggerTypes,
-     .required = true},
+     .must_be_set = true},
     {.flag = "triggerable-type",
      .help = "What a quiz_question / screen trigger points at (one of: %s; on update, pass empty "
              "to clear)",

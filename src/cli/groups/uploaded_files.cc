@@ -87,7 +87,7 @@ CommandPtr NewUploadedFilesCreateCmd(RunState& run, const CommandFamily& family)
                   "  # With a focal point\n"
                   "  trovik uploaded-files create --filename gate.jpg "
                   "--focal-point-json '{\"x\":0.5,\"y\":0.33}'"},
-      kUploadedFileFlags, {.required = {"filename"}});
+      kUploadedFileFlags, {.not_empty = {"filename"}});
 }
 
 CommandPtr NewUploadedFilesUpdateCmd(RunState& run, const CommandFamily& family) {
@@ -100,7 +100,7 @@ CommandPtr NewUploadedFilesUpdateCmd(RunState& run, const CommandFamily& family)
                   "  trovik uploaded-files update 55 --width 1920 --height 1080\n\n"
                   "  # New focal point\n"
                   "  trovik uploaded-files update 55 --focal-point-json '{\"x\":0.5,\"y\":0.33}'"},
-      kUploadedFileFlags, {.nothing = "no fields specified to update"});
+      kUploadedFileFlags, {});
 }
 
 CommandFamily UploadedFilesFamily() {

@@ -355,23 +355,24 @@ struct Registry {
   }
 
   // Registrations left for the first request that needs a tool or a resource (AddLater), each
-  // bound to its server. Recursive: a registration may leave one more for later.
-  std::recursive_mutex later_mu;
-  std::vector<std::function<void()>> later;   // guarded by later_mu
+  // bound to its server; made before serving, run once.
+  std::mutex later_mu;
+  std::vector<std::function<void()>> later;   // guarded by later_mu once serving
+  bool later_ran = false;                     // guarded by later_mu once serving
   std::optional<std::string> later_failure;  // guarded by later_mu
 
   // Runs the registrations left for later, once. Throws an internal error holding the failure
   // of one, then and on every later request: what it left half registered is never served.
   void RunLater() {
     std::lock_guard lock(later_mu);
-    while (!later.empty() && !later_failure) {
-      std::vector<std::function<void()>> pending = std::move(later);
-      later.clear();
+    if (!later_ran) {
+      later_ran = true;
       try {
-        for (const std::function<void()>& add : pending) add();
+        for (const std::function<void()>& add : later) add();
       } catch (...) {
         later_failure = CurrentExceptionText("registering tools and resources failed");
       }
+      later.clear();
     }
     if (later_failure) throw RpcError(jsonrpc::kInternalError, *later_failure);
   }
@@ -393,7 +394,11 @@ Server::~Server() = default;
 void Server::AddLater(std::function<void(Server&)> registration) {
   if (!registration) throw Error("mcp: a registration left for later needs a function");
   Registry& registry = *impl_->registry;
-  std::lock_guard lock(registry.later_mu);
+  // Once they ran (or while they run: from one of them, on the thread that holds later_mu), one
+  // more would never run.
+  if (registry.later_ran) {
+    throw Error("mcp: a registration left for later must be made before serving");
+  }
   // Run only while this server serves (on the reader of a connection), so the server is there.
   registry.later.push_back([this, registration = std::move(registration)] { registration(*this); });
 }

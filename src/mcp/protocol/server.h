@@ -315,9 +315,10 @@ class Server {
   // Registration left for when a client first needs a tool or a resource: `registration` runs
   // once, on the reader of the connection, before the first tools/list, tools/call or
   // resources/list, templates/list or read is answered, and registers through the functions
-  // above. A connection that only initializes and pings never pays for it. Should it throw
-  // (a programming error), that request and every later one needing tools or resources are
-  // answered -32603 with its message.
+  // above. A connection that only initializes and pings never pays for it. Like them it is
+  // called before serving: a registration cannot leave another for later. Should one throw (a
+  // programming error, as is calling AddLater from one), that request and every later one
+  // needing tools or resources are answered -32603 with its message.
   void AddLater(std::function<void(Server&)> registration);
 
   // Serves messages from `in` until it ends, then waits for the calls in progress and returns

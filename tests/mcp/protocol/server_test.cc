@@ -302,10 +302,7 @@ TEST(ServerRegistrationTest, RegistrationLeftForLaterRunsOnceWhenFirstNeeded) {
         return std::vector<ResourceContents>{{r.uri, "", "late " + r.variables.at("id")}};
       };
       s.AddResource({.uri = "x://late", .name = "Late", .read = read});
-      // A registration may leave a part of its own for later: it runs before the same answer.
-      s.AddLater([read](Server& again) {
-        again.AddResourceTemplate({.uri_template = "x://late/{id}", .name = "Late", .read = read});
-      });
+      s.AddResourceTemplate({.uri_template = "x://late/{id}", .name = "Late", .read = read});
     });
     const auto serve = [&server](const std::string& input) {
       std::istringstream in(input);
@@ -346,6 +343,23 @@ TEST(ServerRegistrationTest, AFailedRegistrationAnswersEveryRequestThatNeedsIt) 
                            R"({"jsonrpc":"2.0","id":2,"result":{}})" "\n" +
                            R"({"jsonrpc":"2.0","id":3)" + error + "\n" +
                            R"({"jsonrpc":"2.0","id":4)" + error + "\n");
+}
+
+// Registrations left for later run once, all before the first answer that needs them: one that
+// leaves yet another for later is a programming error, answered like a failed registration.
+TEST(ServerRegistrationTest, ARegistrationCannotLeaveAnotherForLater) {
+  Server server({.name = "s", .version = "1"});
+  server.AddLater([](Server& s) {
+    s.AddLater([](Server& again) {
+      again.AddTool({.name = "never", .handler = [](const Arguments&) { return TextResult(""); }});
+    });
+  });
+  std::istringstream in(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n");
+  std::ostringstream out;
+  EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+  EXPECT_EQ(out.str(),
+            R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"mcp: a registration left for later must be made before serving"}})" "\n");
+  EXPECT_THROW(server.AddLater([](Server&) {}), Error);
 }
 
 TEST(ServerRegistrationTest, RefusesRepeatedNamesAndMissingHandlers) {
