@@ -176,9 +176,11 @@ void InitPrinter(RunState& run, const Command& command) {
     // over before the compile's outcome goes anywhere: an invalid expression is reported as
     // before, ahead of the account and the request.
     try {
-      printer.jq_code = std::make_shared<const jq::Program>(
-          SkipAccountResolution(command) ? jq::Program::Compile(flags.jq)
-                                         : jq::Program::Compile(flags.jq, api::PreloadTransport));
+      jq::Program program = SkipAccountResolution(command)
+                                ? jq::Program::Compile(flags.jq)
+                                : jq::Program::Compile(flags.jq, api::PreloadTransport);
+      program.SetDebugOutput(run.errors());
+      printer.jq_code = std::make_shared<const jq::Program>(std::move(program));
     } catch (const Error& e) {
       throw Error("invalid jq expression", e);
     }

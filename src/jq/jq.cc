@@ -16,6 +16,7 @@
 #include "base/dynamic_library.h"
 #include "base/error.h"
 #include "base/heap_reserve.h"
+#include "base/output.h"
 #include "json/reader.h"
 
 namespace trovik::jq {
@@ -25,12 +26,13 @@ namespace {
 // The libjq functions we call, resolved on first use. Their types come from the headers; the
 // library itself is never linked, so commands without --jq never load it.
 #define TROVIK_JQ_FUNCTIONS(X)                                                                   \
-  X(jq_init) X(jq_set_error_cb) X(jq_compile) X(jq_start) X(jq_next) X(jq_teardown)             \
-  X(jq_halted) X(jq_get_exit_code) X(jq_get_error_message) X(jv_get_kind) X(jv_copy) X(jv_free) \
-  X(jv_invalid_has_msg) X(jv_invalid_get_msg) X(jv_null) X(jv_true) X(jv_false) X(jv_number)    \
-  X(jv_number_value) X(jv_string_sized) X(jv_string_value) X(jv_string_length_bytes)            \
-  X(jv_array) X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)          \
-  X(jv_object_set) X(jv_object_iter) X(jv_object_iter_next) X(jv_object_iter_valid)             \
+  X(jq_init) X(jq_set_error_cb) X(jq_set_input_cb) X(jq_set_debug_cb) X(jq_set_attr)             \
+  X(jq_compile) X(jq_start) X(jq_next) X(jq_teardown) X(jq_halted) X(jq_get_exit_code)           \
+  X(jq_get_error_message) X(jv_get_kind) X(jv_copy) X(jv_free) X(jv_invalid)                     \
+  X(jv_invalid_has_msg) X(jv_invalid_get_msg) X(jv_null) X(jv_true) X(jv_false) X(jv_number)     \
+  X(jv_number_value) X(jv_string_sized) X(jv_string_value) X(jv_string_length_bytes) X(jv_array) \
+  X(jv_array_sized) X(jv_array_append) X(jv_array_length) X(jv_array_get) X(jv_object)           \
+  X(jv_object_set) X(jv_object_iter) X(jv_object_iter_next) X(jv_object_iter_valid)              \
   X(jv_object_iter_key) X(jv_object_iter_value) X(jv_dump_string)
 
 TROVIK_FUNCTION_TABLE(Lib, TROVIK_JQ_FUNCTIONS);
@@ -402,8 +404,10 @@ std::string MessageText(const Lib& lib, jv message) {  // takes ownership
 }
 
 // Runs a compiled program over a converted input (taking it) until its results end.
-void RunConverted(const Lib& lib, jq_state* jq, jv input,
+// `inputs_ended` is set by the input callback when `input` or `inputs` asks for more.
+void RunConverted(const Lib& lib, jq_state* jq, bool& inputs_ended, jv input,
                   const std::function<void(json::Value)>& emit) {
+  inputs_ended = false;
   lib.jq_start(jq, input, 0);
   for (;;) {
     jv result = lib.jq_next(jq);
@@ -412,7 +416,11 @@ void RunConverted(const Lib& lib, jq_state* jq, jv input,
       continue;
     }
     if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
-      throw Error(MessageText(lib, lib.jv_invalid_get_msg(result)));
+      std::string message = MessageText(lib, lib.jv_invalid_get_msg(result));
+      // libjq 1.6 words the end of the inputs "break" (the word its `inputs` stops at); jq
+      // tells its users "No more inputs".
+      if (inputs_ended && message == "break") message = "No more inputs";
+      throw Error(message);
     }
     lib.jv_free(result);
     // The end of the results, or halt / halt_error: a halt with an error message fails.
@@ -437,6 +445,8 @@ struct Program::State {
   const Lib* lib = nullptr;
   jq_state* jq = nullptr;
   std::vector<std::string> messages;  // what libjq reported through the error callback
+  Output* debug = &StdErr();          // where `debug` writes
+  bool inputs_ended = false;          // the current run asked for more input
 
   ~State() {
     if (jq != nullptr) lib->jq_teardown(&jq);
@@ -455,12 +465,38 @@ struct Program::State {
     }
     self->messages.push_back(MessageText(lib, message));
   }
+
+  // `input` and `inputs`: a program runs over one value, which it has already been given, so
+  // there is never more to read. libjq 1.6 leaves this callback unset after jq_init.
+  static jv OnInput(jq_state*, void* data) {
+    auto* self = static_cast<State*>(data);
+    self->inputs_ended = true;
+    return self->lib->jv_invalid();
+  }
+
+  // `debug` passes its value on and writes ["DEBUG:",<value>] as one compact line, as jq's own
+  // command line does. A failed write never fails the program. libjq 1.6 leaves this callback
+  // unset after jq_init.
+  static void OnDebug(void* data, jv value) {
+    auto* self = static_cast<State*>(data);
+    const Lib& lib = *self->lib;
+    jv line = lib.jv_array_append(lib.jv_array(), lib.jv_string_sized("DEBUG:", 6));
+    line = lib.jv_array_append(line, value);
+    const Owned text(lib, lib.jv_dump_string(line, 0));
+    try {
+      self->debug->Write(StringOf(lib, text.get()) + "\n");
+      self->debug->Flush();
+    } catch (...) {  // nothing may unwind through libjq
+    }
+  }
 };
 
 Program::Program(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Program::Program(Program&&) noexcept = default;
 Program& Program::operator=(Program&&) noexcept = default;
 Program::~Program() = default;
+
+void Program::SetDebugOutput(Output& out) { state_->debug = &out; }
 
 namespace {
 
@@ -514,6 +550,11 @@ Program Program::Compile(std::string_view expression, Task meanwhile) {
   state->jq = lib.jq_init();
   if (state->jq == nullptr) throw Error("jq: cannot initialise libjq");
   lib.jq_set_error_cb(state->jq, &State::OnError, state.get());
+  lib.jq_set_input_cb(state->jq, &State::OnInput, state.get());
+  lib.jq_set_debug_cb(state->jq, &State::OnDebug, state.get());
+  // An empty module search path: without one libjq 1.6 aborts the process on `import` and
+  // `include`; with it they fail to compile ("module not found").
+  lib.jq_set_attr(state->jq, NewString(lib, "JQ_LIBRARY_PATH"), lib.jv_array());
   if (!lib.jq_compile(state->jq, program.c_str())) throw Error(CompileMessage(state->messages));
   state->messages.clear();
   return Program(std::move(state));
@@ -526,7 +567,7 @@ std::vector<json::Value> Program::Run(const json::Value& input) const {
 }
 
 void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
-  RunConverted(*state_->lib, state_->jq, ToJv(*state_->lib)(input), emit);
+  RunConverted(*state_->lib, state_->jq, state_->inputs_ended, ToJv(*state_->lib)(input), emit);
 }
 
 void Program::RunListText(size_t count, const ElementText& element,
@@ -549,7 +590,7 @@ void Program::RunListText(size_t count, const ElementText& element,
       list = lib.jv_array_append(list, item);
     }
   }
-  RunConverted(lib, state_->jq, list, emit);
+  RunConverted(lib, state_->jq, state_->inputs_ended, list, emit);
 }
 
 void Program::RunList(size_t count, const Element& element,
@@ -570,7 +611,7 @@ void Program::RunList(size_t count, const Element& element,
       list = convert.Append(list, *value);
     }
   }
-  RunConverted(lib, state_->jq, list, emit);
+  RunConverted(lib, state_->jq, state_->inputs_ended, list, emit);
 }
 
 }  // namespace trovik::jq

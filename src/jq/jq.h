@@ -1,10 +1,15 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
 //
-//   const jq::Program program = jq::Program::Compile(".[].id");
+//   jq::Program program = jq::Program::Compile(".[].id | debug");
+//   program.SetDebugOutput(run.errors());
 //   for (const json::Value& id : program.Run(list)) ...
 //
+// A program sees the host as jq's command line does with a single input: `input` has nothing
+// more to read and fails, `[inputs]` is [], `input_filename` is null, `debug` writes
+// ["DEBUG:",<value>] as one compact line on the debug output (standard error unless set).
+//
 // Failures: "jq: libjq is not available: <loader's text>" (from Compile), jq's own compile and
-// runtime messages.
+// runtime messages ("No more inputs" from `input`).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/output.h"
 #include "json/json.h"
 
 namespace trovik::jq {
@@ -32,6 +38,10 @@ class Program {
   // runs nothing.
   using Task = void (*)() noexcept;
   static Program Compile(std::string_view expression, Task meanwhile);
+
+  // Where `debug` writes its lines (standard error until set). The output must outlive the
+  // program's runs; a failed write is ignored.
+  void SetDebugOutput(Output& out);
 
   // Runs the program over one input; returns its results in order. A runtime error throws
   // trovik::Error with jq's message.

@@ -8,6 +8,7 @@
 #include "text/format.h"
 #include "text/hex.h"
 #include "text/tabwriter.h"
+#include "text/utf8.h"
 
 namespace trovik::output {
 namespace {
@@ -49,6 +50,15 @@ void AppendLine(std::string& out, std::string_view a, std::string_view b, std::s
   out.append(a).append(b).append(c).append(d).push_back('\n');
 }
 
+// The runes AppendDisplayText writes as "\uNNNN": the C1 controls (U+0080..U+009F; some
+// terminals take U+009B as the start of a control sequence), the bidirectional embeddings,
+// overrides and isolates (U+202A..U+202E, U+2066..U+2069), which visually reorder the rest of a
+// line or row, and the line and paragraph separators (U+2028, U+2029). The direction marks
+// (U+200E, U+200F) and letters of right-to-left scripts are text and stay.
+bool IsEscapedRune(char32_t r) {
+  return (r >= 0x80 && r <= 0x9F) || (r >= 0x2028 && r <= 0x202E) || (r >= 0x2066 && r <= 0x2069);
+}
+
 }  // namespace
 
 void AppendDisplayText(std::string& out, std::string_view text, TextPlace place) {
@@ -59,12 +69,12 @@ void AppendDisplayText(std::string& out, std::string_view text, TextPlace place)
     const auto c = static_cast<unsigned char>(text[i]);
     const bool c0 = (c < 0x20 && !(c == '\t' && keep_tab) && !(c == '\n' && keep_line_feed)) ||
                     c == 0x7f;
-    // U+0080..U+009F, written C2 80..C2 9F: some terminals take U+009B as the start of a
-    // control sequence.
-    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (!c0 && !c1) continue;
+    // The multi-byte runes escaped all start with C2 (U+0080..U+00BF) or E2 (U+2000..U+2FFF).
+    char32_t rune = 0;
+    size_t length = 1;
+    if (c == 0xC2 || c == 0xE2) length = text::DecodeRune(text, i, &rune);
+    const bool escaped_rune = IsEscapedRune(rune);
+    if (!c0 && !escaped_rune) continue;
     out.append(text, flushed, i - flushed);
     if (c == '\r') {
       out += "\\r";
@@ -76,9 +86,10 @@ void AppendDisplayText(std::string& out, std::string_view text, TextPlace place)
       out += "\\x";
       text::AppendHexByte(out, c);
     } else {
-      const auto code = static_cast<unsigned char>(text[++i]);
-      out += "\\u00";
-      text::AppendHexByte(out, code);
+      out += "\\u";
+      text::AppendHexByte(out, static_cast<unsigned char>(rune >> 8));
+      text::AppendHexByte(out, static_cast<unsigned char>(rune));
+      i += length - 1;
     }
     flushed = i + 1;
   }

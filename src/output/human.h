@@ -37,8 +37,11 @@ enum class TextPlace {
 // Appends server text for a terminal: control characters other than tab and line feed (an
 // escape sequence, a carriage return that would overwrite the line, a backspace), DEL and the
 // C1 controls are written escaped ("\x1b", "\r", "\x7f", "\u009b"), so text from a reply
-// can never drive the terminal; tab and line feed as `place` says. Everything else is
-// appended unchanged.
+// can never drive the terminal; so are the bidirectional embeddings, overrides and isolates
+// (U+202A..U+202E, U+2066..U+2069), which would visually reorder a row, and the line and
+// paragraph separators ("\u202e", "\u2028"); tab and line feed as `place` says. Everything
+// else, right-to-left letters and the direction marks U+200E and U+200F included, is appended
+// unchanged.
 void AppendDisplayText(std::string& out, std::string_view text,
                        TextPlace place = TextPlace::kLine);
 

@@ -21,6 +21,11 @@ constexpr const char* kSeeded = R"({
     {"id": 43, "name": "Menu", "type": "menu", "title": {"en": "Menu"}, "position": 2}
   ]}})";
 
+// Server text with a right-to-left override, directional isolates and Hebrew.
+constexpr const char* kBidi = R"({"seed": {"/api/public/collections": [
+    {"id": 42, "name": "Tour \u202eruoT", "title": {"en": "\u2067x\u2069"}},
+    {"id": 43, "name": "\u05e9\u05dc\u05d5\u05dd\u200f", "title": {"he": "\u05e9"}}]}})";
+
 const CommandCase kListGetDelete[] = {
     // ---- list ----
     {.name = "ListHuman",
@@ -102,6 +107,25 @@ const CommandCase kListGetDelete[] = {
                   "title:\n"
                   "  en: Menu\n"),
      .requests = {"GET /api/public/collections/43"}},
+    // A right-to-left override or isolate in server text would visually reorder the rest of
+    // the row: it is shown escaped and the columns are aligned on the escaped text, while
+    // Hebrew letters and the right-to-left mark (U+200F) stay as they are.
+    {.name = "ListHumanEscapesBidiControls",
+     .args = {"collections", "list"},
+     .script = kBidi,
+     .out = Exact("ID  NAME             TITLE\n"
+                  "42  Tour \\u202eruoT  [en] \\u2067x\\u2069\n"
+                  "43  \u05e9\u05dc\u05d5\u05dd\u200f            [he] \u05e9\n"),
+     .requests = {"GET /api/public/collections"}},
+    {.name = "GetHumanEscapesBidiControls",
+     .args = {"collections", "get", "42"},
+     .script = kBidi,
+     .out = Exact("id:        42\n"
+                  "name:      Tour \\u202eruoT\n"
+                  "position:  1\n"
+                  "title:\n"
+                  "  en: \\u2067x\\u2069\n"),
+     .requests = {"GET /api/public/collections/42"}},
     {.name = "GetQuiet",
      .args = {"collections", "get", "43", "--quiet"},
      .script = kSeeded,

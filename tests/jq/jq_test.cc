@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/error.h"
+#include "base/output.h"
 
 namespace trovik::jq {
 namespace {
@@ -91,6 +93,30 @@ TEST(Jq, CompileErrorsAreCapturedNotPrinted) {
     EXPECT_EQ(message.find("jq: error"), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
+}
+
+// A program reaches the host as jq's command line does with a single input: there is nothing
+// more to read and no input file, modules are looked for in the working directory only, and
+// `debug` writes one compact line on the debug output. libjq 1.6 leaves the input and debug
+// callbacks and the module search path unset unless they are set.
+TEST(Jq, BuiltinsThatReachTheHost) {
+  EXPECT_EQ(RunError("input", "null"), "No more inputs");
+  EXPECT_EQ(RunError(".a, input", R"({"a": 1})"), "No more inputs");
+  EXPECT_EQ(RunError(R"(error("break"))", "null"), "break");  // the program's own error
+  EXPECT_EQ(Results("[inputs], first(inputs), input_filename, (try input catch 0)", "1"),
+            "[]\nnull\n0\n");
+  EXPECT_NE(RunError(R"(import "m" as m; .)", "null").find("module not found: m"),
+            std::string::npos);
+
+  std::ostringstream debug;
+  StreamOutput debug_output(debug);
+  Program program = Program::Compile(R"(.[] | debug | .a)");
+  program.SetDebugOutput(debug_output);
+  testing::internal::CaptureStderr();
+  const std::vector<json::Value> results = program.Run(json::Parse(R"([{"a": "x<"}, {"a": 2.5}])"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(json::Compact(json::Value(results)), R"(["x\u003c",2.5])");
+  EXPECT_EQ(debug.str(), "[\"DEBUG:\",{\"a\":\"x<\"}]\n[\"DEBUG:\",{\"a\":2.5}]\n");
 }
 
 TEST(Jq, ProgramsMove) {

@@ -100,6 +100,9 @@ TEST(TableTest, RowsWithoutColumnsGiveEmptyLines) {
 }
 
 TEST(AppendDisplayTextTest, ControlCharactersFromRepliesAreEscaped) {
+  const std::string kRightToLeft =  // Hebrew, Arabic, U+200E, U+200F
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xE2\x80\x8E\xE2\x80\x8F";
+  const std::string kNeighbours = "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA";
   struct Case {
     std::string text;
     std::string want;
@@ -115,6 +118,18 @@ TEST(AppendDisplayTextTest, ControlCharactersFromRepliesAreEscaped) {
       {"\xC2\x9B" "31m \xC2\x85 \xC2\xA0", "\\u009b31m \\u0085 \xC2\xA0"},
       // A lone 0xC2 at the end is left as it is.
       {"x\xC2", "x\xC2"},
+      // Bidirectional embeddings and overrides (U+202A..U+202E) and isolates (U+2066..U+2069),
+      // which reorder what follows them, and the line and paragraph separators.
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE",
+       "\\u202a\\u202b\\u202c\\u202d\\u202e"},
+      {"\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9",
+       "\\u2066a\\u2067b\\u2068c\\u2069"},
+      {"l1\xE2\x80\xA8l2\xE2\x80\xA9", "l1\\u2028l2\\u2029"},
+      // Right-to-left letters, the direction marks U+200E and U+200F, and the neighbours of the
+      // escaped ranges (U+2027, U+202F, U+2065, U+206A) stay; so does a cut-off sequence.
+      {kRightToLeft, kRightToLeft},
+      {kNeighbours, kNeighbours},
+      {"x\xE2\x80", "x\xE2\x80"},
   };
   for (const Case& c : cases) {
     std::string out = "> ";
@@ -139,6 +154,30 @@ TEST(HumanFormsTest, ServerTextCannotDriveTheTerminal) {
             "  - a\\x08: 1\n"
             "nested:\n"
             "  n\\x1b: \\x1b\n");
+}
+
+// A bidirectional override or isolate in a cell would visually reorder the rest of its row, and
+// a line separator break it: both are shown escaped, and the columns are aligned on the escaped
+// text. Right-to-left letters and the direction marks stay as they are and count one character
+// each.
+TEST(HumanFormsTest, BidirectionalControlsAreEscapedRightToLeftTextStays) {
+  const json::Value rows = json::Parse(R"([
+      {"id": 1, "name": "ab\u202ecd", "note": "x"},
+      {"id": 2, "name": "\u05e9\u05dc\u05d5\u05dd\u200f", "note": "y"},
+      {"id": 3, "name": "\u2066i\u2069\u2028", "note": "z"}])");
+  EXPECT_EQ(Table(std::nullopt, rows.get_ref<const json::Array&>(), std::nullopt),
+            "ID  NAME                 NOTE\n"
+            "1   ab\\u202ecd           x\n"
+            "2   \u05e9\u05dc\u05d5\u05dd\u200f                y\n"
+            "3   \\u2066i\\u2069\\u2028  z\n");
+  const json::Value object = json::Parse(
+      R"({"name": "ab\u202ecd", "title": "\u05e9\u05dc\u05d5\u05dd",
+          "nested": {"k\u2067": "\u2029"}})");
+  EXPECT_EQ(KeyValue(object),
+            "name:   ab\\u202ecd\n"
+            "title:  \u05e9\u05dc\u05d5\u05dd\n"
+            "nested:\n"
+            "  k\\u2067: \\u2029\n");
 }
 
 // Tab and line feed separate cells and rows for the aligner: in a cell they are shown escaped,
