@@ -290,9 +290,8 @@ TEST(ServeProcessTest, AnIncompleteInitializeIsRefusedAndChangesNothing) {
     expected.push_back(json::Parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,
         "message":"Invalid Request: batch requests are not supported"}})"));
   }
-  // The complete one agrees; a client may leave out its version.
-  input += initialize(99, R"({"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t"}})") +
-           batch;
+  input += initialize(99, R"({"protocolVersion":"2025-03-26","capabilities":{},)" + client_info +
+                              "}") + batch;
 
   trovik::testing::TempDir dir;
   ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());
@@ -305,6 +304,22 @@ TEST(ServeProcessTest, AnIncompleteInitializeIsRefusedAndChangesNothing) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
   EXPECT_EQ(got[expected.size()]["result"]["protocolVersion"], "2025-03-26");
   EXPECT_EQ(got.back(), json::Parse(R"([{"jsonrpc":"2.0","id":"b","result":{}}])"));
+  server.Wait();
+  EXPECT_EQ(server.ReadAllStderr(), "");
+}
+
+// Mainstream clients send their version too, but one that leaves it out still connects.
+TEST(ServeProcessTest, AClientThatLeavesOutItsVersionConnects) {
+  trovik::testing::TempDir dir;
+  ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());
+  ASSERT_TRUE(server.started());
+  server.Write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{)"
+               R"("protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t"}}})"
+               "\n");
+  server.CloseStdin();
+  const std::vector<std::string> lines = server.ReadStdoutLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(json::Parse(lines[0])["result"]["protocolVersion"], "2025-06-18");
   server.Wait();
   EXPECT_EQ(server.ReadAllStderr(), "");
 }

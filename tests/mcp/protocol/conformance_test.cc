@@ -314,8 +314,19 @@ TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
 }
 
 TEST_F(ConformanceTest, AnUploadCancelledDuringItsStorageLegGoesNoFurther) {
+  const std::string file = work_.WriteFile("a.png", "png");
   HeldServer storage;
-  CancelUploadAtStorage(work_.WriteFile("a.png", "png"), storage);
+  fake_.On("POST", "/api/public/uploaded_files/presigned",
+           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
+                              {"fields", {{"key", "uploads/a.png"}}}})});
+  SdkClient& client = Client();  // no roots: the working directory holds the file
+  const std::vector<int> calls =
+      client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
+  ASSERT_EQ(calls.size(), 1u);
+  CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
+                  "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+  // Neither enqueued nor polled, and no media item.
+  EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
 }
 
 // The first call of a fresh server loads libcurl and makes its connection before its request
