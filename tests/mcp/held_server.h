@@ -44,6 +44,23 @@
 
 namespace trovik::mcp::testing {
 
+// A socket listening on 127.0.0.1, on a port the system picks, with room for `backlog`
+// connections not yet accepted; -1 when that fails. `address` is where it listens.
+inline int ListenOnLoopback(int backlog, sockaddr_in& address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof address;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), len) == 0 &&
+      ::listen(fd, backlog) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len) == 0) {
+    return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 class HeldServer {
  public:
   struct Options {
@@ -51,14 +68,9 @@ class HeldServer {
   };
 
   explicit HeldServer(Options options = {}) : options_(options) {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::listen(listen_fd_, 4) != 0 ||
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    sockaddr_in addr;
+    listen_fd_ = ListenOnLoopback(4, addr);
+    if (listen_fd_ < 0) {
       ADD_FAILURE() << "HeldServer: cannot listen on 127.0.0.1";
       return;
     }
@@ -196,18 +208,12 @@ class HeldServer {
 class HeldConnect {
  public:
   HeldConnect() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    plug_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
+    sockaddr_in addr;
     // A backlog of 0 holds one connection: the plug's.
+    listen_fd_ = ListenOnLoopback(0, addr);
+    plug_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0 || plug_fd_ < 0 ||
-        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::listen(listen_fd_, 0) != 0 ||
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
-        ::connect(plug_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        ::connect(plug_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       ADD_FAILURE() << "HeldConnect: cannot listen on 127.0.0.1";
       return;
     }
