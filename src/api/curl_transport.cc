@@ -69,7 +69,7 @@ struct BodyReader {
   int64_t offset = 0;  // within parts[part]
   std::string error;
   const std::function<bool()>* cancelled = nullptr;  // the request's check, when it has one
-  bool stopped = false;  // the request was cancelled, so the rest of it was not sent
+  bool stopped = false;  // the request was cancelled, and the exchange stopped there
 
   // True once the request is cancelled (and from then on).
   bool Cancelled() {
@@ -150,12 +150,13 @@ int PrereqCallback(void* data, char*, char*, int, int) {
   return static_cast<BodyReader*>(data)->Cancelled() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
-// Called often while data moves and about once a second while it does not: a body that the
-// other side is slow to take stops here too, without waiting for room for its next chunk. A
-// body sent whole is left to complete.
-int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t upload_total,
-                     curl_off_t uploaded) {
-  return uploaded < upload_total && static_cast<BodyReader*>(data)->Cancelled() ? 1 : 0;
+// Called often while data moves and about once a second while it does not, in every phase of
+// the exchange: resolving the host, connecting, the TLS handshake, sending, waiting for the
+// reply and reading it. A cancelled request stops here wherever it is, so its thread is free
+// within a second even when the other side never accepts, never takes the body or never
+// answers.
+int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<BodyReader*>(data)->Cancelled() ? 1 : 0;
 }
 
 // Collects the reply body, up to the request's limit.
@@ -332,7 +333,10 @@ class CurlTransport : public Transport {
     reader.request = &request;
     if (request.cancelled) {
       reader.cancelled = &request.cancelled;
-      // libcurl before 7.80 has no such callback; the check before the transfer still holds.
+      set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+      set(CURLOPT_XFERINFODATA, static_cast<void*>(&reader));
+      set(CURLOPT_NOPROGRESS, 0L);
+      // libcurl before 7.80 has no such callback (see Request::cancelled for what then holds).
       api.curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &PrereqCallback);
       api.curl_easy_setopt(h, CURLOPT_PREREQDATA, static_cast<void*>(&reader));
     }
@@ -354,11 +358,6 @@ class CurlTransport : public Transport {
       set(CURLOPT_READDATA, static_cast<void*>(&reader));
       set(CURLOPT_SEEKFUNCTION, &SeekCallback);
       set(CURLOPT_SEEKDATA, static_cast<void*>(&reader));
-      if (request.cancelled) {
-        set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-        set(CURLOPT_XFERINFODATA, static_cast<void*>(&reader));
-        set(CURLOPT_NOPROGRESS, 0L);
-      }
       if (request.method != "POST") set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "HEAD") {
       set(CURLOPT_NOBODY, 1L);

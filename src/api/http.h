@@ -133,10 +133,17 @@ struct Request {
   // max_body_bytes bytes and body_truncated set. 0 means no limit.
   size_t max_body_bytes = 0;
   // Whether the request is no longer wanted (its MCP call was cancelled); null: always wanted.
-  // Asked at the last moment before anything goes out (after libcurl is loaded and the
-  // connection is made) and between chunks of the body: once it answers true, nothing more of
-  // the request is sent, the connection is dropped and Send throws "request cancelled". A
-  // request sent whole completes, its reply included.
+  // Asked just before the transfer (after libcurl is loaded), once the connection is made and
+  // before the first byte goes out, before each chunk of the body, and about once a second
+  // while the exchange waits in any phase (resolving, connecting, the TLS handshake, a peer
+  // slow to take the body, a reply slow to come or to arrive whole). Once it answers true the
+  // exchange stops where it is: the connection is dropped, Send throws "request cancelled",
+  // and the thread is free within about a second. A request stopped before its first byte left
+  // was never sent; one stopped later may have reached the other side, which nothing undoes,
+  // and its reply is not read. Requests with no check run exactly as before.
+  // With libcurl older than 7.80 (no pre-send callback) a request cancelled while its
+  // connection was being made can still go out if the connection completes before the next
+  // periodic check; it is then stopped while its reply is awaited.
   std::function<bool()> cancelled;
 
   bool HasBody() const { return stream != nullptr || body.has_value(); }

@@ -18,6 +18,7 @@
 #include "base/heap_reserve.h"
 #include "base/output.h"
 #include "json/reader.h"
+#include "text/format.h"
 
 namespace trovik::jq {
 
@@ -403,9 +404,48 @@ std::string MessageText(const Lib& lib, jv message) {  // takes ownership
   return StringOf(lib, text.get());
 }
 
+// The end of a run by `halt` or `halt_error`, as jq's command line ends on them. `halt`, and
+// `halt_error` with exit code 0, end the run successfully; halt_error's message then goes to
+// `errors` as jq writes it (a text as it is, any other value as compact JSON and a line break,
+// null nothing). Any other exit code (halt_error's default is 5) fails the run with the message:
+// a text without its trailing line breaks, any other value as compact JSON, and for null
+// "halt_error with exit code <code>". A failed write of the message never fails the run.
+void EndHalted(const Lib& lib, jq_state* jq, Output& errors) {
+  const jv code = lib.jq_get_exit_code(jq);  // invalid for `halt`
+  double exit_code = 0;
+  if (lib.jv_get_kind(code) == JV_KIND_NUMBER) exit_code = lib.jv_number_value(code);
+  lib.jv_free(code);
+  jv message = lib.jq_get_error_message(jq);
+  const jv_kind kind = lib.jv_get_kind(message);
+  // jq takes the code as a C int: a fraction is cut towards zero.
+  if (exit_code > -1 && exit_code < 1) {
+    if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
+      lib.jv_free(message);
+      return;
+    }
+    const std::string text = MessageText(lib, message);
+    try {
+      errors.Write(kind == JV_KIND_STRING ? text : text + "\n");
+      errors.Flush();
+    } catch (...) {
+    }
+    return;
+  }
+  if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
+    lib.jv_free(message);
+    // The code as jq's command line would exit with it, as far as an int holds it.
+    const bool fits = exit_code > -2147483649.0 && exit_code < 2147483648.0;
+    throw Error("halt_error with exit code " +
+                (fits ? std::to_string(static_cast<int>(exit_code)) : text::FormatFloat(exit_code)));
+  }
+  std::string text = MessageText(lib, message);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  throw Error(text);
+}
+
 // Runs a compiled program over a converted input (taking it) until its results end.
 // `inputs_ended` is set by the input callback when `input` or `inputs` asks for more.
-void RunConverted(const Lib& lib, jq_state* jq, bool& inputs_ended, jv input,
+void RunConverted(const Lib& lib, jq_state* jq, bool& inputs_ended, Output& errors, jv input,
                   const std::function<void(json::Value)>& emit) {
   inputs_ended = false;
   lib.jq_start(jq, input, 0);
@@ -423,18 +463,8 @@ void RunConverted(const Lib& lib, jq_state* jq, bool& inputs_ended, jv input,
       throw Error(message);
     }
     lib.jv_free(result);
-    // The end of the results, or halt / halt_error: a halt with an error message fails.
-    if (lib.jq_halted(jq)) {
-      jv message = lib.jq_get_error_message(jq);
-      const jv_kind kind = lib.jv_get_kind(message);
-      if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
-        lib.jv_free(message);
-      } else {
-        std::string text = MessageText(lib, message);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        throw Error(text);
-      }
-    }
+    // The end of the results, or halt / halt_error.
+    if (lib.jq_halted(jq)) EndHalted(lib, jq, errors);
     return;
   }
 }
@@ -445,7 +475,7 @@ struct Program::State {
   const Lib* lib = nullptr;
   jq_state* jq = nullptr;
   std::vector<std::string> messages;  // what libjq reported through the error callback
-  Output* debug = &StdErr();          // where `debug` writes
+  Output* errors = &StdErr();         // where `debug` and halt_error write
   bool inputs_ended = false;          // the current run asked for more input
 
   ~State() {
@@ -484,8 +514,8 @@ struct Program::State {
     line = lib.jv_array_append(line, value);
     const Owned text(lib, lib.jv_dump_string(line, 0));
     try {
-      self->debug->Write(StringOf(lib, text.get()) + "\n");
-      self->debug->Flush();
+      self->errors->Write(StringOf(lib, text.get()) + "\n");
+      self->errors->Flush();
     } catch (...) {  // nothing may unwind through libjq
     }
   }
@@ -496,7 +526,7 @@ Program::Program(Program&&) noexcept = default;
 Program& Program::operator=(Program&&) noexcept = default;
 Program::~Program() = default;
 
-void Program::SetDebugOutput(Output& out) { state_->debug = &out; }
+void Program::SetDebugOutput(Output& out) { state_->errors = &out; }
 
 namespace {
 
@@ -567,7 +597,7 @@ std::vector<json::Value> Program::Run(const json::Value& input) const {
 }
 
 void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
-  RunConverted(*state_->lib, state_->jq, state_->inputs_ended, ToJv(*state_->lib)(input), emit);
+  RunConverted(*state_->lib, state_->jq, state_->inputs_ended, *state_->errors, ToJv(*state_->lib)(input), emit);
 }
 
 void Program::RunListText(size_t count, const ElementText& element,
@@ -590,7 +620,7 @@ void Program::RunListText(size_t count, const ElementText& element,
       list = lib.jv_array_append(list, item);
     }
   }
-  RunConverted(lib, state_->jq, state_->inputs_ended, list, emit);
+  RunConverted(lib, state_->jq, state_->inputs_ended, *state_->errors, list, emit);
 }
 
 void Program::RunList(size_t count, const Element& element,
@@ -611,7 +641,7 @@ void Program::RunList(size_t count, const Element& element,
       list = convert.Append(list, *value);
     }
   }
-  RunConverted(lib, state_->jq, state_->inputs_ended, list, emit);
+  RunConverted(lib, state_->jq, state_->inputs_ended, *state_->errors, list, emit);
 }
 
 }  // namespace trovik::jq

@@ -6,10 +6,15 @@
 //
 // A program sees the host as jq's command line does with a single input: `input` has nothing
 // more to read and fails, `[inputs]` is [], `input_filename` is null, `debug` writes
-// ["DEBUG:",<value>] as one compact line on the debug output (standard error unless set).
+// ["DEBUG:",<value>] as one compact line on the error output (standard error unless set).
+// `halt` ends the run with the results so far; so does `halt_error` with exit code 0, writing its
+// message on the error output as jq does (a text as it is, another value as compact JSON and a
+// line break, null nothing). `halt_error` with any other code (5 unless given) fails the run.
 //
 // Failures: "jq: libjq is not available: <loader's text>" (from Compile), jq's own compile and
-// runtime messages ("No more inputs" from `input`).
+// runtime messages ("No more inputs" from `input`), and halt_error's message: a text without
+// its trailing line breaks, another value as compact JSON, and for null
+// "halt_error with exit code <code>".
 #pragma once
 
 #include <cstddef>
@@ -39,8 +44,9 @@ class Program {
   using Task = void (*)() noexcept;
   static Program Compile(std::string_view expression, Task meanwhile);
 
-  // Where `debug` writes its lines (standard error until set). The output must outlive the
-  // program's runs; a failed write is ignored.
+  // Where the program's own messages go, as jq writes them on its standard error: the lines of
+  // `debug` and the message of `halt_error` with exit code 0 (standard error until set). The output must outlive the program's runs; a
+  // failed write is ignored.
   void SetDebugOutput(Output& out);
 
   // Runs the program over one input; returns its results in order. A runtime error throws

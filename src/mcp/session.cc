@@ -19,8 +19,8 @@ namespace {
 // The transport of a call's client: once the call is cancelled nothing more is sent. Every
 // request of the call passes here, redirect hops and the legs of an upload included, so no
 // handler has to check for itself. The request carries the question on, for the transport to
-// ask again at the last moment before it sends and between the chunks of an upload's body (a
-// request sent whole completes).
+// stop it in whatever phase it is (connecting, sending, waiting for the reply), so that a
+// cancelled call gives its worker back within about a second.
 class CallTransport : public api::Transport {
  public:
   CallTransport(std::shared_ptr<api::Transport> base, std::function<bool()> cancelled)

@@ -34,8 +34,9 @@ using SessionPtr = std::shared_ptr<Session>;
 // working directory (directory configuration and environment, read anew on every call, so an
 // edit of trovik.yaml takes effect on the next call). The client belongs to the call the thread
 // serves (CallContext::Current): once that call is cancelled, it sends no further request, a
-// request not yet gone out included (even one waiting for its connection), and an upload's
-// body stops between chunks; a request sent whole completes.
+// request not yet gone out included (even one waiting for its connection), and the request in
+// progress stops wherever it is (an upload's body between chunks, a reply not yet come), so the
+// call's worker is free within about a second.
 // Throws trovik::Error:
 //   "getting working directory: ..."
 //   "finding directory config: ..."

@@ -16,11 +16,18 @@
 // the body or of the connection, and the reply is written only when the body came whole.
 // BodyBytes then tells how much of it came.
 //
+// AwaitClientClosed tells, while the server still holds, that the client has dropped the
+// connection: a client that gave up on its request, seen without reading from it.
+//
 // HeldConnect holds a client one step earlier, while its connection is being made: nothing of
 // the request has left, and the test admits the connection when it chooses.
+//
+// StalledServer holds any number of clients at once and never answers any: each request is read
+// up to its head and a given part of its body, and then no further.
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,8 +40,10 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -43,6 +52,80 @@
 #include <vector>
 
 namespace trovik::mcp::testing {
+
+// One row of the system's table of IPv4 TCP sockets (/proc/net/tcp): where a test sees what a
+// client's connection is doing without touching it.
+struct TcpSocket {
+  int local_port = 0;
+  int remote_port = 0;
+  int state = 0;        // kTcpEstablished, kTcpSynSent, ...
+  long long queued = 0;  // bytes sent and not yet taken by the peer, plus bytes not yet read
+};
+inline constexpr int kTcpEstablished = 0x01;
+inline constexpr int kTcpSynSent = 0x02;
+
+// The sockets of the table now. Rows read "sl local_address rem_address st tx_queue:rx_queue
+// ...", addresses as hex "IP:PORT", the state and the queues as hex.
+inline std::vector<TcpSocket> TcpSockets() {
+  const auto port = [](const std::string& address) {
+    const size_t colon = address.rfind(':');
+    return colon == std::string::npos ? -1 : std::stoi(address.substr(colon + 1), nullptr, 16);
+  };
+  std::vector<TcpSocket> out;
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    std::istringstream row(line);
+    std::string slot, local, remote, state, queues;
+    if (!(row >> slot >> local >> remote >> state >> queues)) continue;
+    const size_t colon = queues.find(':');
+    const long long queued = std::stoll(queues.substr(0, colon), nullptr, 16) +
+                             std::stoll(queues.substr(colon + 1), nullptr, 16);
+    out.push_back({port(local), port(remote), std::stoi(state, nullptr, 16), queued});
+  }
+  return out;
+}
+
+// The Content-Length of a request head (its lines before the blank line); 0 when it has none.
+inline size_t ContentLength(const std::string& head) {
+  std::string lower = head;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = lower.find("\r\ncontent-length:");
+  if (at == std::string::npos) return 0;
+  return std::stoul(head.substr(at + std::string("\r\ncontent-length:").size()));
+}
+
+// Polls `done` every few milliseconds until it holds or `limit` has passed.
+inline bool AwaitCondition(std::chrono::seconds limit, const std::function<bool()>& done) {
+  const auto guard = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= guard) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// True once the bytes queued on the connections to `port`, on both ends, have not changed for a
+// quarter of a second: their clients send nothing more, whether done or stalled by a server that
+// reads no more. A client still filling the socket buffers would see a cancellation between two
+// chunks of its body; a stalled one only through a check while it waits. False after 30 s.
+inline bool AwaitTrafficSettled(int port) {
+  long long last = -1;
+  auto since = std::chrono::steady_clock::now();
+  return AwaitCondition(std::chrono::seconds(30), [&] {
+    long long queued = 0;
+    for (const TcpSocket& s : TcpSockets()) {
+      if (s.local_port == port || s.remote_port == port) queued += s.queued;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (queued != last) {
+      last = queued;
+      since = now;
+    }
+    return now - since >= std::chrono::milliseconds(250);
+  });
+}
 
 // A socket listening on 127.0.0.1, on a port the system picks, with room for `backlog`
 // connections not yet accepted; -1 when that fails. `address` is where it listens.
@@ -94,14 +177,21 @@ class HeldServer {
 
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  // The head of the request, once it has come (a test failure after a generous guard).
+  // The head of the request, once it has come and the client sends no more (its request came
+  // whole, or it stalled on a held body: AwaitTrafficSettled); a test failure after a generous
+  // guard.
   std::string AwaitRequest() {
-    std::unique_lock lock(mu_);
-    if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return head_.has_value(); })) {
-      ADD_FAILURE() << "HeldServer: no request came";
-      return "";
+    std::string head;
+    {
+      std::unique_lock lock(mu_);
+      if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return head_.has_value(); })) {
+        ADD_FAILURE() << "HeldServer: no request came";
+        return "";
+      }
+      head = *head_;
     }
-    return *head_;
+    if (!AwaitTrafficSettled(port_)) ADD_FAILURE() << "HeldServer: the client keeps sending";
+    return head;
   }
 
   // Answers the held request with `reply` (the first release wins).
@@ -109,6 +199,27 @@ class HeldServer {
     std::lock_guard lock(mu_);
     if (!reply_) reply_ = reply;
     cv_.notify_all();
+  }
+
+  // True once the client's end of the held connection is no longer open (it closed or reset
+  // it), while the server still holds and reads nothing; false after 10 s, well before the
+  // client's own 30-second request limit would close it.
+  bool AwaitClientClosed() {
+    int client_port = 0;
+    {
+      std::lock_guard lock(mu_);
+      client_port = client_port_;
+    }
+    if (client_port == 0) {
+      ADD_FAILURE() << "HeldServer: no connection to watch";
+      return false;
+    }
+    return AwaitCondition(std::chrono::seconds(10), [&] {
+      const std::vector<TcpSocket> sockets = TcpSockets();
+      return std::none_of(sockets.begin(), sockets.end(), [&](const TcpSocket& s) {
+        return s.local_port == client_port && s.remote_port == port_ && s.state == kTcpEstablished;
+      });
+    });
   }
 
   // The body bytes that came in all, once the reading has ended (after Release).
@@ -123,11 +234,14 @@ class HeldServer {
 
  private:
   void Serve() {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in peer = {};
+    socklen_t peer_len = sizeof peer;
+    const int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (fd < 0) return;
     {
       std::lock_guard lock(mu_);
       connection_fd_ = fd;
+      client_port_ = ntohs(peer.sin_port);
     }
     // The whole request is read (head, then a body of Content-Length bytes), so that the answer
     // is not lost to a connection reset over unread bytes; or its first bytes only, when held.
@@ -175,14 +289,6 @@ class HeldServer {
     ::close(fd);
   }
 
-  static size_t ContentLength(const std::string& head) {
-    std::string lower = head;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const size_t at = lower.find("\r\ncontent-length:");
-    if (at == std::string::npos) return 0;
-    return std::stoul(head.substr(at + std::string("\r\ncontent-length:").size()));
-  }
-
   const Options options_;
   int listen_fd_ = -1;
   int port_ = 0;
@@ -190,21 +296,22 @@ class HeldServer {
   std::mutex mu_;
   std::condition_variable cv_;
   int connection_fd_ = -1;                // guarded by mu_
+  int client_port_ = 0;                   // guarded by mu_
   std::optional<std::string> head_;       // guarded by mu_
   std::optional<std::string> reply_;      // guarded by mu_
   std::optional<size_t> body_bytes_;      // guarded by mu_
 };
 
-// A listener on 127.0.0.1 that keeps a client's connection in its set-up until the test admits
-// it: a connection of its own fills its accept queue, so the system drops the client's opening
-// packet and the client's connect waits, trying again (after a second, then longer).
+// A listener on 127.0.0.1 that keeps clients' connections in their set-up until the test admits
+// one: a connection of its own fills its accept queue, so the system drops the clients' opening
+// packets and their connects wait, trying again (after a second, then longer).
 //
 //   HeldConnect api;
 //   ... point the server under test at api.url(), start a call ...
 //   ASSERT_TRUE(api.AwaitConnecting());  // the client's connect waits: nothing has left
 //   ... act while it waits ...
 //   EXPECT_EQ(api.Admit(), "");          // what the client sent once connected (its request
-//                                        // head), "" when it closed without sending
+//                                        // head), "" when it never connected or sent nothing
 class HeldConnect {
  public:
   HeldConnect() {
@@ -231,28 +338,27 @@ class HeldConnect {
 
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  // True once a client's connect to the port waits (a socket in SYN-SENT towards it, in the
-  // system's table of TCP sockets); false after a generous guard.
-  bool AwaitConnecting() const {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < guard) {
-      if (Connecting()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+  // True once `count` clients' connects to the port wait (sockets in SYN-SENT towards it);
+  // false after a generous guard.
+  bool AwaitConnecting(size_t count = 1) const {
+    return AwaitCondition(std::chrono::seconds(30), [&] { return Clients(kTcpSynSent) >= count; });
   }
 
-  // Makes room for the waiting connection and takes it; returns what the client sent on it up
-  // to the end of its request head or of the connection.
+  // Makes room for a waiting connection and takes it; returns what the client sent on it up to
+  // the end of its request head or of the connection, and "" when no client connects: none is
+  // left waiting (a client that gave up on its connect is gone from the system's table).
   std::string Admit() {
     const int plug = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (plug >= 0) ::close(plug);
-    pollfd waiting = {listen_fd_, POLLIN, 0};
-    if (::poll(&waiting, 1, 30000) != 1) {
-      ADD_FAILURE() << "HeldConnect: the client never connected";
-      return "";
-    }
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = -1;
+    const bool settled = AwaitCondition(std::chrono::seconds(30), [&] {
+      pollfd waiting = {listen_fd_, POLLIN, 0};
+      if (::poll(&waiting, 1, 0) == 1) fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      // A client still in its handshake, or just through it, may yet reach the queue.
+      return fd >= 0 || Clients(kTcpSynSent) + Clients(kTcpEstablished) == 0;
+    });
+    if (!settled) ADD_FAILURE() << "HeldConnect: a client connects and never arrives";
+    if (fd < 0) return "";
     std::string received;
     char buffer[4096];
     pollfd readable = {fd, POLLIN, 0};
@@ -261,30 +367,141 @@ class HeldConnect {
       if (n <= 0) break;
       received.append(buffer, static_cast<size_t>(n));
     }
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     return received;
   }
 
  private:
-  // Rows of /proc/net/tcp: "sl local_address rem_address st ...", addresses as hex "IP:PORT".
-  bool Connecting() const {
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);  // the column names
-    char remote_port[8];
-    std::snprintf(remote_port, sizeof remote_port, ":%04X", port_);
-    while (std::getline(table, line)) {
-      std::istringstream row(line);
-      std::string slot, local, remote, state;
-      row >> slot >> local >> remote >> state;
-      if (remote.ends_with(remote_port) && state == "02") return true;
-    }
-    return false;
+  // Client sockets towards the port in `state`, the plug's own left out.
+  size_t Clients(int state) const {
+    sockaddr_in plug = {};
+    socklen_t len = sizeof plug;
+    const int plug_port =
+        ::getsockname(plug_fd_, reinterpret_cast<sockaddr*>(&plug), &len) == 0 ? ntohs(plug.sin_port) : -1;
+    const std::vector<TcpSocket> sockets = TcpSockets();
+    return static_cast<size_t>(std::count_if(sockets.begin(), sockets.end(), [&](const TcpSocket& s) {
+      return s.remote_port == port_ && s.local_port != plug_port && s.state == state;
+    }));
   }
 
   int listen_fd_ = -1;
   int plug_fd_ = -1;
   int port_ = 0;
+};
+
+// A server on 127.0.0.1 that takes every connection, reads its request head and up to
+// `body_bytes` of its body (about that many: reads come in chunks), then reads no more and never
+// answers, until it is destroyed: clients held in the middle of sending a body too large for the
+// socket buffers, or waiting for a reply that never comes.
+//
+//   StalledServer api;                                    // reads each request whole
+//   StalledServer storage({.body_bytes = 64 * 1024});     // an upload stalls after 64 KiB
+//   ... point clients at api.url() ...
+//   ASSERT_TRUE(api.AwaitHeld(5));                        // five requests read and held
+class StalledServer {
+ public:
+  struct Options {
+    std::optional<size_t> body_bytes;  // unset: the whole body
+  };
+
+  explicit StalledServer(Options options = {}) : options_(options) {
+    sockaddr_in addr;
+    listen_fd_ = ListenOnLoopback(16, addr);
+    if (listen_fd_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "StalledServer: cannot listen on 127.0.0.1";
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
+  ~StalledServer() {
+    if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+    if (thread_.joinable()) thread_.join();
+    for (const Connection& c : connections_) ::close(c.fd);
+    for (int fd : {listen_fd_, wake_[0], wake_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  StalledServer(const StalledServer&) = delete;
+  StalledServer& operator=(const StalledServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // True once `count` requests have been read as far as they will be and their clients send
+  // no more (AwaitTrafficSettled); false after a generous guard.
+  bool AwaitHeld(size_t count) {
+    {
+      std::unique_lock lock(mu_);
+      if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ >= count; })) return false;
+    }
+    return AwaitTrafficSettled(port_);
+  }
+
+ private:
+  struct Connection {
+    int fd = -1;
+    std::string head;  // up to and with the blank line once it has come
+    size_t head_end = std::string::npos;
+    size_t body_wanted = 0;
+    size_t body_read = 0;
+    bool held = false;
+  };
+
+  void Serve() {
+    std::vector<char> buffer(65536);
+    for (;;) {
+      std::vector<pollfd> fds = {{wake_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+      std::vector<Connection*> reading;
+      for (Connection& c : connections_) {
+        if (c.held) continue;
+        fds.push_back({c.fd, POLLIN, 0});
+        reading.push_back(&c);
+      }
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (fds[0].revents != 0) return;
+      for (size_t i = 0; i < reading.size(); ++i) {
+        if (fds[i + 2].revents != 0) Read(*reading[i], buffer);
+      }
+      if (fds[1].revents & POLLIN) {
+        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) connections_.push_back({.fd = fd});
+      }
+    }
+  }
+
+  void Read(Connection& c, std::vector<char>& buffer) {
+    const ssize_t n = ::read(c.fd, buffer.data(), buffer.size());
+    if (n > 0 && c.head_end == std::string::npos) {
+      c.head.append(buffer.data(), static_cast<size_t>(n));
+      c.head_end = c.head.find("\r\n\r\n");
+      if (c.head_end != std::string::npos) {
+        c.body_read = c.head.size() - c.head_end - 4;
+        const size_t length = ContentLength(c.head.substr(0, c.head_end));
+        c.body_wanted = std::min(options_.body_bytes.value_or(length), length);
+      }
+    } else if (n > 0) {
+      c.body_read += static_cast<size_t>(n);
+    }
+    // A client that went away is counted as held too: it is read no further either way.
+    if (n <= 0 || (c.head_end != std::string::npos && c.body_read >= c.body_wanted)) {
+      c.held = true;
+      std::lock_guard lock(mu_);
+      ++held_;
+      cv_.notify_all();
+    }
+  }
+
+  const Options options_;
+  int listen_fd_ = -1;
+  int wake_[2] = {-1, -1};
+  int port_ = 0;
+  std::thread thread_;
+  std::vector<Connection> connections_;  // the serving thread's, until it is joined
+  std::mutex mu_;
+  std::condition_variable cv_;
+  size_t held_ = 0;  // guarded by mu_
 };
 
 }  // namespace trovik::mcp::testing

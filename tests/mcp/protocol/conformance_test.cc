@@ -1,12 +1,13 @@
 // `trovik mcp serve` as hosts meet it, through the official SDK client: tool schemas every host
 // accepts, batches on older protocol versions, cancellation (which also stops the requests a
-// call has yet to send, an upload's body and a wait for the client), a signal as a normal stop,
-// and the error codes of bad requests.
+// call has yet to send, the request in progress in whatever phase it is, and a wait for the
+// client), a signal as a normal stop, and the error codes of bad requests.
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,13 +33,15 @@ void CancelAndAwaitItsReading(SdkClient& client, int call) {
   client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
 }
 
-// Cancelled while one of its requests is held on the wire by `held`: that request completes
-// with `reply`, and the call sends nothing after it.
+// Cancelled while one of its requests is held on the wire by `held`: the client drops that
+// request while `held` still holds it (nobody waits for a cancelled request, whatever it was
+// doing), `reply` then finds nobody to take it, and the call sends nothing after it.
 void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::string& head,
                      const std::string& reply) {
   const std::string got = held.AwaitRequest();
   EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
   CancelAndAwaitItsReading(client, call);
+  EXPECT_TRUE(held.AwaitClientClosed()) << "the cancelled request is still waited for";
   held.Release(reply);
   EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
   EXPECT_EQ(client.Close(), "");
@@ -75,8 +78,44 @@ class ConformanceTest : public McpToolsTest {
     return out;
   }
 
+  // Five calls held in one phase of their request, then cancelled.
+  struct StuckPhase {
+    std::string name;
+    std::string api_url;
+    std::pair<std::string, json::Value> call;
+    std::function<bool()> stuck;  // true once all five calls are held in the phase
+    std::vector<std::string> targets;  // what the fake platform receives
+  };
+
+  // Sends the phase's call five times through a server of its own, cancels all five once they
+  // are stuck, and expects a call that needs no network answered at once.
+  void CancelFiveStuckCalls(const StuckPhase& phase) {
+    fake_.ClearRequests();
+    std::map<std::string, std::string> env = Env();
+    env["TROVIK_API_URL"] = phase.api_url;
+    SdkClient client({.cwd = work_.path(), .env = env});
+    const std::vector<int> stuck = client.Send({5, phase.call});
+    ASSERT_EQ(stuck.size(), 5u);
+    ASSERT_TRUE(phase.stuck());
+    for (int call : stuck) client.Cancel(call);
+    ASSERT_EQ(client.Send({{"get_project", json::Value::object()}}).size(), 1u);
+
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client.Answered() < 6 && std::chrono::steady_clock::now() < guard) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(client.Answered(), 6) << "the next call found no free worker";
+    const json::Value results = client.Results();
+    for (int call : stuck) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
+    EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, "id is required");
+    EXPECT_EQ(client.Close(), "");
+    EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+    EXPECT_EQ(Targets(), phase.targets);
+  }
+
   // create_media of `file` (in the working directory: no roots), whose storage leg goes to
-  // `storage` and is cancelled there: neither enqueued nor polled after it, and no media item.
+  // `storage` and is cancelled there (CancelWhileHeld): neither enqueued nor polled after it,
+  // and no media item.
   void CancelUploadAtStorage(const std::string& file, HeldServer& storage) {
     fake_.On("POST", "/api/public/uploaded_files/presigned",
              {Reply::JSON(200, {{"url", storage.url() + "/upload"},
@@ -242,7 +281,7 @@ TEST_F(ConformanceTest, ACallCancelledWhileItAsksForRootsUploadsNothing) {
 
 // A cancelled call gives its worker back at once, though the client never answers the roots/list
 // it waits for: the five calls that held every worker are cancelled, and the next call is
-// answered. Without that, the next call waited for the 30-second wait for roots to run out.
+// answered long before the 30-second wait for roots would end.
 TEST_F(ConformanceTest, CallsCancelledWhileTheyWaitForRootsFreeTheirWorkers) {
   const std::string file = work_.WriteFile("a.png", "png");
   fake_.Seed("/api/public/projects", json::Parse(R"({"id":7})"));
@@ -313,25 +352,17 @@ TEST_F(ConformanceTest, ADeleteCancelledOnItsWayDeletesNothing) {
   EXPECT_EQ(fake_.Items("/api/public/media_items").size(), 1u);
 }
 
+// Cancelled while storage holds the reply to a body sent whole.
 TEST_F(ConformanceTest, AnUploadCancelledDuringItsStorageLegGoesNoFurther) {
   const std::string file = work_.WriteFile("a.png", "png");
   HeldServer storage;
-  fake_.On("POST", "/api/public/uploaded_files/presigned",
-           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
-                              {"fields", {{"key", "uploads/a.png"}}}})});
-  SdkClient& client = Client();  // no roots: the working directory holds the file
-  const std::vector<int> calls =
-      client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
-  ASSERT_EQ(calls.size(), 1u);
-  CancelWhileHeld(client, calls[0], storage, "POST /upload HTTP/1.1",
-                  "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-  // Neither enqueued nor polled, and no media item.
-  EXPECT_EQ(Targets(), std::vector<std::string>{"POST /api/public/uploaded_files/presigned"});
+  CancelUploadAtStorage(file, storage);
 }
 
 // The first call of a fresh server loads libcurl and makes its connection before its request
 // can leave: a cancellation read in that time stops the request, here while its connection is
-// held in its set-up.
+// held in its set-up. No byte of it arrives: the connection is given up, or made and closed
+// without one.
 TEST_F(ConformanceTest, ACallCancelledBeforeItsRequestLeavesSendsNothing) {
   HeldConnect api;
   std::map<std::string, std::string> env = Env();
@@ -341,15 +372,15 @@ TEST_F(ConformanceTest, ACallCancelledBeforeItsRequestLeavesSendsNothing) {
   ASSERT_EQ(calls.size(), 1u);
   ASSERT_TRUE(api.AwaitConnecting());
   CancelAndAwaitItsReading(client, calls[0]);
-  EXPECT_EQ(api.Admit(), "");  // connected, then closed without a byte of the DELETE
+  EXPECT_EQ(api.Admit(), "");
   EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
   EXPECT_EQ(client.Close(), "");
   EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
 }
 
-// An upload cancelled while its body goes out stops between chunks: storage that was slow to
-// take it sees the connection end long before the file's end, and nothing is enqueued or
-// created.
+// An upload cancelled while its body goes out stops at once, though storage takes none of it:
+// the connection ends while storage still holds, long before the file's end, and nothing is
+// enqueued or created.
 TEST_F(ConformanceTest, AnUploadCancelledMidBodyStopsSendingIt) {
   constexpr uintmax_t kSize = uintmax_t{64} << 20;
   const std::string file = work_.WriteFile("big.png", "");
@@ -358,6 +389,39 @@ TEST_F(ConformanceTest, AnUploadCancelledMidBodyStopsSendingIt) {
   CancelUploadAtStorage(file, storage);
   // What the socket buffers held when the storage stalled came, and no more.
   EXPECT_LT(storage.BodyBytes(), kSize / 2);
+}
+
+// A cancelled call gives its worker back at once in every phase of its request, though the other
+// side never moves on: five cancelled calls hold every worker, and the next call, which needs
+// no network, is answered long before the 30-second request limit (storage's is longer) would
+// have freed one.
+TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) {
+  const std::string file = work_.WriteFile("big.png", "");
+  std::filesystem::resize_file(file, uintmax_t{64} << 20);  // more than the socket buffers take
+  HeldConnect never_accepts;
+  StalledServer never_answers;
+  StalledServer storage({.body_bytes = 64 * 1024});
+  fake_.On("POST", "/api/public/uploaded_files/presigned",
+           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
+                              {"fields", {{"key", "uploads/big.png"}}}})});
+  const std::pair<std::string, json::Value> get_project = {"get_project", {{"id", "7"}}};
+  const std::pair<std::string, json::Value> create_media = {
+      "create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}};
+  const StuckPhase phases[] = {
+      {"connecting", never_accepts.url(), get_project,
+       [&] { return never_accepts.AwaitConnecting(5); }, {}},
+      {"awaiting the reply", never_answers.url(), get_project,
+       [&] { return never_answers.AwaitHeld(5); }, {}},
+      {"sending an upload's body", fake_.api_url(), create_media,
+       [&] { return storage.AwaitHeld(5); },
+       std::vector<std::string>(5, "POST /api/public/uploaded_files/presigned")},
+  };
+  for (const StuckPhase& phase : phases) {
+    SCOPED_TRACE(phase.name);
+    CancelFiveStuckCalls(phase);
+  }
+  // Nothing of the requests held in their connection set-up ever arrived.
+  EXPECT_EQ(never_accepts.Admit(), "");
 }
 
 TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {
