@@ -416,6 +416,9 @@ struct Interruption {
   bool while_writing;  // else during the download
 };
 
+// A failure names the case rather than printing its bytes.
+void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+
 class UpdateInterrupted : public UpdateTest, public ::testing::WithParamInterface<Interruption> {};
 
 TEST_P(UpdateInterrupted, LeavesNothingBehind) {
