@@ -48,6 +48,17 @@ void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::s
   EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
 }
 
+// How many calls of Send are answered (or cancelled) once `count` are, or `limit` has passed.
+int AnsweredWithin(SdkClient& client, int count, std::chrono::seconds limit) {
+  const auto guard = std::chrono::steady_clock::now() + limit;
+  int answered = client.Answered();
+  while (answered < count && std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    answered = client.Answered();
+  }
+  return answered;
+}
+
 class ConformanceTest : public McpToolsTest {
  protected:
   // A client of its own, asking for `version` ("" for the client's newest).
@@ -100,11 +111,8 @@ class ConformanceTest : public McpToolsTest {
     for (int call : stuck) client.Cancel(call);
     ASSERT_EQ(client.Send({{"get_project", json::Value::object()}}).size(), 1u);
 
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (client.Answered() < 6 && std::chrono::steady_clock::now() < guard) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(client.Answered(), 6) << "the next call found no free worker";
+    EXPECT_EQ(AnsweredWithin(client, 6, std::chrono::seconds(10)), 6)
+        << "the next call found no free worker";
     const json::Value results = client.Results();
     for (int call : stuck) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
     EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, "id is required");
@@ -296,11 +304,8 @@ TEST_F(ConformanceTest, CallsCancelledWhileTheyWaitForRootsFreeTheirWorkers) {
   ASSERT_EQ(client.Send({{"get_project", {{"id", "7"}}}}).size(), 1u);
 
   // A guard well below the 30 s the waits would last: the answer comes in milliseconds.
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (client.Answered() < 6 && std::chrono::steady_clock::now() < guard) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(client.Answered(), 6) << "the next call found no free worker";
+  ASSERT_EQ(AnsweredWithin(client, 6, std::chrono::seconds(20)), 6)
+      << "the next call found no free worker";
   const json::Value results = client.Results();
   for (int call : waiting) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
   EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, R"({"id":7,"position":1})");
