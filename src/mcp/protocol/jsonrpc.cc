@@ -1,5 +1,6 @@
 #include "mcp/protocol/jsonrpc.h"
 
+#include <exception>
 #include <utility>
 
 namespace trovik::mcp::jsonrpc {
@@ -97,6 +98,14 @@ std::string EncodeResultText(const json::Value& id, std::string_view result) {
   line += result;
   line += '}';
   return line;
+}
+
+std::string EncodeAnswer(const json::Value& id, const json::Value& result) {
+  try {
+    return EncodeResult(id, result);
+  } catch (const std::exception& e) {
+    return EncodeError(id, kInternalError, std::string("encoding result: ") + e.what());
+  }
 }
 
 std::string EncodeError(const json::Value& id, int code, std::string_view message) {

@@ -65,6 +65,9 @@ std::string EncodeRequest(const json::Value& id, std::string_view method, const 
 std::string EncodeResult(const json::Value& id, const json::Value& result);
 // The same around a result already written as compact JSON (a listing kept as text).
 std::string EncodeResultText(const json::Value& id, std::string_view result);
+// EncodeResult, or when the result cannot be written (a NaN, say), the line of an internal
+// error that says why: "encoding result: <why>".
+std::string EncodeAnswer(const json::Value& id, const json::Value& result);
 
 // {"jsonrpc":"2.0","id":<id>,"error":{"code":<code>,"message":<message>}}, compact, without a
 // line break.

@@ -58,6 +58,12 @@
 // the message: the code of a jsonrpc::RpcError it threw (jsonrpc.h: kResourceNotFound,
 // kInvalidParams), else -32603. Anything that fails around a handler is caught by the worker
 // and answered -32603. The server keeps serving in every case.
+//
+// Inside. The Server keeps what is registered in a Registry (registry.h), whose listings are
+// written once (listings.h); each serving runs a Connection (connection.h): its reader
+// dispatches the messages, answers `initialize` (initialize.h, which holds the protocol
+// versions) and the other quick methods, and hands tool calls and resource reads to its
+// workers (calls.h); requests to the client go through client_requests.h.
 #pragma once
 
 #include <atomic>
@@ -292,11 +298,6 @@ enum class StopReason {
   // std::_Exit: running the program's static destructors under them is not safe.
   kSignalCallsAbandoned,
 };
-
-// The protocol versions this server speaks, newest first.
-const std::vector<std::string>& SupportedProtocolVersions();
-// `requested` when this server speaks it, else the newest version it speaks.
-std::string NegotiateProtocolVersion(std::string_view requested);
 
 class Server {
  public:

@@ -1,0 +1,126 @@
+// The tool calls and resource reads of one connection: made by its reader, queued, run by a
+// pool of workers, and cancellable until they are answered.
+//
+// The reader makes a call from what it has looked up and queues it; a worker runs it with its
+// CallContext made current (CallContext::Current) and hands the answer line to the
+// connection, unless the call was cancelled meanwhile:
+//
+//   calls.Enqueue(NewToolCall(*tool, id, std::move(arguments), origin), connection);
+//   calls.Cancel(id);          // notifications/cancelled
+//   calls.Close();             // the end of input: the queued calls still run
+//   if (!calls.WaitForWorkers()) calls.Abandon(); else calls.JoinWorkers();
+//
+// Failures. A tool handler that throws gives an error-flagged result holding the exception's
+// message ("tool <name> failed with an unknown exception" for one that is not a
+// std::exception); a resource reader that throws gives a JSON-RPC error with the code of a
+// jsonrpc::RpcError it threw, else -32603, and its message ("reading <uri> failed" for one that
+// is not a std::exception). Anything else that escapes a call is answered -32603 with its
+// message ("internal error" when it has none). The workers go on in every case.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json/json.h"
+#include "mcp/protocol/batch.h"
+#include "mcp/protocol/server.h"
+#include "mcp/protocol/work_queue.h"
+
+namespace trovik::mcp {
+
+// A tool call or resource read on its way from the reader to a worker.
+struct Call {
+  json::Value id;
+  std::string key;  // the id as compact JSON: how a cancellation finds the call
+  Origin origin;
+  std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+  std::function<std::string(const CallContext&)> run;  // runs the call; returns its answer line
+};
+using CallPtr = std::shared_ptr<Call>;
+
+// A tools/call of `tool` with `arguments` (the call's "arguments" member as sent). The tool is
+// the registry's, which outlives the call.
+CallPtr NewToolCall(const Tool& tool, const json::Value& id, json::Value arguments,
+                    const Origin& origin);
+
+// A resources/read answered by `reader` (the registry's) for `request` (its URI and template
+// variables; the call's context is added when it runs).
+CallPtr NewResourceRead(const ResourceReader& reader, const json::Value& id,
+                        ResourceRequest request, const Origin& origin);
+
+// What the calls need from their connection: the link to its client, for their contexts, and
+// the way out for their answers.
+class CallHost {
+ public:
+  virtual ~CallHost() = default;
+  // The client of the connection, as the handlers reach it (CallContext::AskClient).
+  virtual std::shared_ptr<ClientLink> Client() = 0;
+  // Settles `origin` with the answer line of a call, or with none (a cancelled call).
+  virtual void Reply(const Origin& origin, std::optional<std::string> answer) = 0;
+};
+
+class Calls {
+ public:
+  // `options` gives the number of workers and the queue's size; it must outlive the calls.
+  explicit Calls(const ServerOptions& options) : options_(options), queue_(options.queue_size) {}
+
+  // Queues `call`, waiting while the queue is full. The first call starts the workers, which
+  // keep `host` alive until they end. When the queue is closed (a stop) the call is dropped
+  // unanswered.
+  void Enqueue(CallPtr call, const std::shared_ptr<CallHost>& host);
+
+  // Cancels every call in flight with this id (a client reusing an id cancels both): a queued
+  // one never runs, a running one is not answered. Cancelling an unknown or finished call does
+  // nothing.
+  void Cancel(const json::Value& id);
+
+  // No more calls are accepted; the queued ones still run.
+  void Close() { queue_.Close(); }
+  // No more calls are accepted, and the queued ones are dropped unanswered; running ones finish.
+  void DropQueued() { queue_.Cancel(); }
+
+  // Gives the calls in flight `grace` from now to be answered (the first stop's grace holds)
+  // and wakes WaitForWorkers so that it keeps to it.
+  void RequestStop(std::chrono::milliseconds grace);
+  // Whether RequestStop was called.
+  bool StopRequested() const { return stop_requested_; }
+
+  // Waits until every worker has ended, after Close or DropQueued; true then, false when the
+  // stop grace ran out first. Then JoinWorkers, or Abandon.
+  bool WaitForWorkers();
+  void JoinWorkers();
+  // Drops the queued calls and leaves the running ones to finish on their own threads.
+  void Abandon();
+
+ private:
+  // The pool, started by the first call: a connection that only lists never needs it.
+  void StartWorkers(const std::shared_ptr<CallHost>& host);
+  void WorkLoop(CallHost& host);
+  void Execute(Call& call, CallHost& host);
+  // Takes the call out of the in-flight list; true when it was cancelled before that.
+  bool Forget(const Call& call);
+
+  const ServerOptions& options_;
+  WorkQueue<CallPtr> queue_;
+  std::vector<std::thread> workers_;  // started by the first call; the reader's alone
+
+  std::mutex calls_mu_;
+  std::multimap<std::string, CallPtr> in_flight_;  // by id key; guarded by calls_mu_
+
+  std::mutex state_mu_;
+  std::condition_variable state_cv_;
+  int workers_done_ = 0;                                                // guarded by state_mu_
+  std::optional<std::chrono::steady_clock::time_point> stop_deadline_;  // guarded by state_mu_
+  std::atomic<bool> stop_requested_{false};
+};
+
+}  // namespace trovik::mcp

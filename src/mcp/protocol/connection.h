@@ -1,0 +1,94 @@
+// One client connection of a Server: the reader that parses the input lines and dispatches
+// each message, the quick methods it answers itself, and the output all answers go through.
+// Tool calls and resource reads go to the connection's workers (calls.h); requests to the
+// client go through its ClientRequests (client_requests.h).
+//
+// The connection is shared with its worker threads, so that workers still running when a stop
+// grace runs out can be left to finish on their own:
+//
+//   auto connection = std::make_shared<Connection>(registry, std::move(reader),
+//                                                  std::move(writer));
+//   StopReason reason = connection->Run();  // RequestStop() from another thread ends it early
+//
+// Failures. Run rethrows a failure of the reader and throws trovik::Error "writing output: the
+// output was closed or failed" when the output failed, unless a stop was requested.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/json.h"
+#include "mcp/protocol/batch.h"
+#include "mcp/protocol/calls.h"
+#include "mcp/protocol/client_requests.h"
+#include "mcp/protocol/jsonrpc.h"
+#include "mcp/protocol/line_io.h"
+#include "mcp/protocol/registry.h"
+#include "mcp/protocol/server.h"
+
+namespace trovik::mcp {
+
+class Connection : public CallHost, public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(std::shared_ptr<Registry> registry, std::unique_ptr<LineReader> reader,
+             std::unique_ptr<LineWriter> writer);
+
+  // Reads and answers messages until the input ends or a stop is requested, then waits for the
+  // calls in flight: all of them at the end of input, at most the stop grace after a stop
+  // request. Rethrows a read failure and throws when the output failed (unless a stop was
+  // requested, which is how such failures usually come about).
+  StopReason Run();
+
+  // Ends the serving as the end of input would, with the stop grace for the calls in flight.
+  // Any thread.
+  void RequestStop();
+
+ private:
+  // ---- Reading ----
+  void ReadLoop();
+  void HandleLine(const std::string& line);
+  void HandleBatch(const json::Value& members);
+  // Handles one message; settles its origin exactly once.
+  void Dispatch(const json::Value& value, const Origin& origin);
+  // Only a cancellation needs anything from this server; initialized and the rest are noted.
+  void HandleNotification(const jsonrpc::Message& m);
+  // Answers the request through Answer or a call, or throws before either.
+  void HandleRequest(const jsonrpc::Message& m, const Origin& origin);
+  void CallTool(const json::Value& id, const json::Value& params, const Origin& origin);
+  void ReadResource(const json::Value& id, const json::Value& params, const Origin& origin);
+  // Cancels every call in flight with this id, and wakes the calls waiting for the client's
+  // answer, so that a cancelled one stops waiting.
+  void Cancel(const json::Value& id);
+  // The registry with every registration left for later done (Server::AddLater); throws an
+  // internal error when one failed.
+  const Registry& Registered();
+
+  // ---- Writing ----
+  void Answer(const Origin& origin, const json::Value& id, const json::Value& result);
+  // An answer whose result is already written (a listing).
+  void AnswerText(const Origin& origin, const json::Value& id, std::string_view result);
+  void Send(const std::string& line);
+  // The output failed: stop reading and drop the queued calls; running calls finish.
+  void Halt();
+
+  // ---- CallHost; any worker ----
+  std::shared_ptr<ClientLink> Client() override;
+  void Reply(const Origin& origin, std::optional<std::string> answer) override;
+
+  const std::shared_ptr<Registry> registry_;
+  const ServerOptions& options_;
+  const std::unique_ptr<LineReader> reader_;
+  const std::unique_ptr<LineWriter> writer_;
+  Calls calls_;
+  ClientRequests client_;
+  std::string protocol_version_;  // agreed by initialize; the reader's alone
+
+  std::atomic<bool> stopping_{false};  // the reader stops at its next turn
+  std::atomic<bool> silenced_{false};  // nothing more is written
+  std::atomic<bool> output_failed_{false};
+};
+
+}  // namespace trovik::mcp
