@@ -8,8 +8,8 @@
 #include "api/endpoint.h"
 #include "api/errors.h"
 #include "base/error.h"
+#include "base/hex_digits.h"
 #include "text/format.h"
-#include "text/hex.h"
 #include "text/integer.h"
 
 namespace trovik::api {
@@ -92,7 +92,7 @@ std::string RandomBoundary() {
   std::random_device rd;
   std::string out;
   for (int i = 0; i < 30; ++i) {
-    text::AppendHexByte(out, static_cast<unsigned char>(rd()));
+    AppendHexByte(out, static_cast<unsigned char>(rd()));
   }
   return out;
 }

@@ -1,10 +1,12 @@
-// Hexadecimal digits as escapes, percent escapes and digests spell them, each case from one
-// table. text/hex.h offers these with the readers of hex digits, and is where every folder above
-// base takes them from; they live here because base sits below text (text builds on base/error.h),
-// and the SHA-256 digest of base spells its bytes with them too.
+// The writers of hexadecimal digits, as escapes, percent escapes and digests spell them, each
+// case from one table. Every folder takes them from here: base sits below text (text builds on
+// base/error.h), and the SHA-256 digest of base spells its bytes with them. The readers of hex
+// digits, and percent escapes, are text/hex.h.
 //
 //   HexDigit(11) == 'b'          HexDigit(11, HexCase::kUpper) == 'B'
 //   AppendHexByte(out, 0xE9);    // appends "e9"; with HexCase::kUpper, "E9"
+//
+// Nothing fails: only the low four bits of a digit's value count.
 #pragma once
 
 #include <string>

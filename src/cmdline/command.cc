@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "base/hex_digits.h"
 #include "cmdline/internal.h"
 #include "text/ascii.h"
 #include "text/format.h"
-#include "text/hex.h"
 
 namespace trovik::cmdline {
 namespace {
@@ -138,11 +138,11 @@ std::string QuoteChar(char ch) {
     default: break;
   }
   if (c < 0x20 || c == 0x7f) {
-    return std::string("'\\x") + text::HexDigit(c >> 4) + text::HexDigit(c) + "'";
+    return std::string("'\\x") + HexDigit(c >> 4) + HexDigit(c) + "'";
   }
   if (c < 0x80) return std::string("'") + ch + "'";
   if (c < 0xa0 || c == 0xad) {
-    return std::string("'\\u00") + text::HexDigit(c >> 4) + text::HexDigit(c) + "'";
+    return std::string("'\\u00") + HexDigit(c >> 4) + HexDigit(c) + "'";
   }
   // Latin-1 letters print as themselves (UTF-8 encoded).
   return std::string("'") + static_cast<char>(0xc0 | (c >> 6)) +

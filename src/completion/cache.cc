@@ -13,6 +13,7 @@
 #include "config/file_io.h"
 #include "json/json.h"
 #include "json/reader.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::completion {
@@ -368,7 +369,7 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
-// Whether a text holds a control character, looked for eight bytes at a time: names rarely do.
+// Whether a text holds a control character, looked for eight bytes at a time: IDs rarely do.
 bool HasControl(std::string_view text) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighs = 0x8080808080808080;
@@ -388,41 +389,42 @@ bool HasControl(std::string_view text) {
 }
 
 // Renders entries as completion lines over the file's own text, so that a TAB makes no copy of
-// it: a line is never longer than the text of its entry (two quoted member names at least),
-// and the reader has passed that text when the entry ends. A line that would still reach text
-// to be read (no file trovik writes has one) is refused, which hands the file to the event
-// reader.
+// it: the reader has passed the text of an entry when the entry ends, and a line is rarely
+// longer than that text (two quoted member names at least). A name with something to escape
+// (text::AppendDisplayText, as in a table cell) is escaped aside first, since its escapes may
+// be longer than the name. A line that would still reach text to be read is refused, which
+// hands the file to the event reader.
 struct LineList {
   static constexpr bool kWritesOverText = true;
   std::string& text;   // the file's text, then the lines
   size_t end = 0;      // where the lines end
-  std::string moved;   // a name read before its ID, out of the ID's way
+  std::string aside;   // a name out of the line's way: escaped, or read before its ID
 
   void Clear() { end = 0; }
   // `read`: how far the text has been read (npos: all of it, and no longer needed).
   bool Entry(std::string_view id, std::string_view name, size_t read = std::string::npos) {
     if (HasControl(id)) return true;  // left out
+    if (text::HasDisplayEscape(name, text::TextPlace::kTableCell)) {
+      aside.clear();
+      text::AppendDisplayText(aside, name, text::TextPlace::kTableCell);
+      name = aside;
+    }
     const size_t size = id.size() + 1 + name.size();  // without the line break
     if (read == std::string::npos) {
       if (end + size + 1 > text.size()) text.resize(end + size + 1);
     } else if (end + size + 1 > read) {
       return false;
     }
-    // The ID and the name are moved to the line's place. Both lie at or after it (or in the
-    // reader's own buffer); only a name written before its ID can lie where the ID goes.
+    // The ID and the name are moved to the line's place. Both lie at or after it (or aside, or
+    // in the reader's own buffer); only a name written before its ID can lie where the ID goes.
     char* const line = text.data() + end;
     if (!name.empty() && name.data() >= line && name.data() <= line + id.size()) {
-      moved.assign(name);
-      name = moved;
+      aside.assign(name);
+      name = aside;
     }
     std::memmove(line, id.data(), id.size());
     line[id.size()] = '\t';
     std::memmove(line + id.size() + 1, name.data(), name.size());
-    if (HasControl(std::string_view(line + id.size() + 1, name.size()))) {
-      for (char* c = line + id.size() + 1; c < line + size; ++c) {
-        if (IsControl(*c)) *c = ' ';
-      }
-    }
     // A bare trailing tab would show an empty description. Most lines need no trimming: only
     // ASCII blanks and multi-byte characters can be spaces.
     const auto blank = [](char c) { return c == ' ' || c == '\t' || (c & 0x80) != 0; };

@@ -88,8 +88,10 @@ Loaded Load(std::string_view account_key, std::string_view resource,
             const config::Env& env = config::ProcessEnv());
 
 // The entries of the file as completion lines, "ID<tab>name\n" each in fetch order: an entry
-// whose ID holds a control character is left out (a shell would take it apart), control
-// characters in a name are shown as spaces, and blanks around the line are dropped. Read as
+// whose ID holds a control character (below U+0020, or DEL) is left out (a shell would take it
+// apart); the name is shown as human output shows a table cell (text::AppendDisplayText with
+// TextPlace::kTableCell: "\x1b", "\t", "\n", "\u009b", "\u202e"), so a description can
+// neither drive the terminal nor break the line; blanks around the line are dropped. Read as
 // Load reads, without a string per entry: this is what a TAB costs.
 struct LoadedLines {
   std::string lines;

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/hex_digits.h"
 #include "config/file_io.h"
-#include "text/hex.h"
 
 namespace trovik::config {
 namespace {
@@ -375,7 +375,7 @@ bool PlainIsSafe(std::string_view s) {
 }
 
 std::string HexEscape(unsigned char c) {
-  return std::string{'\\', 'x', text::HexDigit(c >> 4), text::HexDigit(c)};
+  return std::string{'\\', 'x', HexDigit(c >> 4), HexDigit(c)};
 }
 
 std::string DoubleQuoted(std::string_view s) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/error.h"
+#include "base/hex_digits.h"
 #include "json/reader.h"
 #include "text/decimal.h"
 #include "text/hex.h"
@@ -202,7 +203,7 @@ class Writer {
           case '\r': out_ += "\\r"; break;
           case '\t': out_ += "\\t"; break;
           default: {
-            const char u[] = {'\\', 'u', '0', '0', text::HexDigit(c >> 4), text::HexDigit(c)};
+            const char u[] = {'\\', 'u', '0', '0', HexDigit(c >> 4), HexDigit(c)};
             out_.append(u, sizeof u);
           }
         }

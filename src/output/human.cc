@@ -5,10 +5,9 @@
 #include <cmath>
 #include <set>
 
+#include "text/display_text.h"
 #include "text/format.h"
-#include "text/hex.h"
 #include "text/tabwriter.h"
-#include "text/utf8.h"
 
 namespace trovik::output {
 namespace {
@@ -38,10 +37,10 @@ std::string ToUpperASCII(std::string_view s) {
   return out;
 }
 
-// A member name from a reply, escaped as AppendDisplayText does.
-std::string DisplayKey(std::string_view key, TextPlace place = TextPlace::kLine) {
+// A member name from a reply, escaped as text::AppendDisplayText does.
+std::string DisplayKey(std::string_view key, text::TextPlace place = text::TextPlace::kLine) {
   std::string out;
-  AppendDisplayText(out, key, place);
+  text::AppendDisplayText(out, key, place);
   return out;
 }
 
@@ -50,51 +49,7 @@ void AppendLine(std::string& out, std::string_view a, std::string_view b, std::s
   out.append(a).append(b).append(c).append(d).push_back('\n');
 }
 
-// The runes AppendDisplayText writes as "\uNNNN": the C1 controls (U+0080..U+009F; some
-// terminals take U+009B as the start of a control sequence), the bidirectional embeddings,
-// overrides and isolates (U+202A..U+202E, U+2066..U+2069), which visually reorder the rest of a
-// line or row, and the line and paragraph separators (U+2028, U+2029). The direction marks
-// (U+200E, U+200F) and letters of right-to-left scripts are text and stay.
-bool IsEscapedRune(char32_t r) {
-  return (r >= 0x80 && r <= 0x9F) || (r >= 0x2028 && r <= 0x202E) || (r >= 0x2066 && r <= 0x2069);
-}
-
 }  // namespace
-
-void AppendDisplayText(std::string& out, std::string_view text, TextPlace place) {
-  const bool keep_tab = place == TextPlace::kLine;
-  const bool keep_line_feed = place != TextPlace::kTableCell;
-  size_t flushed = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool c0 = (c < 0x20 && !(c == '\t' && keep_tab) && !(c == '\n' && keep_line_feed)) ||
-                    c == 0x7f;
-    // The multi-byte runes escaped all start with C2 (U+0080..U+00BF) or E2 (U+2000..U+2FFF).
-    char32_t rune = 0;
-    size_t length = 1;
-    if (c == 0xC2 || c == 0xE2) length = text::DecodeRune(text, i, &rune);
-    const bool escaped_rune = IsEscapedRune(rune);
-    if (!c0 && !escaped_rune) continue;
-    out.append(text, flushed, i - flushed);
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c0) {
-      out += "\\x";
-      text::AppendHexByte(out, c);
-    } else {
-      out += "\\u";
-      text::AppendHexByte(out, static_cast<unsigned char>(rune >> 8));
-      text::AppendHexByte(out, static_cast<unsigned char>(rune));
-      i += length - 1;
-    }
-    flushed = i + 1;
-  }
-  out.append(text, flushed, std::string_view::npos);
-}
 
 bool IsScalar(const json::Value& value, bool own_integer) {
   switch (value.type()) {
@@ -123,7 +78,7 @@ bool IsTranslatableStringMap(const json::Value& value) {
 namespace {
 
 // FormatTranslatedString appended to `out`.
-void AppendTranslatedString(std::string& out, const json::Value& object, TextPlace place) {
+void AppendTranslatedString(std::string& out, const json::Value& object, text::TextPlace place) {
   if (!object.is_object()) {
     AppendValue(out, object, place);
     return;
@@ -133,7 +88,7 @@ void AppendTranslatedString(std::string& out, const json::Value& object, TextPla
     if (v.is_null()) continue;
     if (out.size() > start) out += ' ';
     out += '[';
-    AppendDisplayText(out, key, place);
+    text::AppendDisplayText(out, key, place);
     out += "] ";
     AppendValue(out, v, place);
   }
@@ -142,13 +97,13 @@ void AppendTranslatedString(std::string& out, const json::Value& object, TextPla
 
 }  // namespace
 
-void AppendValue(std::string& out, const json::Value& value, TextPlace place) {
+void AppendValue(std::string& out, const json::Value& value, text::TextPlace place) {
   switch (value.type()) {
     case json::Value::value_t::boolean:
       out += value.get<bool>() ? "true" : "false";
       return;
     case json::Value::value_t::string:
-      AppendDisplayText(out, value.get_ref<const std::string&>(), place);
+      text::AppendDisplayText(out, value.get_ref<const std::string&>(), place);
       return;
     case json::Value::value_t::number_integer:
       out += std::to_string(value.get<int64_t>());
@@ -175,7 +130,7 @@ void AppendValue(std::string& out, const json::Value& value, TextPlace place) {
   out += '-';  // null, an empty list, or a kind a reply never holds
 }
 
-std::string FormatValue(const json::Value& value, TextPlace place) {
+std::string FormatValue(const json::Value& value, text::TextPlace place) {
   std::string out;
   AppendValue(out, value, place);
   return out;
@@ -183,7 +138,7 @@ std::string FormatValue(const json::Value& value, TextPlace place) {
 
 std::string FormatTranslatedString(const json::Value& object) {
   std::string out;
-  AppendTranslatedString(out, object, TextPlace::kLine);
+  AppendTranslatedString(out, object, text::TextPlace::kLine);
   return out;
 }
 
@@ -217,7 +172,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
   cells.reserve(64 + rows.size() * columns.size() * 12);
   for (size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) cells += '\t';
-    AppendDisplayText(cells, ToUpperASCII(columns[c]), TextPlace::kTableCell);
+    text::AppendDisplayText(cells, ToUpperASCII(columns[c]), text::TextPlace::kTableCell);
   }
   cells += '\n';
   static const json::Value kNull;
@@ -231,7 +186,7 @@ std::string Table(const std::optional<std::vector<std::string>>& given, const Ro
         const auto it = row.find(columns[c]);
         if (it != row.end()) cell = &*it;
       }
-      AppendValue(cells, *cell, TextPlace::kTableCell);
+      AppendValue(cells, *cell, text::TextPlace::kTableCell);
     }
     cells += '\n';
   }
@@ -247,8 +202,8 @@ std::string KeyValue(const json::Value& object, const OwnIntegers& own) {
   std::string scalars;
   for (const auto& [key, v] : object.items()) {
     if (MemberIsScalar(key, v, own)) {
-      AppendLine(scalars, DisplayKey(key, TextPlace::kAlignedCell), ":\t",
-                 FormatValue(v, TextPlace::kAlignedCell));
+      AppendLine(scalars, DisplayKey(key, text::TextPlace::kAlignedCell), ":\t",
+                 FormatValue(v, text::TextPlace::kAlignedCell));
     }
   }
   text::TabWriter aligner;

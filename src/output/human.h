@@ -10,6 +10,7 @@
 #include "json/json.h"
 #include "output/paging.h"
 #include "output/rows.h"
+#include "text/display_text.h"
 
 namespace trovik::output {
 
@@ -25,32 +26,14 @@ bool IsScalar(const json::Value& value, bool own_integer = false);
 // A non-empty object whose every value is a text or null.
 bool IsTranslatableStringMap(const json::Value& value);
 
-// Where a text is shown. Tab and line feed are the aligner's separators: inside a cell of
-// aligned text a tab would end the cell and push the rest of the line one column right, and
-// inside a table row a line feed would start a new row. There they are escaped too.
-enum class TextPlace {
-  kLine,         // free text: tab and line feed as they are
-  kAlignedCell,  // a cell of the key/value block: tab escaped ("\t")
-  kTableCell,    // a table cell or column name: tab and line feed escaped ("\t", "\n")
-};
-
-// Appends server text for a terminal: control characters other than tab and line feed (an
-// escape sequence, a carriage return that would overwrite the line, a backspace), DEL and the
-// C1 controls are written escaped ("\x1b", "\r", "\x7f", "\u009b"), so text from a reply
-// can never drive the terminal; so are the bidirectional embeddings, overrides and isolates
-// (U+202A..U+202E, U+2066..U+2069), which would visually reorder a row, and the line and
-// paragraph separators ("\u202e", "\u2028"); tab and line feed as `place` says. Everything
-// else, right-to-left letters and the direction marks U+200E and U+200F included, is appended
-// unchanged.
-void AppendDisplayText(std::string& out, std::string_view text,
-                       TextPlace place = TextPlace::kLine);
-
 // The text of one value in a table cell or after a key: "-" for null and empty lists, whole
 // numbers without a decimal point, other numbers in their shortest decimal form (never an
-// exponent), objects as translated strings, lists joined by ", ".
-std::string FormatValue(const json::Value& value, TextPlace place = TextPlace::kLine);
+// exponent), objects as translated strings, lists joined by ", "; texts and member names shown
+// as text::AppendDisplayText shows them in `place`.
+std::string FormatValue(const json::Value& value, text::TextPlace place = text::TextPlace::kLine);
 // FormatValue appended to `out`.
-void AppendValue(std::string& out, const json::Value& value, TextPlace place = TextPlace::kLine);
+void AppendValue(std::string& out, const json::Value& value,
+                 text::TextPlace place = text::TextPlace::kLine);
 
 // "[en] Hello [fr] Bonjour": each non-null member, keys in ascending byte order; "-" when none.
 std::string FormatTranslatedString(const json::Value& object);

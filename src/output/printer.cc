@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::output {
@@ -288,7 +289,7 @@ void Printer::PrintError(const std::exception& error) const noexcept {
     if (!MachineMode()) {
       // The text may quote the server (an API error's messages, a raw body).
       std::string line = "Error: ";
-      AppendDisplayText(line, message);
+      text::AppendDisplayText(line, message);
       WriteQuietly(*err, line + "\n");
       return;
     }

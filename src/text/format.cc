@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/hex_digits.h"
 #include "text/decimal.h"
-#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace trovik::text {

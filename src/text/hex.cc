@@ -1,5 +1,7 @@
 #include "text/hex.h"
 
+#include "base/hex_digits.h"
+
 namespace trovik::text {
 
 std::string PercentEncode(std::string_view s, bool space_as_plus) {

@@ -1,25 +1,21 @@
-// Hexadecimal digits as escapes carry them, and the percent escapes of URLs: "%2F" in URLs and
-// URI templates, "\u00e9" in JSON. Upper- and lower-case letters read alike; nothing else is a
-// digit (no sign, no "0x"). Written digits keep the case each use asks for (lower by default).
+// The readers of hexadecimal digits as escapes carry them, and the percent escapes of URLs,
+// written and read: "%2F" in URLs and URI templates, "\u00e9" in JSON. Upper- and lower-case
+// letters read alike; nothing else is a digit (no sign, no "0x"). The writers of digits
+// (HexDigit, AppendHexByte, HexCase) are in base/hex_digits.h, the one place every folder
+// takes them from.
 //
 //   HexDigitValue('b') == 11        HexDigitValue('g') == -1
 //   HexValue("00E9") == 0xe9        HexValue("+1") == -1
-//   HexDigit(11) == 'b'             HexDigit(11, HexCase::kUpper) == 'B'
-//   AppendHexByte(out, 0xE9);       // appends "e9"
+//   IsHexDigit('F')                 !IsHexDigit('x')
 //   PercentEncode("a b/c") == "a%20b%2Fc"       PercentDecode("a%2fb%zz") == "a/b%zz"
+//
+// Nothing fails: a text that is not hex reads as -1, and a "%" without two digits stays as it is.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "base/hex_digits.h"
-
 namespace trovik::text {
-
-// The written digits: one table per case, in base/hex_digits.h (base sits below text).
-using trovik::AppendHexByte;
-using trovik::HexCase;
-using trovik::HexDigit;
 
 // The value of one hex digit (0-9, a-f, A-F), or -1 for any other byte.
 constexpr int HexDigitValue(char c) {

@@ -15,6 +15,7 @@
 
 #include "base/error.h"
 #include "support/run_trovik.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::completion {
@@ -308,8 +309,8 @@ std::string LinesOf(const std::vector<CacheEntry>& entries) {
   std::string lines;
   for (const CacheEntry& e : entries) {
     if (std::any_of(e.id.begin(), e.id.end(), control)) continue;
-    std::string line = e.id + "\t" + e.name;
-    std::replace_if(line.begin() + e.id.size() + 1, line.end(), control, ' ');
+    std::string line = e.id + "\t";
+    text::AppendDisplayText(line, e.name, text::TextPlace::kTableCell);
     lines += text::TrimSpace(line);
     lines += '\n';
   }
@@ -346,8 +347,73 @@ TEST_F(CacheFileTest, LinesAgreeWithTheEntries) {
        {{"42", "Caf\u00e9 <b>&</b>"}, {"7", ""}, {"8", "tab\tand\nnewline"}, {long_id, "x"}},
        env_);
   const LoadedLines saved = LoadLines(kKey, kScreens, env_);
-  EXPECT_EQ(saved.lines, "42\tCaf\u00e9 <b>&</b>\n7\n8\ttab and newline\n" + long_id + "\tx\n");
+  EXPECT_EQ(saved.lines,
+            "42\tCaf\u00e9 <b>&</b>\n7\n8\ttab\\tand\\nnewline\n" + long_id + "\tx\n");
   EXPECT_FALSE(saved.stale);
+}
+
+// Escapes are longer than what they stand for ("\u009b" for two bytes, "\u202e" for three), so
+// a line can outgrow the text of its entry. With little text before it (no padding) the line
+// would reach text yet to be read, and the file is read again by the event reader; with more it
+// fits, and is written in place while the rest of the name is still to be moved. Either way,
+// whichever member comes first, the lines are the same.
+TEST_F(CacheFileTest, NamesThatEscapeLongerThanTheirText) {
+  std::string csi, rlo, want_csi, want_rlo;
+  for (int i = 0; i < 20; ++i) {
+    csi += "\xC2\x9B";
+    want_csi += "\\u009b";
+  }
+  for (int i = 0; i < 12; ++i) {
+    rlo += "\xE2\x80\xAE";
+    want_rlo += "\\u202e";
+  }
+  const std::string want = "1\ta\n2\t" + want_csi + "x\n3\t" + want_rlo +
+                           "\\u2028 \\t\n4\tplain \xE2\x80\x94 \xD7\xA9\xE2\x80\x8F\n";
+  for (size_t padding = 0; padding <= 80; ++padding) {
+    for (const bool name_first : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "padding " << padding << (name_first ? ", name first" : ""));
+      const auto entry = [&](std::string_view id, std::string_view name) {
+        const std::string i = R"("id":")" + std::string(id) + "\"";
+        const std::string n = R"("name":")" + std::string(name) + "\"";
+        return "{" + (name_first ? n + "," + i : i + "," + n) + "}";
+      };
+      const std::string text =
+          R"({"items":[{"pad":")" + std::string(padding, 'p') + R"(","id":"1","name":"a"},)" +
+          entry("2", csi + "x") + "," + entry("3", rlo + R"(\u2028 \t)") + "," +
+          entry("4", "plain \xE2\x80\x94 \xD7\xA9\xE2\x80\x8F") + "]}";
+      WriteRaw(kCollections, text, minutes(1));
+      EXPECT_EQ(LoadLines(kKey, kCollections, env_).lines, want);
+    }
+  }
+}
+
+// A line that outgrew its entry must not be written over text still to be read: there it could
+// turn the rest of the file into other valid JSON. Here the name ends in the text
+// `],"x":[ ... 0,`; at one length of the escapes before it, a line written regardless would lay
+// that tail exactly over the second entry, closing "items" early and hiding the third in a
+// member nobody reads. And lines longer than the whole file are written whole.
+TEST_F(CacheFileTest, ANameEscapedLongerCannotRewriteTheRestOfTheFile) {
+  for (int count = 0; count <= 24; ++count) {
+    SCOPED_TRACE(count);
+    std::string name, shown;
+    for (int i = 0; i < count; ++i) {
+      name += "\xC2\x9B";
+      shown += "\\u009b";
+    }
+    WriteRaw(kCollections, R"({"items":[{"id":"1","name":")" + name +
+                               R"(],\"x\":[             0,"},{"id":"2","name":"b"},)"
+                               R"({"id":"3","name":"c"}]})");
+    EXPECT_EQ(LoadLines(kKey, kCollections, env_).lines,
+              "1\t" + shown + "],\"x\":[             0,\n2\tb\n3\tc\n");
+  }
+  std::string name, shown;
+  for (int i = 0; i < 1000; ++i) {
+    name += "\xE2\x80\xAE";
+    shown += "\\u202e";
+  }
+  WriteRaw(kCollections, R"({"items":[{"name":")" + name + R"(","id":"1"}]})");
+  EXPECT_EQ(LoadLines(kKey, kCollections, env_).lines, "1\t" + shown + "\n");
 }
 
 TEST_F(CacheFileTest, BrokenFilesAreErrorsNamingThePath) {

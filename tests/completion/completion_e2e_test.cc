@@ -322,7 +322,48 @@ TEST_F(CompletionE2ETest, HostileCacheFilesNeverHangOrBreakLines) {
              seconds(0));
   const testing::RunResult r = Run({"__complete", "collections", "get", ""});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "1\ttab here\n6\ttwo lines\n7\tesc [2J\n:4\n");
+  EXPECT_EQ(r.out, "1\ttab\\there\n6\ttwo\\nlines\\r\n7\tesc\\x1b[2J\n:4\n");
+}
+
+// A name is shown as a table cell of human output shows it: what could drive the terminal
+// (C0 and C1 controls, U+009B being a control sequence introducer), reorder the line
+// (bidirectional embeddings, overrides and isolates) or break it (tab, line feed, the line and
+// paragraph separators) is escaped; other text, right-to-left letters and the direction marks
+// included, stays. The first name escapes to far more than its text, which the lines are
+// written over while the file is read.
+TEST_F(CompletionE2ETest, DescriptionsAreEscapedAsInATable) {
+  std::string csi_run, csi_shown;
+  for (int i = 0; i < 30; ++i) {
+    csi_run += "\u009b";
+    csi_shown += "\\u009b";
+  }
+  const struct {
+    std::string name;
+    std::string description;
+  } cases[] = {
+      {csi_run + "2J", csi_shown + "2J"},
+      {"C1 \u0080 \u0085 \u0090 \u009f", "C1 \\u0080 \\u0085 \\u0090 \\u009f"},
+      {"\u009b31mred\u009b0m", "\\u009b31mred\\u009b0m"},
+      {"ab\u202ecd \u202a\u202b\u202c\u202d", "ab\\u202ecd \\u202a\\u202b\\u202c\\u202d"},
+      {"\u2066isolated\u2069 \u2067\u2068", "\\u2066isolated\\u2069 \\u2067\\u2068"},
+      {"line\u2028paragraph\u2029end", "line\\u2028paragraph\\u2029end"},
+      {"esc\x1b[2J bell\x07 cr\r", "esc\\x1b[2J bell\\x07 cr\\r"},
+      {"tab\there", "tab\\there"},
+      // é, an em dash, Hebrew and Arabic letters, U+200E and U+200F.
+      {"Caf\u00e9 \u2014 \u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 \u200e\u200f!",
+       "Caf\u00e9 \u2014 \u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 \u200e\u200f!"},
+  };
+  std::vector<CacheEntry> entries;
+  std::string want;
+  for (const auto& c : cases) {
+    entries.push_back({std::to_string(entries.size() + 1), c.name});
+    want += entries.back().id + "\t" + c.description + "\n";
+  }
+  WriteCache("collections", entries, seconds(0));
+  const testing::RunResult r = Run({"__complete", "collections", "get", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
+  EXPECT_EQ(r.out, want + ":4\n");
 }
 
 // Every TAB reads a cache file whole: one larger than the cap offers nothing, and status says

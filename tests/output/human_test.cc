@@ -99,45 +99,6 @@ TEST(TableTest, RowsWithoutColumnsGiveEmptyLines) {
   EXPECT_EQ(Table(std::nullopt, rows.get_ref<const json::Array&>(), std::nullopt), "\n\n\n");
 }
 
-TEST(AppendDisplayTextTest, ControlCharactersFromRepliesAreEscaped) {
-  const std::string kRightToLeft =  // Hebrew, Arabic, U+200E, U+200F
-      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xE2\x80\x8E\xE2\x80\x8F";
-  const std::string kNeighbours = "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA";
-  struct Case {
-    std::string text;
-    std::string want;
-  };
-  const Case cases[] = {
-      {"plain \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", "plain \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
-      // Tab and line feed keep the printer's own rules.
-      {"a\tb\nc", "a\tb\nc"},
-      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
-      {"safe\rEVIL", "safe\\rEVIL"},
-      {std::string("nul\0bs\b del\x7f", 12), "nul\\x00bs\\x08 del\\x7f"},
-      // C1 controls (U+009B is a one-byte control sequence introducer); U+00A0 is not one.
-      {"\xC2\x9B" "31m \xC2\x85 \xC2\xA0", "\\u009b31m \\u0085 \xC2\xA0"},
-      // A lone 0xC2 at the end is left as it is.
-      {"x\xC2", "x\xC2"},
-      // Bidirectional embeddings and overrides (U+202A..U+202E) and isolates (U+2066..U+2069),
-      // which reorder what follows them, and the line and paragraph separators.
-      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE",
-       "\\u202a\\u202b\\u202c\\u202d\\u202e"},
-      {"\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9",
-       "\\u2066a\\u2067b\\u2068c\\u2069"},
-      {"l1\xE2\x80\xA8l2\xE2\x80\xA9", "l1\\u2028l2\\u2029"},
-      // Right-to-left letters, the direction marks U+200E and U+200F, and the neighbours of the
-      // escaped ranges (U+2027, U+202F, U+2065, U+206A) stay; so does a cut-off sequence.
-      {kRightToLeft, kRightToLeft},
-      {kNeighbours, kNeighbours},
-      {"x\xE2\x80", "x\xE2\x80"},
-  };
-  for (const Case& c : cases) {
-    std::string out = "> ";
-    AppendDisplayText(out, c.text);
-    EXPECT_EQ(out, "> " + c.want);
-  }
-}
-
 // Texts, translated texts and member names from a reply reach the terminal escaped, in tables
 // and in key/value listings.
 TEST(HumanFormsTest, ServerTextCannotDriveTheTerminal) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/hex_digits.h"
+
 namespace trovik::text {
 namespace {
 

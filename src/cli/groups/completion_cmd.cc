@@ -22,7 +22,7 @@
 #include "config/directory_config.h"
 #include "config/url.h"
 #include "json/json.h"
-#include "output/human.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -301,7 +301,7 @@ void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
     } catch (const Error& e) {
       // The cause may quote the server.
       std::string why;
-      output::AppendDisplayText(why, e.message());
+      text::AppendDisplayText(why, e.message());
       out << text::Sprintf("  %-15s error: %s\n", resource.name, why);
       continue;
     }
