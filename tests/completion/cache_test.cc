@@ -67,6 +67,9 @@ struct FormatCase {
   const char* want;
 };
 
+// A failure names the case rather than printing its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class FormatRFC3339Test : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatRFC3339Test, Writes) {
@@ -97,6 +100,9 @@ struct ParseCase {
   std::optional<Time> want;  // nothing: the zero time
   bool error = false;
 };
+
+// A failure names the case rather than printing its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseRFC3339Test : public ::testing::TestWithParam<ParseCase> {};
 

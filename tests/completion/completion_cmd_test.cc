@@ -29,6 +29,9 @@ struct KeyCase {
   const char* want;
 };
 
+// A failure names the case rather than printing its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class AccountCacheKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(AccountCacheKeyTest, Builds) {

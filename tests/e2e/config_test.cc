@@ -66,6 +66,9 @@ mode_t Umask() {
   return m;
 }
 
+// A failure names the case rather than printing its bytes.
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
 class Config : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(Config, Run) {

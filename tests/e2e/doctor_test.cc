@@ -82,6 +82,9 @@ std::string AllPassBut(const std::string& from, const std::string& to) {
   return Replaced(kAllPass, from, to);
 }
 
+// A failure names the case rather than printing its bytes.
+void PrintTo(const DoctorCase& c, std::ostream* os) { *os << c.name; }
+
 class Doctor : public ::testing::TestWithParam<DoctorCase> {};
 
 TEST_P(Doctor, Run) {

@@ -169,6 +169,9 @@ class ReadOnlyFolder {
   bool immutable_ = false;
 };
 
+// A failure names the case rather than printing its bytes.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class UpdateRefusal : public UpdateTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(UpdateRefusal, LeavesTheExecutableAlone) {
@@ -318,6 +321,9 @@ struct Report {
   std::string out;
   bool asks_latest = true;
 };
+
+// A failure names the case rather than printing its bytes.
+void PrintTo(const Report& c, std::ostream* os) { *os << c.name; }
 
 class UpdateReport : public UpdateTest, public ::testing::WithParamInterface<Report> {};
 
