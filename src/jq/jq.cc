@@ -415,15 +415,19 @@ void EndHalted(const Lib& lib, jq_state* jq, Output& errors) {
   double exit_code = 0;
   if (lib.jv_get_kind(code) == JV_KIND_NUMBER) exit_code = lib.jv_number_value(code);
   lib.jv_free(code);
-  jv message = lib.jq_get_error_message(jq);
+  const jv message = lib.jq_get_error_message(jq);
   const jv_kind kind = lib.jv_get_kind(message);
-  // jq takes the code as a C int: a fraction is cut towards zero.
-  if (exit_code > -1 && exit_code < 1) {
-    if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
-      lib.jv_free(message);
-      return;
-    }
-    const std::string text = MessageText(lib, message);
+  const bool succeeds = exit_code > -1 && exit_code < 1;  // jq's C int cuts a fraction off
+  if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
+    lib.jv_free(message);
+    if (succeeds) return;
+    // The code as jq's command line would exit with it, as far as an int holds it.
+    const bool fits = exit_code > -2147483649.0 && exit_code < 2147483648.0;
+    throw Error("halt_error with exit code " +
+                (fits ? std::to_string(static_cast<int>(exit_code)) : text::FormatFloat(exit_code)));
+  }
+  std::string text = MessageText(lib, message);
+  if (succeeds) {
     try {
       errors.Write(kind == JV_KIND_STRING ? text : text + "\n");
       errors.Flush();
@@ -431,42 +435,8 @@ void EndHalted(const Lib& lib, jq_state* jq, Output& errors) {
     }
     return;
   }
-  if (kind == JV_KIND_INVALID || kind == JV_KIND_NULL) {
-    lib.jv_free(message);
-    // The code as jq's command line would exit with it, as far as an int holds it.
-    const bool fits = exit_code > -2147483649.0 && exit_code < 2147483648.0;
-    throw Error("halt_error with exit code " +
-                (fits ? std::to_string(static_cast<int>(exit_code)) : text::FormatFloat(exit_code)));
-  }
-  std::string text = MessageText(lib, message);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   throw Error(text);
-}
-
-// Runs a compiled program over a converted input (taking it) until its results end.
-// `inputs_ended` is set by the input callback when `input` or `inputs` asks for more.
-void RunConverted(const Lib& lib, jq_state* jq, bool& inputs_ended, Output& errors, jv input,
-                  const std::function<void(json::Value)>& emit) {
-  inputs_ended = false;
-  lib.jq_start(jq, input, 0);
-  for (;;) {
-    jv result = lib.jq_next(jq);
-    if (lib.jv_get_kind(result) != JV_KIND_INVALID) {
-      emit(FromJv(lib, result));
-      continue;
-    }
-    if (lib.jv_invalid_has_msg(lib.jv_copy(result))) {
-      std::string message = MessageText(lib, lib.jv_invalid_get_msg(result));
-      // libjq 1.6 words the end of the inputs "break" (the word its `inputs` stops at); jq
-      // tells its users "No more inputs".
-      if (inputs_ended && message == "break") message = "No more inputs";
-      throw Error(message);
-    }
-    lib.jv_free(result);
-    // The end of the results, or halt / halt_error.
-    if (lib.jq_halted(jq)) EndHalted(lib, jq, errors);
-    return;
-  }
 }
 
 }  // namespace
@@ -476,10 +446,34 @@ struct Program::State {
   jq_state* jq = nullptr;
   std::vector<std::string> messages;  // what libjq reported through the error callback
   Output* errors = &StdErr();         // where `debug` and halt_error write
-  bool inputs_ended = false;          // the current run asked for more input
+  bool inputs_ended = false;          // the current run asked for more input (`input`, `inputs`)
 
   ~State() {
     if (jq != nullptr) lib->jq_teardown(&jq);
+  }
+
+  // Runs the compiled program over a converted input (taking it) until its results end.
+  void Run(jv input, const std::function<void(json::Value)>& emit) {
+    inputs_ended = false;
+    lib->jq_start(jq, input, 0);
+    for (;;) {
+      jv result = lib->jq_next(jq);
+      if (lib->jv_get_kind(result) != JV_KIND_INVALID) {
+        emit(FromJv(*lib, result));
+        continue;
+      }
+      if (lib->jv_invalid_has_msg(lib->jv_copy(result))) {
+        std::string message = MessageText(*lib, lib->jv_invalid_get_msg(result));
+        // libjq 1.6 words the end of the inputs "break" (the word its `inputs` stops at); jq
+        // tells its users "No more inputs".
+        if (inputs_ended && message == "break") message = "No more inputs";
+        throw Error(message);
+      }
+      lib->jv_free(result);
+      // The end of the results, or halt / halt_error.
+      if (lib->jq_halted(jq)) EndHalted(*lib, jq, *errors);
+      return;
+    }
   }
 
   // libjq reports compile errors here instead of printing them.
@@ -597,7 +591,7 @@ std::vector<json::Value> Program::Run(const json::Value& input) const {
 }
 
 void Program::Run(const json::Value& input, const std::function<void(json::Value)>& emit) const {
-  RunConverted(*state_->lib, state_->jq, state_->inputs_ended, *state_->errors, ToJv(*state_->lib)(input), emit);
+  state_->Run(ToJv(*state_->lib)(input), emit);
 }
 
 void Program::RunListText(size_t count, const ElementText& element,
@@ -620,7 +614,7 @@ void Program::RunListText(size_t count, const ElementText& element,
       list = lib.jv_array_append(list, item);
     }
   }
-  RunConverted(lib, state_->jq, state_->inputs_ended, *state_->errors, list, emit);
+  state_->Run(list, emit);
 }
 
 void Program::RunList(size_t count, const Element& element,
@@ -641,7 +635,7 @@ void Program::RunList(size_t count, const Element& element,
       list = convert.Append(list, *value);
     }
   }
-  RunConverted(lib, state_->jq, state_->inputs_ended, *state_->errors, list, emit);
+  state_->Run(list, emit);
 }
 
 }  // namespace trovik::jq

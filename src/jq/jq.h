@@ -45,8 +45,8 @@ class Program {
   static Program Compile(std::string_view expression, Task meanwhile);
 
   // Where the program's own messages go, as jq writes them on its standard error: the lines of
-  // `debug` and the message of `halt_error` with exit code 0 (standard error until set). The output must outlive the program's runs; a
-  // failed write is ignored.
+  // `debug` and the message of `halt_error` with exit code 0 (standard error until set). The
+  // output must outlive the program's runs; a failed write is ignored.
   void SetDebugOutput(Output& out);
 
   // Runs the program over one input; returns its results in order. A runtime error throws

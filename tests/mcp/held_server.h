@@ -40,8 +40,6 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -319,12 +317,16 @@ class HeldConnect {
     // A backlog of 0 holds one connection: the plug's.
     listen_fd_ = ListenOnLoopback(0, addr);
     plug_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in plug;
+    socklen_t plug_len = sizeof plug;
     if (listen_fd_ < 0 || plug_fd_ < 0 ||
-        ::connect(plug_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::connect(plug_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(plug_fd_, reinterpret_cast<sockaddr*>(&plug), &plug_len) != 0) {
       ADD_FAILURE() << "HeldConnect: cannot listen on 127.0.0.1";
       return;
     }
     port_ = ntohs(addr.sin_port);
+    plug_port_ = ntohs(plug.sin_port);
   }
 
   ~HeldConnect() {
@@ -374,19 +376,16 @@ class HeldConnect {
  private:
   // Client sockets towards the port in `state`, the plug's own left out.
   size_t Clients(int state) const {
-    sockaddr_in plug = {};
-    socklen_t len = sizeof plug;
-    const int plug_port =
-        ::getsockname(plug_fd_, reinterpret_cast<sockaddr*>(&plug), &len) == 0 ? ntohs(plug.sin_port) : -1;
     const std::vector<TcpSocket> sockets = TcpSockets();
     return static_cast<size_t>(std::count_if(sockets.begin(), sockets.end(), [&](const TcpSocket& s) {
-      return s.remote_port == port_ && s.local_port != plug_port && s.state == state;
+      return s.remote_port == port_ && s.local_port != plug_port_ && s.state == state;
     }));
   }
 
   int listen_fd_ = -1;
   int plug_fd_ = -1;
   int port_ = 0;
+  int plug_port_ = 0;
 };
 
 // A server on 127.0.0.1 that takes every connection, reads its request head and up to

@@ -89,6 +89,13 @@ class ConformanceTest : public McpToolsTest {
     return out;
   }
 
+  // Every upload presigned from now on goes to `storage_url` + "/upload".
+  void PresignTo(const std::string& storage_url) {
+    fake_.On("POST", "/api/public/uploaded_files/presigned",
+             {Reply::JSON(200, {{"url", storage_url + "/upload"},
+                                {"fields", {{"key", "uploads/upload.png"}}}})});
+  }
+
   // Five calls held in one phase of their request, then cancelled.
   struct StuckPhase {
     std::string name;
@@ -125,9 +132,7 @@ class ConformanceTest : public McpToolsTest {
   // `storage` and is cancelled there (CancelWhileHeld): neither enqueued nor polled after it,
   // and no media item.
   void CancelUploadAtStorage(const std::string& file, HeldServer& storage) {
-    fake_.On("POST", "/api/public/uploaded_files/presigned",
-             {Reply::JSON(200, {{"url", storage.url() + "/upload"},
-                                {"fields", {{"key", "uploads/upload.png"}}}})});
+    PresignTo(storage.url());
     SdkClient& client = Client();
     const std::vector<int> calls =
         client.Send({{"create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}}});
@@ -406,9 +411,7 @@ TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) 
   HeldConnect never_accepts;
   StalledServer never_answers;
   StalledServer storage({.body_bytes = 64 * 1024});
-  fake_.On("POST", "/api/public/uploaded_files/presigned",
-           {Reply::JSON(200, {{"url", storage.url() + "/upload"},
-                              {"fields", {{"key", "uploads/big.png"}}}})});
+  PresignTo(storage.url());
   const std::pair<std::string, json::Value> get_project = {"get_project", {{"id", "7"}}};
   const std::pair<std::string, json::Value> create_media = {
       "create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}};
