@@ -179,7 +179,7 @@ void InitPrinter(RunState& run, const Command& command) {
       jq::Program program = SkipAccountResolution(command)
                                 ? jq::Program::Compile(flags.jq)
                                 : jq::Program::Compile(flags.jq, api::PreloadTransport);
-      program.SetDebugOutput(run.errors());
+      program.SetStderrOutput(run.errors());
       printer.jq_code = std::make_shared<const jq::Program>(std::move(program));
     } catch (const Error& e) {
       throw Error("invalid jq expression", e);

@@ -5,6 +5,12 @@
 // function per command listing its sub-commands and flags, so that bash can walk the typed
 // words itself and only asks the program for argument and flag-value candidates.
 //
+// What the program prints is data, never shell text: a line may hold a cached ID as some
+// platform sent it. bash splits the answer into lines and matches each against the typed word
+// as text (compgen -W would expand it, running any command it names), and takes the directive
+// only when it is a number (arithmetic would evaluate any other text); zsh offers every line
+// as a candidate, none as a message, and keeps the backslashes of the descriptions' escapes.
+//
 // In the texts, @NAME@ is the program's name, @VAR@ the name made fit for variable names,
 // @REQUEST@ the request command and @ACTIVE_HELP@ the environment variable that turns the
 // program's inline help off (the program never prints any; the scripts set it anyway).
@@ -58,6 +64,17 @@ __@NAME@_contains_word()
     return 1
 }
 
+# Sets the caller's array `lines` to the non-empty lines of $1, each kept as it is: the
+# program's output is data, never expanded or matched against file names.
+__@NAME@_split_lines()
+{
+    local IFS=$'\n' noglob=
+    [[ $- == *f* ]] && noglob=1
+    set -f
+    lines=($1)
+    [[ -n $noglob ]] || set +f
+}
+
 __@NAME@_handle_go_custom_completion()
 {
     __@NAME@_debug "${FUNCNAME[0]}: cur is ${cur}, words[*] is ${words[*]}, #words[@] is ${#words[@]}"
@@ -69,6 +86,7 @@ __@NAME@_handle_go_custom_completion()
     local shellCompDirectiveFilterDirs=16
 
     local out requestComp lastParam lastChar comp directive args
+    local -a lines
 
     # Prepare the command to request completions for the program.
     # Calling ${words[0]} instead of directly @NAME@ allows handling aliases
@@ -99,6 +117,10 @@ __@NAME@_handle_go_custom_completion()
         # There is not directive specified
         directive=0
     fi
+    # A directive is a number; arithmetic would evaluate any other text, so it is no answer.
+    case ${directive} in
+        '' | *[!0-9]*) directive=$shellCompDirectiveError ;;
+    esac
     __@NAME@_debug "${FUNCNAME[0]}: the completion directive is: ${directive}"
     __@NAME@_debug "${FUNCNAME[0]}: the completions are: ${out}"
 
@@ -122,17 +144,16 @@ __@NAME@_handle_go_custom_completion()
     fi
 
     if [ $((directive & shellCompDirectiveFilterFileExt)) -ne 0 ]; then
-        # File extension filtering
-        local fullFilter filter filteringCmd
-        # Do not use quotes around the $out variable or else newline
-        # characters will be kept.
-        for filter in ${out}; do
-            fullFilter+="$filter|"
+        # File extension filtering: one extension per line, handed to _filedir as one
+        # argument, "ext1|ext2".
+        local fullFilter= filter
+        __@NAME@_split_lines "${out}"
+        for filter in "${lines[@]}"; do
+            fullFilter+="${fullFilter:+|}$filter"
         done
 
-        filteringCmd="_filedir $fullFilter"
-        __@NAME@_debug "File filtering command: $filteringCmd"
-        $filteringCmd
+        __@NAME@_debug "File filtering command: _filedir $fullFilter"
+        _filedir "$fullFilter"
     elif [ $((directive & shellCompDirectiveFilterDirs)) -ne 0 ]; then
         # File completion for directories only
         local subdir
@@ -146,10 +167,17 @@ __@NAME@_handle_go_custom_completion()
             _filedir -d
         fi
     else
-        # One candidate per line: a candidate holding spaces stays one candidate.
-        while IFS='' read -r comp; do
-            COMPREPLY+=("$comp")
-        done < <(IFS=$'\n' compgen -W "${out}" -- "$cur")
+        # One candidate per line: a candidate holding spaces stays one candidate. Each is
+        # matched against the typed word as text (compgen -W would expand it, running what it
+        # names), and offered as it is.
+        __@NAME@_split_lines "${out}"
+        if [[ -z ${cur} ]]; then
+            COMPREPLY+=("${lines[@]}")
+        else
+            for comp in "${lines[@]}"; do
+                [[ ${comp} == "${cur}"* ]] && COMPREPLY+=("${comp}")
+            done
+        fi
     fi
 }
 
@@ -445,7 +473,7 @@ _@NAME@()
     local shellCompDirectiveFilterDirs=16
     local shellCompDirectiveKeepOrder=32
 
-    local lastParam lastChar flagPrefix requestComp out directive comp noSpace keepOrder
+    local lastParam lastChar flagPrefix requestComp out directive noSpace keepOrder
     local -a completions
 
     __@NAME@_debug "\n========= starting completion logic =========="
@@ -512,37 +540,14 @@ _@NAME@()
         return
     fi
 
-    local activeHelpMarker="_activeHelp_ "
-    local startIndex=$((${#activeHelpMarker}+1))
-    local hasActiveHelp=0
+    # Every non-empty line is a candidate (the program prints no inline help, so no line is
+    # shown as a message). A description is preceded by a TAB; _describe wants a : instead and
+    # takes a backslash for an escape: each backslash is doubled (a description's "\x1b" keeps
+    # its own), then each : of the line escaped, then the TAB made a :.
     local -a lines
     lines=("${(@f)out}")
-    # ActiveHelp statements (prefixed with $activeHelpMarker) are shown, not offered.
-    for comp in "${(@M)lines:#${activeHelpMarker}*}"; do
-        __@NAME@_debug "ActiveHelp found: $comp"
-        comp="${comp[$startIndex,-1]}"
-        if [ -n "$comp" ]; then
-            compadd -x "${comp}"
-            __@NAME@_debug "ActiveHelp will need delimiter"
-            hasActiveHelp=1
-        fi
-    done
-    # The other non-empty lines are the completions. A description is preceded by a TAB;
-    # _describe wants a : instead, so any : of the completion itself is escaped first.
-    lines=("${(@)lines:#${activeHelpMarker}*}")
-    completions=("${(@)${(@)${(@)lines:#}//:/\\:}//$'\t'/:}")
+    completions=("${(@)${(@)${(@)${(@)lines:#}//\\/\\\\}//:/\\:}//$'\t'/:}")
     __@NAME@_debug "Adding ${#completions} completions"
-
-    # Add a delimiter after the activeHelp statements, but only if:
-    # - there are completions following the activeHelp statements, or
-    # - file completion will be performed (so there will be choices after the activeHelp)
-    if [ $hasActiveHelp -eq 1 ]; then
-        if [ ${#completions} -ne 0 ] || [ $((directive & shellCompDirectiveNoFileComp)) -eq 0 ]; then
-            __@NAME@_debug "Adding activeHelp delimiter"
-            compadd -x "--"
-            hasActiveHelp=0
-        fi
-    fi
 
     if [ $((directive & shellCompDirectiveNoSpace)) -ne 0 ]; then
         __@NAME@_debug "Activating nospace."

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "json/reader.h"
 #include "text/display_text.h"
 #include "text/format.h"
+#include "text/utf8.h"
 
 namespace trovik::completion {
 namespace {
@@ -367,25 +369,75 @@ std::optional<Time> ReadCacheFile(std::string_view account_key, std::string_view
   return fetched_at ? *fetched_at : ModificationTime(st);
 }
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+// IDs are looked through eight bytes at a time; each byte is judged alone, wherever it sits in
+// the word.
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighs = 0x8080808080808080;
 
-// Whether a text holds a control character, looked for eight bytes at a time: IDs rarely do.
-bool HasControl(std::string_view text) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighs = 0x8080808080808080;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    const uint64_t del = word ^ (0x7f * kOnes);
-    // A byte below 0x20, or a byte equal to 0x7f (a zero byte of `del`).
-    if ((((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHighs) return true;
+// The high bit of each byte of `low` (bytes below 0x80) that is `c` (0 < c <= 0x80) or above;
+// no byte carries into the next.
+constexpr uint64_t AtLeast(uint64_t low, unsigned char c) {
+  return (low + (0x80 - c) * kOnes) & kHighs;
+}
+
+// The high bit of each byte of `word` that is not a letter, a digit or one of + , - . / : @ _
+// (the bytes of nearly every ID): only a word holding such a byte is looked at byte by byte.
+constexpr uint64_t Unusual(uint64_t word) {
+  const uint64_t low = word & ~kHighs;
+  const uint64_t usual = (AtLeast(low, '+') & ~AtLeast(low, ';')) |  // + , - . / 0-9 :
+                         (AtLeast(low, '@') & ~AtLeast(low, '[')) |  // @ A-Z
+                         (AtLeast(low, '_') & ~AtLeast(low, '`')) |  // _
+                         (AtLeast(low, 'a') & ~AtLeast(low, '{'));   // a-z
+  return (word | ~usual) & kHighs;
+}
+
+// The bytes at `p` as an unsigned integer (in the machine's order: every byte is judged alone).
+template <class Unsigned>
+Unsigned Load(const char* p) {
+  Unsigned value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+// The bytes of an ID of 1 to 8 bytes as one word, each byte there at least once: two loads
+// that overlap, not a copy of unknown length.
+uint64_t ShortWord(const char* p, size_t size) {
+  if (size >= 4) return Load<uint32_t>(p) | uint64_t{Load<uint32_t>(p + size - 4)} << 32;
+  const uint64_t half = size >= 2 ? Load<uint16_t>(p) | uint64_t{Load<uint16_t>(p + size - 2)} << 16
+                                  : static_cast<unsigned char>(p[0]) * uint64_t{0x01010101};
+  return half | half << 32;
+}
+
+// The ASCII bytes a shell takes as they are, wherever they stand in a word.
+constexpr std::array<bool, 128> kPlainASCII = [] {
+  std::array<bool, 128> plain{};
+  for (int c = '0'; c <= '9'; ++c) plain[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) plain[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) plain[c] = true;
+  for (char c : std::string_view("%+,-./:=@^_")) plain[static_cast<unsigned char>(c)] = true;
+  return plain;
+}();
+
+// IsOfferableID for the bytes from `i` on, a character boundary, one at a time.
+bool IsOfferableFrom(std::string_view id, size_t i) {
+  bool multibyte = false;
+  while (i < id.size()) {
+    const auto c = static_cast<unsigned char>(id[i]);
+    if (c < 0x80) {
+      if (!kPlainASCII[c]) return false;
+      ++i;
+      continue;
+    }
+    char32_t rune;
+    const size_t length = text::DecodeRune(id, i, &rune);
+    // Not UTF-8 (a lone 0x9B is the 8-bit CSI), or white space: it looks like a break
+    // between words, and the completion line would be trimmed of it.
+    if (length == 1 || text::IsSpace(rune)) return false;
+    multibyte = true;
+    i += length;
   }
-  for (; p < end; ++p) {
-    if (IsControl(*p)) return true;
-  }
-  return false;
+  // The C1 controls, bidirectional controls and separators: one list, that of the display.
+  return !multibyte || !text::HasDisplayEscape(id);
 }
 
 // Renders entries as completion lines over the file's own text, so that a TAB makes no copy of
@@ -403,7 +455,7 @@ struct LineList {
   void Clear() { end = 0; }
   // `read`: how far the text has been read (npos: all of it, and no longer needed).
   bool Entry(std::string_view id, std::string_view name, size_t read = std::string::npos) {
-    if (HasControl(id)) return true;  // left out
+    if (!IsOfferableID(id)) return true;  // left out
     if (text::HasDisplayEscape(name, text::TextPlace::kTableCell)) {
       aside.clear();
       text::AppendDisplayText(aside, name, text::TextPlace::kTableCell);
@@ -425,11 +477,12 @@ struct LineList {
     std::memmove(line, id.data(), id.size());
     line[id.size()] = '\t';
     std::memmove(line + id.size() + 1, name.data(), name.size());
-    // A bare trailing tab would show an empty description. Most lines need no trimming: only
-    // ASCII blanks and multi-byte characters can be spaces.
+    // A bare trailing tab would show an empty description. Only the end may need trimming (an
+    // ID holds no space), and most lines need none: only ASCII blanks and multi-byte
+    // characters can be spaces.
     const auto blank = [](char c) { return c == ' ' || c == '\t' || (c & 0x80) != 0; };
     size_t length = size;
-    if (blank(line[0]) || blank(line[size - 1])) {
+    if (blank(line[size - 1])) {
       const std::string_view trimmed = text::TrimSpace(std::string_view(line, size));
       std::memmove(line, trimmed.data(), trimmed.size());
       length = trimmed.size();
@@ -442,6 +495,19 @@ struct LineList {
 };
 
 }  // namespace
+
+bool IsOfferableID(std::string_view id) {
+  const char* const p = id.data();
+  const size_t size = id.size();
+  if (size == 0) return false;
+  if (size <= 8) return Unusual(ShortWord(p, size)) == 0 || IsOfferableFrom(id, 0);
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    if (Unusual(Load<uint64_t>(p + i)) != 0) return IsOfferableFrom(id, i);
+  }
+  // The last word ends where the ID ends, overlapping plain bytes already looked at.
+  return i == size || Unusual(Load<uint64_t>(p + size - 8)) == 0 || IsOfferableFrom(id, i);
+}
 
 LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view resource,
                                  const config::Env& env) {

@@ -87,12 +87,32 @@ LoadedWithTime LoadWithFetchTime(std::string_view account_key, std::string_view 
 Loaded Load(std::string_view account_key, std::string_view resource,
             const config::Env& env = config::ProcessEnv());
 
+// Whether an ID can be offered to a shell as a completion candidate. The shell puts a
+// candidate into the command line as it stands, where it is read as shell text when the user
+// presses Enter, and the terminal shows it on the way; so the ID must be plain: not empty,
+// valid UTF-8, and free of
+//   - what a shell interprets: ' " $ ` \ ; & | < > ( ) { } [ ] * ? ! # ~ and white space
+//     (Unicode's too, as text::TrimSpace trims it: it reads as a break between words);
+//   - control characters (C0, DEL, the C1 controls U+0080..U+009F, U+009B being a terminal's
+//     control sequence introducer), the bidirectional embeddings, overrides and isolates
+//     (U+202A..U+202E, U+2066..U+2069) and the line and paragraph separators (U+2028,
+//     U+2029): the characters text::AppendDisplayText escapes.
+// Letters of any script, digits and % + , - . / : = @ ^ _ are plain.
+//
+//   IsOfferableID("42") && IsOfferableID("abc-DEF_1.2") && IsOfferableID("a:b")
+//   !IsOfferableID("$(touch x)") && !IsOfferableID("a b") && !IsOfferableID("a\xC2\x9B")
+//
+// Looked at eight bytes at a time: an ID of ASCII letters, digits and the commonest
+// punctuation costs about one pass over its bytes.
+bool IsOfferableID(std::string_view id);
+
 // The entries of the file as completion lines, "ID<tab>name\n" each in fetch order: an entry
-// whose ID holds a control character (below U+0020, or DEL) is left out (a shell would take it
-// apart); the name is shown as human output shows a table cell (text::AppendDisplayText with
-// TextPlace::kTableCell: "\x1b", "\t", "\n", "\u009b", "\u202e"), so a description can
-// neither drive the terminal nor break the line; blanks around the line are dropped. Read as
-// Load reads, without a string per entry: this is what a TAB costs.
+// whose ID is not plain (IsOfferableID) is left out, since the shell would run, expand or take
+// apart what it holds, or show it to the terminal raw; the name is shown as human output
+// shows a table cell (text::AppendDisplayText with TextPlace::kTableCell: "\x1b", "\t",
+// "\n", "\u009b", "\u202e"), so a description can neither drive the terminal nor break the
+// line; blanks at the line's end (a name's, or the tab before an empty one) are dropped. Read
+// as Load reads, without a string per entry: this is what a TAB costs.
 struct LoadedLines {
   std::string lines;
   bool stale = true;  // also true when not cached

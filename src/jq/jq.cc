@@ -520,7 +520,7 @@ Program::Program(Program&&) noexcept = default;
 Program& Program::operator=(Program&&) noexcept = default;
 Program::~Program() = default;
 
-void Program::SetDebugOutput(Output& out) { state_->errors = &out; }
+void Program::SetStderrOutput(Output& out) { state_->errors = &out; }
 
 namespace {
 

@@ -1,15 +1,16 @@
 // The jq engine (libjq, loaded on first use so commands without --jq never pay for it).
 //
 //   jq::Program program = jq::Program::Compile(".[].id | debug");
-//   program.SetDebugOutput(run.errors());
+//   program.SetStderrOutput(run.errors());  // debug's lines and halt_error(0)'s message
 //   for (const json::Value& id : program.Run(list)) ...
 //
 // A program sees the host as jq's command line does with a single input: `input` has nothing
 // more to read and fails, `[inputs]` is [], `input_filename` is null, `debug` writes
-// ["DEBUG:",<value>] as one compact line on the error output (standard error unless set).
-// `halt` ends the run with the results so far; so does `halt_error` with exit code 0, writing its
-// message on the error output as jq does (a text as it is, another value as compact JSON and a
-// line break, null nothing). `halt_error` with any other code (5 unless given) fails the run.
+// ["DEBUG:",<value>] as one compact line on the program's stderr output (standard error unless
+// set). `halt` ends the run with the results so far; so does `halt_error` with exit code 0,
+// writing its message on that same output as jq does (a text as it is, another value as compact
+// JSON and a line break, null nothing). `halt_error` with any other code (5 unless given) fails
+// the run.
 //
 // Failures: "jq: libjq is not available: <loader's text>" (from Compile), jq's own compile and
 // runtime messages ("No more inputs" from `input`), and halt_error's message: a text without
@@ -44,10 +45,11 @@ class Program {
   using Task = void (*)() noexcept;
   static Program Compile(std::string_view expression, Task meanwhile);
 
-  // Where the program's own messages go, as jq writes them on its standard error: the lines of
-  // `debug` and the message of `halt_error` with exit code 0 (standard error until set). The
-  // output must outlive the program's runs; a failed write is ignored.
-  void SetDebugOutput(Output& out);
+  // Where the program's stderr output goes: what jq's command line writes on its standard
+  // error while a program runs, that is the lines of `debug` and the message of `halt_error`
+  // with exit code 0 (standard error until set). The output must outlive the program's runs; a
+  // failed write is ignored.
+  void SetStderrOutput(Output& out);
 
   // Runs the program over one input; returns its results in order. A runtime error throws
   // trovik::Error with jq's message.

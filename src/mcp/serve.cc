@@ -37,15 +37,21 @@ std::unique_ptr<Server> NewServer() {
   return server;
 }
 
-void Serve() {
+void Serve(const std::function<void(const std::exception&)>& report) {
   const std::unique_ptr<Server> server = NewServer();
-  // SIGTERM is how clients finish a shutdown, so a signal is a normal end like the end of input.
-  if (server->ServeStdio() == StopReason::kSignalCallsAbandoned) {
-    // Calls still running hold clients and the program's globals: end without the static
-    // destructors pulling those from under them. Nothing is buffered (the server writes to the
-    // descriptor directly).
-    std::_Exit(0);
+  // Calls still running hold clients and the program's globals: when some are left behind the
+  // process ends without the static destructors pulling those from under them. Nothing of the
+  // server is buffered (it writes to the descriptor directly).
+  StopReason reason = StopReason::kEndOfInput;
+  try {
+    reason = server->ServeStdio();
+  } catch (const OutputFailure& failure) {
+    if (!failure.calls_abandoned()) throw;
+    report(failure);
+    std::_Exit(1);
   }
+  // SIGTERM is how clients finish a shutdown, so a signal is a normal end like the end of input.
+  if (reason == StopReason::kSignalCallsAbandoned) std::_Exit(0);
 }
 
 }  // namespace trovik::mcp

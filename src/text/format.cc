@@ -321,8 +321,6 @@ std::string ToValidUTF8(std::string_view s) {
   return out;
 }
 
-namespace {
-
 bool IsSpace(char32_t r) {
   switch (r) {
     case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
@@ -332,8 +330,6 @@ bool IsSpace(char32_t r) {
   }
   return r >= 0x2000 && r <= 0x200A;
 }
-
-}  // namespace
 
 std::string_view TrimSpace(std::string_view s) {
   size_t begin = 0;

@@ -81,6 +81,9 @@ std::string ToValidUTF8(std::string_view s);
 // Trims ASCII white space (space, \t, \n, \v, \f, \r) and Unicode white space from both ends.
 std::string_view TrimSpace(std::string_view s);
 
+// Whether a rune is white space as TrimSpace trims it.
+bool IsSpace(char32_t r);
+
 // A help or description text with its "%s" places filled by values in order; once the values
 // run out, each further place takes the last one again ("--%s ... pass --%s" naming one flag).
 // Unlike Sprintf nothing else is a verb, so the text may hold a "%" of its own; with no values

@@ -300,7 +300,7 @@ TEST(ExecuteTest, HelpAndVersionFlagsPrintAndSkipEverythingElse) {
   for (const char* flag : {"--version", "-v"}) {
     o = tree.Run({flag});
     EXPECT_FALSE(o.failed);
-    EXPECT_EQ(o.out, "trovik 0.10.50\n");
+    EXPECT_EQ(o.out, "trovik 1.2.3\n");
   }
   EXPECT_TRUE(tree.record.events.empty());
 

@@ -85,7 +85,7 @@ struct Tree {
                    "  trovik collections list",
     });
     Command& r = *root;
-    r.SetVersion("0.10.50");
+    r.SetVersion("1.2.3");
     r.SetVersionTemplate("trovik {{.Version}}\n");
     r.AddGroup({"content", "Content Commands:"});
     r.AddGroup({"tooling", "Tooling Commands:"});

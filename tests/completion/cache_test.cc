@@ -178,6 +178,81 @@ TEST(CachePathTest, AccountThenResource) {
   EXPECT_THROW(CachePath("host", "", env), Error);
 }
 
+// ---- which IDs are offered ----
+
+struct IDCharacter {
+  const char* name;
+  std::string character;  // one character, or bytes that are not one
+  bool offered;
+};
+
+void PrintTo(const IDCharacter& c, std::ostream* os) { *os << c.name; }
+
+class OfferableIDTest : public ::testing::TestWithParam<IDCharacter> {};
+
+// The character put into plain IDs of up to 19 bytes, at every place: the scan, eight bytes
+// at a time, must judge it in an ID shorter than a word, in the first word, a middle one,
+// across a word boundary and in the last word, which overlaps the one before it.
+TEST_P(OfferableIDTest, AnywhereInTheID) {
+  const IDCharacter& c = GetParam();
+  const std::string plain = "Ab-1_2.3:4/5+6,7@8z";
+  for (size_t length = 0; length <= plain.size(); ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      const std::string id = plain.substr(0, at) + c.character + plain.substr(at, length - at);
+      EXPECT_EQ(IsOfferableID(id), c.offered) << "at " << at << " of " << length;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, OfferableIDTest,
+    ::testing::Values(
+        // What a shell interprets, in a word as the user's Enter hands it over.
+        IDCharacter{"SingleQuote", "'", false}, IDCharacter{"DoubleQuote", "\"", false},
+        IDCharacter{"Dollar", "$", false}, IDCharacter{"Backquote", "`", false},
+        IDCharacter{"Backslash", "\\", false}, IDCharacter{"Semicolon", ";", false},
+        IDCharacter{"Ampersand", "&", false}, IDCharacter{"Bar", "|", false},
+        IDCharacter{"Less", "<", false}, IDCharacter{"Greater", ">", false},
+        IDCharacter{"OpenParen", "(", false}, IDCharacter{"CloseParen", ")", false},
+        IDCharacter{"OpenBrace", "{", false}, IDCharacter{"CloseBrace", "}", false},
+        IDCharacter{"OpenBracket", "[", false}, IDCharacter{"CloseBracket", "]", false},
+        IDCharacter{"Star", "*", false}, IDCharacter{"Question", "?", false},
+        IDCharacter{"Bang", "!", false}, IDCharacter{"Hash", "#", false},
+        IDCharacter{"Tilde", "~", false}, IDCharacter{"Space", " ", false},
+        IDCharacter{"NoBreakSpace", "\u00a0", false},
+        IDCharacter{"IdeographicSpace", "\u3000", false},
+        // Controls, and what reorders or breaks a line.
+        IDCharacter{"NUL", std::string(1, '\0'), false}, IDCharacter{"Tab", "\t", false},
+        IDCharacter{"LineFeed", "\n", false}, IDCharacter{"Escape", "\x1b", false},
+        IDCharacter{"DEL", "\x7f", false}, IDCharacter{"FirstC1", "\u0080", false},
+        IDCharacter{"CSI", "\u009b", false}, IDCharacter{"LastC1", "\u009f", false},
+        IDCharacter{"LineSeparator", "\u2028", false},
+        IDCharacter{"ParagraphSeparator", "\u2029", false},
+        IDCharacter{"LeftToRightEmbedding", "\u202a", false},
+        IDCharacter{"RightToLeftOverride", "\u202e", false},
+        IDCharacter{"FirstIsolate", "\u2066", false}, IDCharacter{"PopIsolate", "\u2069", false},
+        // Bytes that are not UTF-8: a lone 8-bit CSI, a byte never used, a truncated
+        // sequence, an overlong form, a surrogate, a code point beyond U+10FFFF.
+        IDCharacter{"Lone9B", "\x9b", false}, IDCharacter{"FF", "\xff", false},
+        IDCharacter{"Truncated", "\xe2\x80", false}, IDCharacter{"Overlong", "\xc0\xaf", false},
+        IDCharacter{"Surrogate", "\xed\xa0\x80", false},
+        IDCharacter{"BeyondUnicode", "\xf4\x90\x80\x80", false},
+        // Plain: taken as they are by every shell, shown as they are.
+        IDCharacter{"Digit", "0", true}, IDCharacter{"Letter", "Q", true},
+        IDCharacter{"Percent", "%", true}, IDCharacter{"Plus", "+", true},
+        IDCharacter{"Comma", ",", true}, IDCharacter{"Minus", "-", true},
+        IDCharacter{"Dot", ".", true}, IDCharacter{"Slash", "/", true},
+        IDCharacter{"Colon", ":", true}, IDCharacter{"Equals", "=", true},
+        IDCharacter{"At", "@", true}, IDCharacter{"Caret", "^", true},
+        IDCharacter{"Underscore", "_", true}, IDCharacter{"EAcute", "\u00e9", true},
+        IDCharacter{"AfterC1", "\u00a1", true}, IDCharacter{"HebrewShin", "\u05e9", true},
+        IDCharacter{"BeforeSeparators", "\u2027", true},
+        IDCharacter{"AfterIsolates", "\u206a", true}, IDCharacter{"CJK", "\u4e2d", true},
+        IDCharacter{"Emoji", "\U0001F600", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OfferableIDTest, EmptyIsNotAnID) { EXPECT_FALSE(IsOfferableID("")); }
+
 // ---- files ----
 
 class CacheFileTest : public ::testing::Test {
@@ -311,10 +386,9 @@ TEST_F(CacheFileTest, LenientWhereTheFormatAllowsIt) {
 
 // The completion lines of entries, as LoadLines documents them.
 std::string LinesOf(const std::vector<CacheEntry>& entries) {
-  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
   std::string lines;
   for (const CacheEntry& e : entries) {
-    if (std::any_of(e.id.begin(), e.id.end(), control)) continue;
+    if (!IsOfferableID(e.id)) continue;
     std::string line = e.id + "\t";
     text::AppendDisplayText(line, e.name, text::TextPlace::kTableCell);
     lines += text::TrimSpace(line);

@@ -296,7 +296,9 @@ TEST_F(CompletionE2ETest, RefreshReplacesALinkOrAFIFOAtACacheFile) {
 }
 
 // TAB reads only local files; one that is a FIFO or a device must not hang the shell, and text
-// in a file cannot break the one-line-per-candidate protocol.
+// in a file cannot break the one-line-per-candidate protocol, nor become shell text: an ID a
+// shell would not take as it stands is left out (completion::IsOfferableID), and so is an
+// entry without an ID, whose name would otherwise stand alone as the candidate.
 TEST_F(CompletionE2ETest, HostileCacheFilesNeverHangOrBreakLines) {
   WriteCache("collections", {}, seconds(0));  // makes the account's cache folder
   const std::string file = CacheFile("collections");
@@ -318,7 +320,7 @@ TEST_F(CompletionE2ETest, HostileCacheFilesNeverHangOrBreakLines) {
   std::filesystem::remove(file);
   WriteCache("collections",
              {{"1", "tab\there"}, {"2\t3", "bad ID"}, {"4\n5", "bad ID"}, {"6", "two\nlines\r"},
-              {"7", "esc\x1b[2J"}},
+              {"7", "esc\x1b[2J"}, {"8;touch x", "bad ID"}, {"", "a name alone"}},
              seconds(0));
   const testing::RunResult r = Run({"__complete", "collections", "get", ""});
   EXPECT_EQ(r.status, 0);

@@ -11,12 +11,11 @@
 #include "support/fake_platform.h"
 #include "support/release_server.h"
 #include "support/run_trovik.h"
+#include "support/versions.h"
 
 namespace trovik::testing {
 namespace {
 namespace doctor_cases {
-
-const std::string kSeamsDev = TROVIK_BUILD_DIR "/tests/trovik_seams_dev";
 
 struct DoctorCase {
   const char* name;
@@ -25,7 +24,7 @@ struct DoctorCase {
   // text of trovik.yaml. "{API}" in it stands for the fake API's URL.
   std::string account = "env";
   const char* api_script = nullptr;  // routes of the fake API
-  std::string latest = "0.10.50\n";  // "" = latest.txt missing
+  std::string latest = BuiltVersion() + "\n";  // "" = latest.txt missing
   std::string binary = kSeams;
   int status = 0;
   std::string out;                    // "{API}" and "{HOST}" stand for the fake's URL and host
@@ -33,6 +32,9 @@ struct DoctorCase {
   std::vector<std::string> api_requests = {"GET /", "GET /api/public/collections?per_page=1"};
   std::vector<std::string> release_requests = {"GET /releases/latest.txt"};
 };
+
+// The version check's line when the build is the latest release.
+const std::string kUpToDate = "✓ CLI version (CLI is up to date (" + BuiltVersion() + "))";
 
 // The placeholders of expected texts.
 std::map<std::string, std::string> Vars(const std::string& api, const std::string& work) {
@@ -56,7 +58,7 @@ const std::string kAllPass =
     "  ℹ Region ({HOST})\n"
     "\n"
     "Version\n"
-    "  ✓ CLI version (CLI is up to date (0.10.50))\n";
+    "  " + kUpToDate + "\n";
 
 const std::string kNoAccount =
     "Config\n"
@@ -69,7 +71,7 @@ const std::string kNoAccount =
     "  - Region (No account resolved)\n"
     "\n"
     "Version\n"
-    "  ✓ CLI version (CLI is up to date (0.10.50))\n";
+    "  " + kUpToDate + "\n";
 
 // text with one part replaced.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -191,31 +193,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    "({API})", "({API}///)"),
                    .api_requests = {"GET ///", "GET /api/public/collections?per_page=1"}},
         DoctorCase{.name = "UpdateAvailable",
-                   .latest = "v0.10.51\n",
-                   .out = AllPassBut("✓ CLI version (CLI is up to date (0.10.50))",
-                                     "⚠ CLI version (Update available: 0.10.50 → 0.10.51)")},
+                   .latest = "v" + kNewerRelease + "\n",
+                   .out = AllPassBut(kUpToDate, "⚠ CLI version (Update available: " +
+                                                    BuiltVersion() + " → " + kNewerRelease + ")")},
         DoctorCase{.name = "LatestWithSuffix",
-                   .latest = "0.10.51-rc1",
-                   .out = AllPassBut("✓ CLI version (CLI is up to date (0.10.50))",
-                                     "⚠ CLI version (Update available: 0.10.50 → 0.10.51-rc1)")},
+                   .latest = kNewerRelease + "-rc1",
+                   .out = AllPassBut(kUpToDate, "⚠ CLI version (Update available: " +
+                                                    BuiltVersion() + " → " + kNewerRelease +
+                                                    "-rc1)")},
         DoctorCase{.name = "NewerThanLatest",
-                   .latest = "0.10.49",
-                   .out = AllPassBut("✓ CLI version (CLI is up to date (0.10.50))",
+                   .latest = kOlderRelease,
+                   .out = AllPassBut(kUpToDate,
                                      "✓ CLI version (CLI is newer than the latest published "
-                                     "release (0.10.50 > 0.10.49))")},
+                                     "release (" + BuiltVersion() + " > " + kOlderRelease + "))")},
         DoctorCase{.name = "ReleaseServerMissing",
                    .latest = "",
-                   .out = AllPassBut("✓ CLI version (CLI is up to date (0.10.50))",
+                   .out = AllPassBut(kUpToDate,
                                      "⚠ CLI version (Could not check the latest version)")},
         DoctorCase{.name = "DevelopmentBuild",
                    .binary = kSeamsDev,
-                   .out = AllPassBut("✓ CLI version (CLI is up to date (0.10.50))",
-                                     "ℹ CLI version (Running development build (0.10.50-dev), "
-                                     "skipping version check)"),
+                   .out = AllPassBut(kUpToDate, "ℹ CLI version (Running development build (" +
+                                                    DevVersion() + "), skipping version check)"),
                    .release_requests = {}},
         DoctorCase{.name = "Verbose",
                    .args = {"doctor", "-v"},
-                   .latest = "0.10.51",
+                   .latest = kNewerRelease,
                    .out = "Config\n"
                           "  ℹ Directory config found (T)\n"
                           "    Looked up from: {WORK}\n"
@@ -232,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\n"
                           "Version\n"
                           "  ⚠ CLI version (T)\n"
-                          "    Current: 0.10.50 → Latest: 0.10.51\n"
+                          "    Current: " + BuiltVersion() + " → Latest: " + kNewerRelease + "\n"
                           "    Run: trovik update\n"},
         DoctorCase{.name = "VerboseSkips",
                    .args = {"doctor", "--verbose"},
@@ -252,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\n"
                           "Version\n"
                           "  ✓ CLI version (T)\n"
-                          "    Current: 0.10.50 = Latest: 0.10.50\n"},
+                          "    Current: " + BuiltVersion() + " = Latest: " + BuiltVersion() + "\n"},
         DoctorCase{.name = "BadLangIsStatus2",
                    .args = {"doctor", "--lang", "xx"},
                    .status = 2,
@@ -264,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DoctorE2E, ClosedPort) {
   ReleaseServer releases;
-  releases.SetLatest("0.10.50");
+  releases.SetLatest(BuiltVersion());
   TempDir dir;
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort());
   const RunResult r = RunTrovik({.args = {"doctor"},
@@ -284,7 +286,7 @@ TEST(DoctorE2E, ClosedPort) {
 TEST(DoctorE2E, MachineForm) {
   FakePlatform api;
   ReleaseServer releases;
-  releases.SetLatest("0.10.50");
+  releases.SetLatest(BuiltVersion());
   TempDir dir;
   const std::map<std::string, std::string> env = {
       {"HOME", dir.path()},
@@ -307,7 +309,9 @@ TEST(DoctorE2E, MachineForm) {
             R"j({"duration_ms":0,"group":"API","message":"No account resolved","name":"API reachable","status":"skip"},)j"
             R"j({"duration_ms":0,"group":"API","message":"No account resolved","name":"API key valid","status":"skip"},)j"
             R"j({"duration_ms":0,"group":"API","message":"No account resolved","name":"Region","status":"skip"},)j"
-            R"j({"detail":"Current: 0.10.50 = Latest: 0.10.50","duration_ms":0,"group":"Version","message":"CLI is up to date (0.10.50)","name":"CLI version","status":"pass"}]},"meta":null})j");
+            R"j({"detail":"Current: )j" + BuiltVersion() + " = Latest: " + BuiltVersion() +
+            R"j(","duration_ms":0,"group":"Version","message":"CLI is up to date ()j" +
+            BuiltVersion() + R"j()","name":"CLI version","status":"pass"}]},"meta":null})j");
 
   r = RunTrovik({.args = {"doctor", "--jq", ".checks[3].status", "-r"}, .env = env, .cwd = dir.path(), .binary = kSeams});
   EXPECT_EQ(r.status, 1);

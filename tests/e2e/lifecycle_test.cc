@@ -10,6 +10,7 @@
 #include "support/command_texts.h"
 #include "support/fake_platform.h"
 #include "support/run_trovik.h"
+#include "support/versions.h"
 
 namespace trovik::testing {
 namespace {
@@ -92,9 +93,9 @@ const Case kCases[] = {
     {.name = "RootHelpFlag", .args = {"--help"}, .account = Account::kNone,
      .out = Prefix(kRootHelp)},
     {.name = "Version", .args = {"--version"}, .account = Account::kNone,
-     .out = Exact("trovik 0.10.50\n")},
+     .out = Exact("trovik " + BuiltVersion() + "\n")},
     {.name = "VersionShort", .args = {"-v"}, .account = Account::kNone,
-     .out = Exact("trovik 0.10.50\n")},
+     .out = Exact("trovik " + BuiltVersion() + "\n")},
     {.name = "CommandHelp", .args = {"account", "--help"}, .account = Account::kNone,
      .out = Prefix("Show the configured TROVIK account\n\nUsage:\n  trovik account [flags]\n")},
     {.name = "HelpCommand", .args = {"help", "account"}, .account = Account::kNone,

@@ -24,6 +24,7 @@
 #include "selfupdate/selfupdate.h"
 #include "support/release_server.h"
 #include "support/run_trovik.h"
+#include "support/versions.h"
 
 namespace trovik::testing {
 namespace {
@@ -31,7 +32,11 @@ namespace update_cases {
 
 const std::string kArchiveName =
     selfupdate::ArchiveName(selfupdate::RunningOS(), selfupdate::RunningArch());
-const std::string kNewBinary = "#!/bin/sh\necho 'trovik 0.10.51'\n";
+// The version of the trovik under test.
+const std::string kBuilt = BuiltVersion();
+const std::string kNewBinary = "#!/bin/sh\necho 'trovik " + kNewerRelease + "'\n";
+// The newer release's folder on the release server.
+const std::string kNewerFolder = "/releases/v" + kNewerRelease + "/";
 
 class UpdateTest : public ::testing::Test {
  protected:
@@ -67,8 +72,8 @@ class UpdateTest : public ::testing::Test {
 };
 
 TEST_F(UpdateTest, LatestReleaseReplacesTheExecutable) {
-  releases_.SetLatest("v0.10.51\n");
-  releases_.AddRelease("0.10.51", kArchiveName,
+  releases_.SetLatest("v" + kNewerRelease + "\n");
+  releases_.AddRelease(kNewerRelease, kArchiveName,
                        BuildTarGz({{.path = "dist", .kind = ArchiveEntry::kDir},
                                    {.path = "dist/trovik", .content = kNewBinary, .mode = 0600}}));
   const std::string exe = Install();
@@ -78,7 +83,8 @@ TEST_F(UpdateTest, LatestReleaseReplacesTheExecutable) {
 
   const RunResult r = Run(link, {"update", "--base-url", releases_.base_url()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\nUpdated trovik 0.10.50 → 0.10.51\n");
+  EXPECT_EQ(r.out, "Downloading trovik " + kNewerRelease + "...\nUpdated trovik " + kBuilt +
+                       " → " + kNewerRelease + "\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFileBytes(exe), kNewBinary);
   struct stat st;
@@ -89,24 +95,25 @@ TEST_F(UpdateTest, LatestReleaseReplacesTheExecutable) {
   ExpectNoLeftovers(exe);
   EXPECT_EQ(releases_.Targets(),
             (std::vector<std::string>{"GET /releases/latest.txt",
-                                      "GET /releases/v0.10.51/checksums.txt",
-                                      "GET /releases/v0.10.51/" + kArchiveName}));
+                                      "GET " + kNewerFolder + "checksums.txt",
+                                      "GET " + kNewerFolder + kArchiveName}));
 
   // The new executable runs.
   const RunResult again = Run(exe, {});
-  EXPECT_EQ(again.out, "trovik 0.10.51\n");
+  EXPECT_EQ(again.out, "trovik " + kNewerRelease + "\n");
 }
 
 TEST_F(UpdateTest, ExplicitOlderVersionIsADowngrade) {
   const std::string checksums = "ffff  other.tar.gz\n" +
                                 ChecksumLine(BuildTarGz({{.path = "trovik", .content = "old"}}),
                                              "*" + kArchiveName);
-  releases_.AddRelease("0.10.44", kArchiveName, BuildTarGz({{.path = "trovik", .content = "old"}}),
-                       &checksums);
+  releases_.AddRelease(kOlderRelease, kArchiveName,
+                       BuildTarGz({{.path = "trovik", .content = "old"}}), &checksums);
   const std::string exe = Install();
-  const RunResult r = Run(exe, {"update", "v0.10.44", "--base-url", releases_.base_url()});
+  const RunResult r = Run(exe, {"update", "v" + kOlderRelease, "--base-url", releases_.base_url()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Downloading trovik 0.10.44...\nUpdated trovik 0.10.50 → 0.10.44\n");
+  EXPECT_EQ(r.out, "Downloading trovik " + kOlderRelease + "...\nUpdated trovik " + kBuilt +
+                       " → " + kOlderRelease + "\n");
   EXPECT_EQ(ReadFileBytes(exe), "old");
 }
 
@@ -120,7 +127,7 @@ struct Refusal {
   std::vector<std::string> args;
   std::string err;
   std::vector<std::string> targets;
-  std::string out = "Downloading trovik 0.10.51...\n";
+  std::string out = "Downloading trovik " + kNewerRelease + "...\n";
   std::string install_at = "bin/trovik";
   bool read_only_folder = false;  // nothing can be added to the install folder
 };
@@ -179,7 +186,7 @@ TEST_P(UpdateRefusal, LeavesTheExecutableAlone) {
   if (!c.latest.empty()) releases_.SetLatest(c.latest);
   const std::string archive = c.filler > 0 ? std::string(c.filler, 'z') : c.archive;
   if (!archive.empty()) {
-    releases_.AddRelease("0.10.51", kArchiveName, archive,
+    releases_.AddRelease(kNewerRelease, kArchiveName, archive,
                          c.checksums.empty() ? nullptr : &c.checksums);
   }
   const std::string exe = Install(c.install_at);
@@ -202,15 +209,15 @@ TEST_P(UpdateRefusal, LeavesTheExecutableAlone) {
   EXPECT_EQ(r.err, err);
   std::vector<std::string> targets = c.targets;
   for (std::string& t : targets) {
-    if (t == "ARCHIVE") t = "GET /releases/v0.10.51/" + kArchiveName;
+    if (t == "ARCHIVE") t = "GET " + kNewerFolder + kArchiveName;
   }
   EXPECT_EQ(releases_.Targets(), targets);
   ExpectUntouched(exe);
 }
 
 const std::string kGoodArchive = BuildTarGz({{.path = "trovik", .content = kNewBinary}});
-const std::vector<std::string> kExplicit = {"update", "0.10.51", "--base-url", "BASE"};
-const std::vector<std::string> kFetched = {"GET /releases/v0.10.51/checksums.txt", "ARCHIVE"};
+const std::vector<std::string> kExplicit = {"update", kNewerRelease, "--base-url", "BASE"};
+const std::vector<std::string> kFetched = {"GET " + kNewerFolder + "checksums.txt", "ARCHIVE"};
 const Refusal kChecksumMismatch{
     .name = "ChecksumMismatch",
     .archive = kGoodArchive,
@@ -222,9 +229,9 @@ const Refusal kChecksumMismatch{
 const Refusal kNotAReleaseFolder{
     .name = "NotAReleaseFolder",
     .args = kExplicit,
-    .err = "Error: could not download checksums.txt (is v0.10.51 a real release?): HTTP 404 from "
-           "BASE/releases/v0.10.51/checksums.txt\n",
-    .targets = {"GET /releases/v0.10.51/checksums.txt"}};
+    .err = "Error: could not download checksums.txt (is v" + kNewerRelease +
+           " a real release?): HTTP 404 from BASE" + kNewerFolder + "checksums.txt\n",
+    .targets = {"GET " + kNewerFolder + "checksums.txt"}};
 
 // The refusal again with nothing addable to the install folder: a wrong release is reported as
 // such, ahead of a folder it could not have been written to.
@@ -263,14 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
         InReadOnlyFolder(kNotAReleaseFolder, "NotAReleaseFolderAndReadOnlyInstall"),
         InReadOnlyFolder(kChecksumMismatch, "ChecksumMismatchAndReadOnlyInstall"),
         Refusal{.name = "PackageManaged",
-                .latest = "0.10.51",
+                .latest = kNewerRelease,
                 .archive = kGoodArchive,
                 .args = {"update", "--base-url", "BASE"},
                 .err = "Error: this trovik was installed with Homebrew — run: brew upgrade "
                        "trovik-cli\n",
                 .targets = {"GET /releases/latest.txt"},
                 .out = "",
-                .install_at = "Cellar/trovik-cli/0.10.50/bin/trovik"},
+                .install_at = "Cellar/trovik-cli/" + kBuilt + "/bin/trovik"},
         Refusal{.name = "PlainHTTPElsewhere",
                 .args = {"update", "--base-url", "http://releases.example.com"},
                 .err = "Error: release base URL must use https (got "
@@ -293,24 +300,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateTest, DevelopmentBuildSendsNothing) {
   const std::string dev = dir_.path() + "/dev/trovik";
   std::filesystem::create_directories(dir_.path() + "/dev");
-  std::filesystem::copy_file(TROVIK_BUILD_DIR "/tests/trovik_seams_dev", dev);
+  std::filesystem::copy_file(kSeamsDev, dev);
   const std::string before = ReadFileBytes(dev);
-  releases_.SetLatest("0.10.51");
+  releases_.SetLatest(kNewerRelease);
 
   RunResult r = Run(dev, {"update", "--base-url", releases_.base_url()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "Error: this is a development build (0.10.50-dev); rebuild from source or install a "
-            "release first (see README → Installation)\n");
+  EXPECT_EQ(r.err, "Error: this is a development build (" + DevVersion() +
+                       "); rebuild from source or install a release first (see README → "
+                       "Installation)\n");
   EXPECT_TRUE(releases_.Targets().empty());
   EXPECT_TRUE(ReadFileBytes(dev) == before);
 
   r = Run(dev, {"update", "--check", "--base-url", releases_.base_url()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Running a development build (0.10.50-dev); latest release is 0.10.51\n");
-  r = Run(dev, {"update", "--check", "v0.10.44", "--base-url", releases_.base_url()});
-  EXPECT_EQ(r.out, "Running a development build (0.10.50-dev); requested release is 0.10.44\n");
+  EXPECT_EQ(r.out, "Running a development build (" + DevVersion() + "); latest release is " +
+                       kNewerRelease + "\n");
+  r = Run(dev, {"update", "--check", "v" + kOlderRelease, "--base-url", releases_.base_url()});
+  EXPECT_EQ(r.out, "Running a development build (" + DevVersion() + "); requested release is " +
+                       kOlderRelease + "\n");
 }
 
 // Reports of --check, and the runs that find nothing to do; the executable never changes.
@@ -330,8 +339,8 @@ class UpdateReport : public UpdateTest, public ::testing::WithParamInterface<Rep
 TEST_P(UpdateReport, ChangesNothing) {
   const Report& c = GetParam();
   releases_.SetLatest(c.latest);
-  releases_.AddRelease("0.10.51", kArchiveName, kGoodArchive);
-  releases_.AddRelease("0.10.51-rc1", kArchiveName, kGoodArchive);
+  releases_.AddRelease(kNewerRelease, kArchiveName, kGoodArchive);
+  releases_.AddRelease(kNewerRelease + "-rc1", kArchiveName, kGoodArchive);
   const std::string exe = Install();
   std::vector<std::string> args = c.args;
   args.push_back("--base-url");
@@ -348,29 +357,34 @@ TEST_P(UpdateReport, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateReport,
     ::testing::Values(
-        Report{"CheckUpToDate", "0.10.50", {"update", "--check"}, "trovik is up to date (0.10.50)\n"},
-        Report{"CheckNewerThanLatest", "v0.10.49", {"update", "--check"},
-               "trovik 0.10.50 is newer than 0.10.49\n"},
-        Report{"CheckNewerThanRequested", "", {"update", "--check", "v0.10.44"},
-               "trovik 0.10.50 is newer than 0.10.44\nRun: trovik update v0.10.44 to downgrade\n",
+        Report{"CheckUpToDate", kBuilt, {"update", "--check"},
+               "trovik is up to date (" + kBuilt + ")\n"},
+        Report{"CheckNewerThanLatest", "v" + kOlderRelease, {"update", "--check"},
+               "trovik " + kBuilt + " is newer than " + kOlderRelease + "\n"},
+        Report{"CheckNewerThanRequested", "", {"update", "--check", "v" + kOlderRelease},
+               "trovik " + kBuilt + " is newer than " + kOlderRelease + "\nRun: trovik update v" +
+                   kOlderRelease + " to downgrade\n",
                false},
-        Report{"CheckUpdateAvailable", "0.10.51\n", {"update", "--check"},
-               "Update available: 0.10.50 → 0.10.51\nRun: trovik update\n"},
-        Report{"CheckRequestedAvailable", "", {"update", "--check", "0.11.0"},
-               "Update available: 0.10.50 → 0.11.0\nRun: trovik update v0.11.0\n", false},
-        Report{"CheckRequestedSame", "", {"update", "--check", "v0.10.50"},
-               "trovik is up to date (0.10.50)\n", false},
-        Report{"AlreadyUpToDate", "v0.10.50", {"update"},
-               "trovik is already up to date (0.10.50)\n"},
-        Report{"NewerThanLatest", "0.10.49", {"update"},
-               "trovik 0.10.50 is newer than the latest release (0.10.49); nothing to update\n"},
+        Report{"CheckUpdateAvailable", kNewerRelease + "\n", {"update", "--check"},
+               "Update available: " + kBuilt + " → " + kNewerRelease + "\nRun: trovik update\n"},
+        Report{"CheckRequestedAvailable", "", {"update", "--check", kNewerRelease},
+               "Update available: " + kBuilt + " → " + kNewerRelease + "\nRun: trovik update v" +
+                   kNewerRelease + "\n",
+               false},
+        Report{"CheckRequestedSame", "", {"update", "--check", "v" + kBuilt},
+               "trovik is up to date (" + kBuilt + ")\n", false},
+        Report{"AlreadyUpToDate", "v" + kBuilt, {"update"},
+               "trovik is already up to date (" + kBuilt + ")\n"},
+        Report{"NewerThanLatest", kOlderRelease, {"update"},
+               "trovik " + kBuilt + " is newer than the latest release (" + kOlderRelease +
+                   "); nothing to update\n"},
         // A latest version with a suffix cannot be compared: never installed without asking.
-        Report{"LatestWithSuffix", "0.10.51-rc1", {"update"},
-               "trovik 0.10.50 cannot be compared with the latest release (0.10.51-rc1); nothing "
-               "to update\n"},
-        Report{"CheckLatestWithSuffix", "0.10.51-rc1", {"update", "--check"},
-               "trovik 0.10.50 cannot be compared with the latest release (0.10.51-rc1); nothing "
-               "to update\n"}),
+        Report{"LatestWithSuffix", kNewerRelease + "-rc1", {"update"},
+               "trovik " + kBuilt + " cannot be compared with the latest release (" +
+                   kNewerRelease + "-rc1); nothing to update\n"},
+        Report{"CheckLatestWithSuffix", kNewerRelease + "-rc1", {"update", "--check"},
+               "trovik " + kBuilt + " cannot be compared with the latest release (" +
+                   kNewerRelease + "-rc1); nothing to update\n"}),
     [](const ::testing::TestParamInfo<Report>& info) { return info.param.name; });
 
 // Gives a signal its default action, unblocked, for the lifetime of the object, so that the
@@ -429,12 +443,12 @@ class UpdateInterrupted : public UpdateTest, public ::testing::WithParamInterfac
 
 TEST_P(UpdateInterrupted, LeavesNothingBehind) {
   const Interruption& c = GetParam();
-  releases_.AddRelease("0.10.51", kArchiveName, kGoodArchive);
-  const std::string archive_request = "GET /releases/v0.10.51/" + kArchiveName;
+  releases_.AddRelease(kNewerRelease, kArchiveName, kGoodArchive);
+  const std::string archive_request = "GET " + kNewerFolder + kArchiveName;
   if (!c.while_writing) {
     Reply stalled = Reply::Text(200, kGoodArchive, "application/octet-stream");
     stalled.stall = true;
-    releases_.fake().On("GET", "/releases/v0.10.51/" + kArchiveName, {stalled});
+    releases_.fake().On("GET", kNewerFolder + kArchiveName, {stalled});
   }
   const std::string seams = ReadFileBytes(kSeams);
   const std::string exe = dir_.WriteFile("bin/trovik", seams);
@@ -447,7 +461,7 @@ TEST_P(UpdateInterrupted, LeavesNothingBehind) {
   const NoCoreDumps no_core_dumps;
   bool signalled = false;
   const RunResult r = RunTrovik(
-      {.args = {"update", "v0.10.51", "--base-url", releases_.base_url()},
+      {.args = {"update", "v" + kNewerRelease, "--base-url", releases_.base_url()},
        .env = env,
        .cwd = dir_.path(),
        .binary = exe,
@@ -464,7 +478,7 @@ TEST_P(UpdateInterrupted, LeavesNothingBehind) {
        }});
   EXPECT_TRUE(signalled);
   EXPECT_EQ(r.status, 128 + c.signo) << r.err;
-  EXPECT_EQ(r.out, "Downloading trovik 0.10.51...\n");
+  EXPECT_EQ(r.out, "Downloading trovik " + kNewerRelease + "...\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(ReadFileBytes(exe) == seams) << "the executable changed";
   ExpectNoLeftovers(exe);

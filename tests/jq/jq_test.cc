@@ -97,8 +97,9 @@ TEST(Jq, CompileErrorsAreCapturedNotPrinted) {
 
 // A program reaches the host as jq's command line does with a single input: there is nothing
 // more to read and no input file, modules are looked for in the working directory only, and
-// `debug` writes one compact line on the debug output. libjq 1.6 leaves the input and debug
-// callbacks and the module search path unset unless they are set.
+// `debug` writes one compact line, and halt_error with exit code 0 its message, on the
+// program's stderr output. libjq 1.6 leaves the input and debug callbacks and the module search
+// path unset unless they are set.
 TEST(Jq, BuiltinsThatReachTheHost) {
   EXPECT_EQ(RunError("input", "null"), "No more inputs");
   EXPECT_EQ(RunError(".a, input", R"({"a": 1})"), "No more inputs");
@@ -108,15 +109,16 @@ TEST(Jq, BuiltinsThatReachTheHost) {
   EXPECT_NE(RunError(R"(import "m" as m; .)", "null").find("module not found: m"),
             std::string::npos);
 
-  std::ostringstream debug;
-  StreamOutput debug_output(debug);
-  Program program = Program::Compile(R"(.[] | debug | .a)");
-  program.SetDebugOutput(debug_output);
+  std::ostringstream stderr_text;
+  StreamOutput stderr_output(stderr_text);
+  Program program = Program::Compile(R"((.[] | debug | .a), ("bye\n" | halt_error(0)), 3)");
+  program.SetStderrOutput(stderr_output);
   testing::internal::CaptureStderr();
   const std::vector<json::Value> results = program.Run(json::Parse(R"([{"a": "x<"}, {"a": 2.5}])"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(json::Compact(json::Value(results)), R"(["x\u003c",2.5])");
-  EXPECT_EQ(debug.str(), "[\"DEBUG:\",{\"a\":\"x<\"}]\n[\"DEBUG:\",{\"a\":2.5}]\n");
+  EXPECT_EQ(stderr_text.str(),
+            "[\"DEBUG:\",{\"a\":\"x<\"}]\n[\"DEBUG:\",{\"a\":2.5}]\nbye\n");
 }
 
 TEST(Jq, ProgramsMove) {

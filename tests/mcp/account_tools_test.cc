@@ -14,6 +14,7 @@
 #include "mcp/sdk_harness.h"
 #include "support/held_server.h"
 #include "support/release_server.h"
+#include "support/versions.h"
 
 namespace trovik::mcp::testing {
 namespace {
@@ -37,7 +38,7 @@ class AccountToolsTest : public ::testing::Test {
     struct stat st;
     ASSERT_EQ(stat((kBridgeDir + "/node_modules/@modelcontextprotocol/sdk").c_str(), &st), 0)
         << "the MCP SDK is not installed: run scripts/setup (npm ci in tests/mcp)";
-    releases_.SetLatest("0.10.50\n");
+    releases_.SetLatest(trovik::testing::BuiltVersion() + "\n");
     session_api_.SetAccount({{"id", 12}, {"name", "Museum"}, {"plan", "gold"},
                              {"settings", {{"default_content_language", "fr"}, {"x", 1}}}});
   }
@@ -329,7 +330,10 @@ TEST_F(AccountToolsTest, RunDoctorIgnoresTheSession) {
                 R"j({"group":"API","name":"API reachable","status":"skip","message":"No account resolved","duration_ms":0},)j"
                 R"j({"group":"API","name":"API key valid","status":"skip","message":"No account resolved","duration_ms":0},)j"
                 R"j({"group":"API","name":"Region","status":"skip","message":"No account resolved","duration_ms":0},)j"
-                R"j({"group":"Version","name":"CLI version","status":"pass","message":"CLI is up to date (0.10.50)","detail":"Current: 0.10.50 = Latest: 0.10.50","duration_ms":0}]})j");
+                R"j({"group":"Version","name":"CLI version","status":"pass","message":"CLI is up to date ()j" +
+                trovik::testing::BuiltVersion() + R"j()","detail":"Current: )j" +
+                trovik::testing::BuiltVersion() + " = Latest: " + trovik::testing::BuiltVersion() +
+                R"j(","duration_ms":0}]})j");
   EXPECT_TRUE(Take(session_api_).empty());
   EXPECT_EQ(releases_.Targets(), std::vector<std::string>{"GET /releases/latest.txt"});
 }

@@ -1,6 +1,12 @@
 // A child process with pipes on its standard input, output and error, for tests that drive a
 // program the way a client would. Every wait is bounded by a generous guard so a hang fails
 // the test instead of stalling the suite.
+//
+//   ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path(), {{"HOME", home}});
+//   server.Write(request);
+//   server.CloseStdin();                    // the end of input
+//   server.CloseStdout();                   // and the client no longer reads: a vanished one
+//   std::optional<int> status = server.Wait(std::chrono::seconds(10));
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +33,10 @@ class ChildProcess {
  public:
   static constexpr std::chrono::seconds kGuard{60};
 
-  // Starts `argv[0]` (searched in PATH) in `cwd` (empty: the current directory).
-  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  // Starts `argv[0]` (searched in PATH) in `cwd` (empty: the current directory), with `env` as
+  // its whole environment (unset: this process's).
+  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
+                        const std::optional<std::map<std::string, std::string>>& env = {}) {
     signal(SIGPIPE, SIG_IGN);  // a child that died early must fail the test, not kill it
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -42,7 +51,17 @@ class ChildProcess {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    std::vector<std::string> entries;
+    std::vector<char*> envp;
+    if (env) {
+      for (const auto& [name, value] : *env) entries.push_back(name + "=" + value);
+      for (std::string& e : entries) envp.push_back(e.data());
+      envp.push_back(nullptr);
+    }
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(),
+                     env ? envp.data() : environ) != 0) {
+      pid_ = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -58,7 +77,7 @@ class ChildProcess {
       waitpid(pid_, nullptr, 0);
     }
     CloseStdin();
-    if (out_.fd >= 0) close(out_.fd);
+    CloseStdout();
     if (err_.fd >= 0) close(err_.fd);
   }
 
@@ -80,6 +99,13 @@ class ChildProcess {
   void CloseStdin() {
     if (stdin_ >= 0) close(stdin_);
     stdin_ = -1;
+  }
+
+  // Closes the reading end of the child's standard output: its writes fail from now on, and
+  // nothing more of it is read here.
+  void CloseStdout() {
+    if (out_.fd >= 0) close(out_.fd);
+    out_.fd = -1;
   }
 
   // The next whole line of standard output (without its "\n"), however long and however many
@@ -111,10 +137,10 @@ class ChildProcess {
 
   void Signal(int signo) { kill(pid_, signo); }
 
-  // The wait status, or std::nullopt when the process is still running after the guard.
-  std::optional<int> Wait() {
+  // The wait status, or std::nullopt when the process is still running after `limit`.
+  std::optional<int> Wait(std::chrono::milliseconds limit = kGuard) {
     if (status_) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       const pid_t done = waitpid(pid_, &status, WNOHANG);

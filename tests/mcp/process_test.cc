@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -128,6 +129,48 @@ TEST(EchoProcessTest, CallsStillRunningAfterTheGraceAreAbandonedUnanswered) {
   EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});
   EXPECT_EQ(ExitStatus(server.Wait()), 0);
   EXPECT_EQ(server.ReadAllStderr(), "mcp_echo: calls abandoned\n");
+}
+
+// A client that vanishes (a host that crashed) leaves both pipes closed; one that stops reading
+// closes the server's output alone. Either way no answer can be delivered any more: the server
+// cancels the calls in flight and leaves within seconds, failing as a failed write does, even
+// when a call ignores its cancellation (it is abandoned after the grace). With no call in
+// flight nothing is lost, and the server ends as at the end of input.
+TEST(EchoProcessTest, AServerWhoseOutputClosesLeavesWithinSeconds) {
+  // Far longer than the grace, and than the 60-second request limit of a real tool.
+  const std::string kLong = R"({"ms":120000)";
+  const std::string kFailed = "mcp_echo: writing output: the output was closed or failed\n";
+  const struct Case {
+    const char* name;
+    std::string slow_arguments;  // of the call running when the output closes; "" for none
+    bool close_stdin;
+    int status;
+    std::string stderr_text;  // after "slow started"
+  } cases[] = {
+      {"vanished during a call", kLong + "}", true, 1, "slow cancelled\n" + kFailed},
+      {"stopped reading during a call", kLong + "}", false, 1, "slow cancelled\n" + kFailed},
+      {"vanished during a call that ignores its cancellation", kLong + R"(,"stubborn":true})",
+       true, 1, kFailed + "mcp_echo: calls abandoned\n"},
+      {"stopped reading while idle", "", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess server({kEcho, "--trace"});
+    ASSERT_TRUE(server.started());
+    if (c.slow_arguments.empty()) {
+      server.Write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+      ASSERT_TRUE(server.ReadStdoutLine());
+    } else {
+      server.Write(Call(1, "slow", c.slow_arguments));
+      ASSERT_EQ(server.ReadStderrLine(), "slow started");
+    }
+    if (c.close_stdin) server.CloseStdin();
+    server.CloseStdout();
+    const int status = ExitStatus(server.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(status, c.status);
+    if (status == -1000) continue;  // still running: its standard error has not ended
+    EXPECT_EQ(server.ReadAllStderr(), c.stderr_text);
+  }
 }
 
 TEST(EchoProcessTest, ACancelledRunningCallStopsAndIsNotAnswered) {

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "buildinfo/buildinfo.h"
+#include "mcp/held_server.h"
 #include "mcp/sdk_harness.h"
 #include "mcp/tool_schemas.h"
 
@@ -244,6 +246,69 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
     EXPECT_EQ(exit_status(server.Wait()), 0);
     EXPECT_EQ(server.ReadAllStderr(), "");
   }
+}
+
+// `trovik mcp serve` as a plain process whose tool call is held on the wire: its get_project
+// request has reached the API, which holds the answer until the test releases it.
+class HeldCallTest : public ::testing::Test {
+ protected:
+  // Starts the server, initializes it and calls get_project; returns once the request is held.
+  void SetUp() override {
+    std::map<std::string, std::string> env = trovik::testing::SanitizerEnv();
+    env["HOME"] = home_.path();
+    env["TROVIK_API_KEY"] = "test-key";
+    env["TROVIK_API_URL"] = api_.url();
+    server_.emplace(std::vector<std::string>{TROVIK_BINARY, "mcp", "serve"}, work_.path(), env);
+    ASSERT_TRUE(server_->started());
+    server_->Write(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+        "\n"
+        R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_project","arguments":{"id":"7"}}})"
+        "\n");
+    ASSERT_TRUE(server_->ReadStdoutLine());  // the answer to initialize
+    const std::string head = api_.AwaitRequest();
+    ASSERT_EQ(head.substr(0, head.find("\r\n")), "GET /api/public/projects/7 HTTP/1.1");
+  }
+
+  static int ExitStatus(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
+
+  HeldServer api_;
+  trovik::testing::TempDir home_;
+  trovik::testing::TempDir work_;
+  std::optional<ChildProcess> server_;
+};
+
+// A client that vanished (both pipes closed) can take no answer: the call is cancelled, its
+// request dropped while the API still holds it, and the server leaves at once with the status
+// and message of a failed write, instead of living on until the request ends.
+TEST_F(HeldCallTest, AVanishedClientEndsTheServerAndItsRequests) {
+  server_->CloseStdin();
+  server_->CloseStdout();
+  EXPECT_TRUE(api_.AwaitClientClosed()) << "the held request is still waited for";
+  EXPECT_EQ(ExitStatus(server_->Wait(std::chrono::seconds(10))), 1);
+  EXPECT_EQ(server_->ReadAllStderr(), "Error: writing output: the output was closed or failed\n");
+}
+
+// A client that only closed its writing end still reads: the call read before the end of input
+// is answered once the API answers.
+TEST_F(HeldCallTest, AtTheEndOfInputAloneTheCallIsStillAnswered) {
+  server_->CloseStdin();
+  // Room for the end of input to be read while the request is held (the answer comes either
+  // way; this makes the test exercise the wait after the end).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string body = R"({"project":{"id":7}})";
+  api_.Release("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body);
+  const std::vector<std::string> lines = server_->ReadStdoutLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"text":"{\"id\":7}","type":"text"}]}})");
+  EXPECT_EQ(ExitStatus(server_->Wait()), 0);
+  EXPECT_EQ(server_->ReadAllStderr(), "");
 }
 
 // An initialize without what the protocol requires of it agrees on nothing: no version (so no

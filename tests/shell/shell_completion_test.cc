@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "api/languages.h"
@@ -186,6 +187,89 @@ TEST_P(ShellCompletionTest, IDsFromAStaleCacheEndWithTheHint) {
 TEST_P(ShellCompletionTest, NoCacheOffersNothingAndNoFileNames) {
   EXPECT_EQ(Complete("trovik collections get "), Offers{});
   EXPECT_EQ(Complete("trovik collections get 1"), Offers{});
+}
+
+// IDs as any platform a trovik.yaml names may send them. Those that are not plain would run a
+// command, expand or take the line apart once the shell read them as its own text (a command
+// that ran leaves a file "marker-..."), or show a control character raw; the plain ones must
+// still be offered. `shown` is the description as the program writes it.
+struct CachedID {
+  std::string id;
+  std::string name;
+  std::string shown;
+  bool plain;
+};
+const CachedID kCachedIDs[] = {
+    {"$(touch marker-substitution)", "substitution", "substitution", false},
+    {"`touch marker-backquotes`", "backquotes", "backquotes", false},
+    {"${HOME}", "parameter", "parameter", false},
+    {"{a,b}", "braces", "braces", false},
+    {"$((1/0))", "arithmetic", "arithmetic", false},
+    {"x\u009b2J", "CSI", "CSI", false},
+    // zsh's script took this prefix for the program's inline help, shown instead of offered.
+    {"_activeHelp_ 42", "inline help", "inline help", false},
+    {"42", "esc\x1b[2J", "esc\\x1b[2J", true},
+    {"abc-DEF_1.2", "plain", "plain", true},
+    {"a:b", "colon", "colon", true},
+    {"caf\u00e9-\u05e9\u05dc", "letters", "letters", true},
+};
+
+// The marker files that the commands of kCachedIDs left anywhere in the test's folder.
+std::vector<std::string> Markers(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("marker")) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+TEST_P(ShellCompletionTest, CachedIDsThatAreNotPlainAreLeftOut) {
+  std::vector<completion::CacheEntry> entries;
+  Offers plain, plain_a;
+  for (const CachedID& c : kCachedIDs) {
+    entries.push_back({c.id, c.name});
+    if (!c.plain) continue;
+    plain.emplace_back(c.id, c.shown);
+    if (c.id[0] == 'a') plain_a.emplace_back(c.id, c.shown);
+  }
+  WriteCache(std::chrono::minutes(5), entries);
+  EXPECT_EQ(Complete("trovik collections get "), Want(plain));
+  EXPECT_EQ(Complete("trovik collections get a"), Want(plain_a));
+  EXPECT_EQ(Markers(dir_.path()), std::vector<std::string>{});
+}
+
+// The script is the last guard: whatever lines a program prints, the shell offers each one as
+// it stands (and shows each description with its escapes), never expands, runs or hides one.
+// Here `trovik` is a stand-in that prints the IDs unfiltered.
+TEST_P(ShellCompletionTest, EveryLineTheProgramPrintsIsOfferedAsItStands) {
+  std::string with_descriptions, ids;
+  Offers all, all_a;
+  for (const CachedID& c : kCachedIDs) {
+    with_descriptions += c.id + "\t" + c.shown + "\n";
+    ids += c.id + "\n";
+    all.emplace_back(c.id, c.shown);
+    if (c.id[0] == 'a') all_a.emplace_back(c.id, c.shown);
+  }
+  const std::string answers = dir_.WriteFile("answers", with_descriptions + ":4\n");
+  const std::string plain_answers = dir_.WriteFile("plain-answers", ids + ":4\n");
+  const std::string program = dir_.path() + "/bin/trovik";
+  std::filesystem::remove(program);
+  dir_.WriteFile("bin/trovik", "#!/bin/sh\nif [ \"$1\" = __complete ]; then exec cat '" + answers +
+                                   "'; else exec cat '" + plain_answers + "'; fi\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+  EXPECT_EQ(Complete("trovik collections get "), Want(all));
+  EXPECT_EQ(Complete("trovik collections get a"), Want(all_a));
+  EXPECT_EQ(Markers(dir_.path()), std::vector<std::string>{});
+
+  // An answer cut short before its directive line: the text after its last colon is no
+  // directive, and must not be evaluated as one.
+  for (const std::string& path : {answers, plain_answers}) {
+    std::ofstream(path, std::ios::trunc) << "42\nab:c[$(touch marker-directive)]\n";
+  }
+  Complete("trovik collections get ");
+  EXPECT_EQ(Markers(dir_.path()), std::vector<std::string>{});
 }
 
 TEST_P(ShellCompletionTest, LanguageCodes) {

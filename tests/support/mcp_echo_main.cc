@@ -3,11 +3,12 @@
 //
 // Tools:
 //   echo {text}                  answers the text
-//   slow {ms, gather?, patience_ms?}
+//   slow {ms, gather?, patience_ms?, stubborn?}
 //                                sleeps ms milliseconds; with gather, first waits until that
 //                                many slow calls are running at once (at most patience_ms,
 //                                default 10000) and fails "gathered K of N" if they never are;
-//                                a cancelled call stops sleeping and answers "cancelled"
+//                                a cancelled call stops sleeping and answers "cancelled", unless
+//                                it is stubborn: then it sleeps on
 //   throw {kind?}                throws a trovik::Error ("error", default), a std::runtime_error
 //                                ("std") or an int ("other")
 // Resources: demo://greeting, and the template demo://items/{id} (the ID "missing" fails).
@@ -16,7 +17,9 @@
 // "slow cancelled" when it sees its cancellation), and a stop by SIGINT or SIGTERM is noted as
 // "mcp_echo: stopped by a signal" or, when calls were still running after the grace,
 // "mcp_echo: calls abandoned". Ends with status 0 at end of input and on those signals, 1 on a
-// failure.
+// failure, which is written to standard error as "mcp_echo: <message>" (a closed output
+// followed, with --trace, by "mcp_echo: calls abandoned" when calls were still running after
+// the grace).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -85,9 +88,10 @@ mcp::ToolResult Slow(const mcp::Arguments& args, const mcp::CallContext& call) {
                               std::to_string(*gather));
     }
   }
+  const bool stubborn = args.BooleanOr("stubborn", false);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(*ms);
   while (std::chrono::steady_clock::now() < until) {
-    if (call.Cancelled()) {
+    if (!stubborn && call.Cancelled()) {
       if (g_trace) std::fputs("slow cancelled\n", stderr);
       return mcp::ErrorResult("cancelled");
     }
@@ -119,7 +123,8 @@ void Register(mcp::Server& server) {
       .description = "Sleeps, optionally after waiting for other slow calls to run alongside.",
       .params = {mcp::NumberParam("ms", "Milliseconds to sleep").Required(),
                  mcp::NumberParam("gather", "Slow calls that must run at once before sleeping"),
-                 mcp::NumberParam("patience_ms", "How long to wait for them (default 10000)")},
+                 mcp::NumberParam("patience_ms", "How long to wait for them (default 10000)"),
+                 mcp::BooleanParam("stubborn", "Sleep on when cancelled")},
       .handler = Slow,
   });
   server.AddTool({
@@ -173,6 +178,11 @@ int main(int argc, char** argv) {
         std::_Exit(0);
     }
     return 0;
+  } catch (const mcp::OutputFailure& e) {
+    std::fprintf(stderr, "mcp_echo: %s\n", e.what());
+    if (!e.calls_abandoned()) return 1;
+    if (g_trace) std::fputs("mcp_echo: calls abandoned\n", stderr);
+    std::_Exit(1);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mcp_echo: %s\n", e.what());
     return 1;

@@ -15,6 +15,9 @@ namespace trovik::testing {
 // trovik_seams, built beside the tests: trovik with region detection and the release base URL
 // pointed at local servers (see support/trovik_seams_main.cc).
 inline const std::string kSeams = TROVIK_BUILD_DIR "/tests/trovik_seams";
+// trovik_seams built as a development version, which `update` refuses to replace and whose
+// version the doctor does not look up; it reports DevVersion() (support/versions.h).
+inline const std::string kSeamsDev = TROVIK_BUILD_DIR "/tests/trovik_seams_dev";
 
 struct RunOptions {
   std::vector<std::string> args;            // without the program name

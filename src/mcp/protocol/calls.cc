@@ -204,12 +204,28 @@ void Calls::Execute(Call& call, CallHost& host) {
 
 // ---- Stopping ----
 
+bool Calls::CancelAll(std::chrono::milliseconds grace) {
+  bool any = false;
+  {
+    std::lock_guard lock(calls_mu_);
+    for (auto& [key, call] : in_flight_) call->cancelled->store(true, std::memory_order_release);
+    any = !in_flight_.empty();
+  }
+  queue_.Cancel();
+  LimitWait(grace);
+  return any;
+}
+
 void Calls::RequestStop(std::chrono::milliseconds grace) {
+  stop_requested_ = true;
+  LimitWait(grace);
+}
+
+void Calls::LimitWait(std::chrono::milliseconds grace) {
   {
     std::lock_guard lock(state_mu_);
     if (!stop_deadline_) stop_deadline_ = std::chrono::steady_clock::now() + grace;
   }
-  stop_requested_ = true;
   state_cv_.notify_all();
 }
 

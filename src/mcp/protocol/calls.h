@@ -8,6 +8,7 @@
 //   calls.Enqueue(NewToolCall(*tool, id, std::move(arguments), origin), connection);
 //   calls.Cancel(id);          // notifications/cancelled
 //   calls.Close();             // the end of input: the queued calls still run
+//   calls.CancelAll(grace);    // or the output closed: none can be answered
 //   if (!calls.WaitForWorkers()) calls.Abandon(); else calls.JoinWorkers();
 //
 // Failures. A tool handler that throws gives an error-flagged result holding the exception's
@@ -85,8 +86,11 @@ class Calls {
 
   // No more calls are accepted; the queued ones still run.
   void Close() { queue_.Close(); }
-  // No more calls are accepted, and the queued ones are dropped unanswered; running ones finish.
-  void DropQueued() { queue_.Cancel(); }
+
+  // Cancels every call in flight as Cancel does, and accepts no more: the queued ones are
+  // dropped unanswered, the running ones are not answered and get `grace` from now to end
+  // (WaitForWorkers keeps to it; an earlier grace holds). True when some call was in flight.
+  bool CancelAll(std::chrono::milliseconds grace);
 
   // Gives the calls in flight `grace` from now to be answered (the first stop's grace holds)
   // and wakes WaitForWorkers so that it keeps to it.
@@ -94,7 +98,7 @@ class Calls {
   // Whether RequestStop was called.
   bool StopRequested() const { return stop_requested_; }
 
-  // Waits until every worker has ended, after Close or DropQueued; true then, false when the
+  // Waits until every worker has ended, after Close or CancelAll; true then, false when the
   // stop grace ran out first. Then JoinWorkers, or Abandon.
   bool WaitForWorkers();
   void JoinWorkers();
@@ -108,6 +112,8 @@ class Calls {
   void Execute(Call& call, CallHost& host);
   // Takes the call out of the in-flight list; true when it was cancelled before that.
   bool Forget(const Call& call);
+  // Sets the deadline of WaitForWorkers to `grace` from now, unless one is set, and wakes it.
+  void LimitWait(std::chrono::milliseconds grace);
 
   const ServerOptions& options_;
   WorkQueue<CallPtr> queue_;

@@ -32,16 +32,26 @@ StopReason Connection::Run() {
   client_.Close("the client connection ended before it answered");
   // The queued calls still run, as the client expects an answer to each.
   calls_.Close();
-  if (!calls_.WaitForWorkers()) {
+  // Only a stop request or a halt limits the wait.
+  const bool abandoned = !calls_.WaitForWorkers();
+  if (abandoned) {
     silenced_ = true;
     calls_.Abandon();
-    return StopReason::kSignalCallsAbandoned;
+  } else {
+    calls_.JoinWorkers();
   }
-  calls_.JoinWorkers();
 
-  if (calls_.StopRequested()) return StopReason::kSignal;
+  if (calls_.StopRequested()) {
+    return abandoned ? StopReason::kSignalCallsAbandoned : StopReason::kSignal;
+  }
+  if (abandoned) throw OutputFailure(true);
   if (read_failure) std::rethrow_exception(read_failure);
-  if (output_failed_) throw Error("writing output: the output was closed or failed");
+  bool output_failed = false;
+  {
+    std::lock_guard lock(halt_mu_);
+    output_failed = output_failed_;
+  }
+  if (output_failed) throw OutputFailure(false);
   return StopReason::kEndOfInput;
 }
 
@@ -231,13 +241,22 @@ void Connection::Reply(const Origin& origin, std::optional<std::string> answer) 
 
 void Connection::Send(const std::string& line) {
   if (silenced_) return;
-  if (!writer_->Write(line) && !output_failed_.exchange(true)) Halt();
+  if (!writer_->Write(line)) Halt(true);
 }
 
-void Connection::Halt() {
-  client_.Close("the connection to the client failed");
+void Connection::OutputClosed() { Halt(false); }
+
+void Connection::Halt(bool answer_lost) {
+  std::lock_guard lock(halt_mu_);
+  if (answer_lost) output_failed_ = true;
+  if (halted_) return;
+  halted_ = true;
   stopping_ = true;
-  calls_.DropQueued();
+  // The answers of the calls in flight are lost. Set under the lock Run takes to read it: a
+  // cancelled call may end, and Run go on, as soon as CancelAll has flagged it.
+  if (calls_.CancelAll(options_.stop_grace)) output_failed_ = true;
+  // Wakes the cancelled calls waiting for the client's answers, failing them.
+  client_.Close("the connection to the client failed");
   reader_->Wake();
 }
 

@@ -8,14 +8,16 @@
 //
 //   auto connection = std::make_shared<Connection>(registry, std::move(reader),
 //                                                  std::move(writer));
-//   StopReason reason = connection->Run();  // RequestStop() from another thread ends it early
+//   StopReason reason = connection->Run();  // RequestStop() from another thread ends it early,
+//                                           // as OutputClosed() does, failing it
 //
-// Failures. Run rethrows a failure of the reader and throws trovik::Error "writing output: the
+// Failures. Run rethrows a failure of the reader and throws OutputFailure "writing output: the
 // output was closed or failed" when the output failed, unless a stop was requested.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,15 +38,21 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
   Connection(std::shared_ptr<Registry> registry, std::unique_ptr<LineReader> reader,
              std::unique_ptr<LineWriter> writer);
 
-  // Reads and answers messages until the input ends or a stop is requested, then waits for the
-  // calls in flight: all of them at the end of input, at most the stop grace after a stop
-  // request. Rethrows a read failure and throws when the output failed (unless a stop was
-  // requested, which is how such failures usually come about).
+  // Reads and answers messages until the input ends, a stop is requested or the output fails,
+  // then waits for the calls in flight: all of them at the end of input, at most the stop grace
+  // after a stop request or the failure. Rethrows a read failure and throws OutputFailure when
+  // the output failed (unless a stop was requested, which is how such failures usually come
+  // about), also when calls were abandoned after the grace.
   StopReason Run();
 
   // Ends the serving as the end of input would, with the stop grace for the calls in flight.
   // Any thread.
   void RequestStop();
+
+  // The output is gone (its reader closed it), though nothing may have been written: ends the
+  // serving as a failed write does. The answers of the calls in flight are lost, which fails
+  // the serving; with none in flight it ends as at the end of input. Any thread.
+  void OutputClosed();
 
  private:
   // ---- Reading ----
@@ -71,8 +79,10 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
   // An answer whose result is already written (a listing).
   void AnswerText(const Origin& origin, const json::Value& id, std::string_view result);
   void Send(const std::string& line);
-  // The output failed: stop reading and drop the queued calls; running calls finish.
-  void Halt();
+  // No answer can be delivered: stops reading, cancels every call in flight (queued ones
+  // dropped, running ones see their cancellation and get the stop grace to end) and fails the
+  // waits for the client's answers. `answer_lost`: a write failed. Once; any thread.
+  void Halt(bool answer_lost);
 
   // ---- CallHost; any worker ----
   std::shared_ptr<ClientLink> Client() override;
@@ -88,7 +98,12 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
 
   std::atomic<bool> stopping_{false};  // the reader stops at its next turn
   std::atomic<bool> silenced_{false};  // nothing more is written
-  std::atomic<bool> output_failed_{false};
+
+  // Held through a halt, so that Run, once the cancelled calls have ended, sees whether their
+  // answers were lost.
+  std::mutex halt_mu_;
+  bool halted_ = false;         // guarded by halt_mu_
+  bool output_failed_ = false;  // an answer was lost; guarded by halt_mu_
 };
 
 }  // namespace trovik::mcp

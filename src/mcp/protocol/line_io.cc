@@ -140,6 +140,8 @@ bool StreamLineWriter::Write(std::string_view line) {
   return static_cast<bool>(out_);
 }
 
+bool OutputGone(short revents) { return (revents & (POLLERR | POLLHUP)) != 0; }
+
 bool FdLineWriter::Write(std::string_view line) {
   // The line and its "\n" go out together without copying the line first (a tool list is over
   // 100 KB); a pipe may take them in several pieces.

@@ -3,7 +3,11 @@
 // LineReader hands out one line at a time (without its "\n", a trailing "\r" removed); an
 // over-long line is skipped and reported once, so one bad message cannot exhaust memory.
 // LineWriter writes one whole line at a time under a mutex, so concurrent responses never
-// interleave.
+// interleave. OutputGone tells, from a poll() of the output descriptor, that its reader has
+// gone before anything is written:
+//
+//   pollfd output = {out_fd, 0, 0};  // no events: poll reports errors and hang-ups regardless
+//   if (poll(&output, 1, -1) == 1 && OutputGone(output.revents)) ...
 #pragma once
 
 #include <cstddef>
@@ -83,6 +87,11 @@ class StreamLineWriter : public LineWriter {
   std::mutex mu_;
   std::ostream& out_;
 };
+
+// Whether poll's `revents` for an output descriptor say that nothing written to it can be read
+// any more: POLLERR for a pipe whose reading end is closed, POLLHUP for a socket shut in both
+// directions (a peer that only stopped writing still reads) or a terminal hung up.
+bool OutputGone(short revents);
 
 class FdLineWriter : public LineWriter {
  public:

@@ -1,10 +1,12 @@
-// What a server holds: its tools, resources and resource templates, registered before serving
+// What a server holds: its name and version (ServerInfo) and settings (ServerOptions), fixed
+// when it is made, and its tools, resources and resource templates, registered before serving
 // and looked up by name or URI while it serves, with the registrations left for the first
 // request that needs them (Server::AddLater) and the listings written from them.
 //
 // A Server keeps one Registry and shares it with its connections, so that calls that outlive
-// a stop still find their tools:
+// a stop still find their tools; a connection reads the info and options from it too:
 //
+//   auto registry = std::make_shared<Registry>(std::move(info), options);  // Server
 //   registry->AddTool(std::move(tool));        // Server::AddTool
 //   ...
 //   registry->RunLater();                      // the reader, before a request that needs tools

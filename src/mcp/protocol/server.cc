@@ -170,11 +170,14 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
   int done_fds[2];
   if (pipe2(done_fds, O_CLOEXEC) != 0) throw SystemError("creating pipe");
   // Watches the self-pipe, so a signal stops the connection even while the reader waits for
-  // room in a full queue, or the connection waits for its calls after the end of input.
+  // room in a full queue, or the connection waits for its calls after the end of input; and the
+  // output, so a client gone while calls run, with nothing to write, is noticed at once.
   std::thread watcher([&] {
+    int output = out_fd;  // -1 once its end was seen: poll skips it
     for (;;) {
-      pollfd fds[2] = {{signals.read_fd(), POLLIN, 0}, {done_fds[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
+      pollfd fds[3] = {
+          {signals.read_fd(), POLLIN, 0}, {done_fds[0], POLLIN, 0}, {output, 0, 0}};
+      if (poll(fds, 3, -1) < 0) {
         if (errno == EINTR) continue;
         return;
       }
@@ -184,6 +187,11 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
         return;
       }
       if (fds[1].revents != 0) return;
+      if (fds[2].revents != 0) {
+        // Nothing more to watch there (POLLNVAL: not open; writes will fail and say so).
+        output = -1;
+        if (OutputGone(fds[2].revents)) connection->OutputClosed();
+      }
     }
   });
 

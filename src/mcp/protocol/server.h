@@ -57,6 +57,11 @@
 // changes (api::ThrowIfCancelled asks the same). Cancelling an unknown or finished request does
 // nothing.
 //
+// Ending. At the end of input every call read before it is still answered; SIGINT and SIGTERM
+// (ServeFd) give the calls in flight a grace to be answered; a closed output (a client gone)
+// cancels them, and the serving fails with OutputFailure "writing output: the output was
+// closed or failed". See Serve and ServeFd.
+//
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
 // holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
 // the message: the code of a jsonrpc::RpcError it threw (jsonrpc.h: kResourceNotFound,
@@ -83,6 +88,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "json/json.h"
 #include "mcp/protocol/arguments.h"
 
@@ -287,7 +293,8 @@ struct ServerOptions {
   int workers = 5;                        // tool calls and resource reads served at once
   size_t queue_size = 100;                // calls waiting for a worker before the reader waits
   size_t max_message_bytes = 64u << 20;   // longer lines are skipped with an invalid request
-  // After SIGINT or SIGTERM (ServeFd), how long the calls in flight may take to be answered.
+  // After SIGINT or SIGTERM (ServeFd), how long the calls in flight may take to be answered;
+  // after the output closed, how long the cancelled calls may take to end.
   std::chrono::milliseconds stop_grace{2000};
   bool tools_list_changed = true;         // announced capabilities
   bool resources_subscribe = true;
@@ -301,6 +308,25 @@ enum class StopReason {
   // detached threads, unanswered (nothing more is written). End the process at once with
   // std::_Exit: running the program's static destructors under them is not safe.
   kSignalCallsAbandoned,
+};
+
+// The failure of a serving whose output closed or failed (Serve, ServeFd): "writing output: the
+// output was closed or failed".
+class OutputFailure : public Error {
+ public:
+  explicit OutputFailure(bool calls_abandoned)
+      : Error("writing output: the output was closed or failed"),
+        calls_abandoned_(calls_abandoned) {}
+
+  // Cancelled calls were still running when the stop grace ran out: they go on in detached
+  // threads, unanswered. Report the failure, then end the process at once with std::_Exit, as
+  // after kSignalCallsAbandoned.
+  bool calls_abandoned() const { return calls_abandoned_; }
+
+  TROVIK_ERROR_CLONE(OutputFailure)
+
+ private:
+  bool calls_abandoned_;
 };
 
 class Server {
@@ -327,8 +353,10 @@ class Server {
   void AddLater(std::function<void(Server&)> registration);
 
   // Serves messages from `in` until it ends, then waits for the calls in progress and returns
-  // kEndOfInput. Throws trovik::Error when reading or writing fails (after the calls in
-  // progress have finished).
+  // kEndOfInput. Throws trovik::Error when reading fails (after the calls in progress have
+  // finished). When a write fails no answer can be delivered any more: reading stops, the calls
+  // in flight are cancelled (queued ones dropped, running ones see their cancellation and get
+  // `stop_grace` to end) and OutputFailure is thrown.
   StopReason Serve(std::istream& in, std::ostream& out);
 
   // Serves messages from the file descriptor `in_fd` to `out_fd` until the input ends or the
@@ -338,8 +366,14 @@ class Server {
   // kSignalCallsAbandoned when some were still running. A signal that comes while the server
   // waits for its calls after the end of input starts the same grace. The signals get their
   // previous handling back as soon as the first arrives, so a second one ends the process the
-  // usual way. SIGPIPE is ignored while serving (a vanished client makes writes fail, which ends
-  // the serving with an error). One ServeFd at a time per process.
+  // usual way. SIGPIPE is ignored while serving.
+  //
+  // The output closing (the reading end of its pipe or socket gone: a client that vanished) is
+  // noticed at once, while calls run and nothing is written, and handled as a failed write
+  // (Serve): the calls in flight are cancelled and OutputFailure thrown. A client that closed
+  // both pipes has its calls cancelled, where one that only closed the input gets every
+  // answer. When the output closes with no call in flight nothing is lost, and the serving
+  // ends as at the end of input (kEndOfInput). One ServeFd at a time per process.
   StopReason ServeFd(int in_fd, int out_fd);
   StopReason ServeStdio() { return ServeFd(0, 1); }
 

@@ -1,10 +1,13 @@
 #include "mcp/protocol/line_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace trovik::mcp {
@@ -134,6 +137,39 @@ TEST(FdLineWriterTest, ALineLongerThanThePipeArrivesWhole) {
     reader.join();
     close(fds[0]);
     EXPECT_TRUE(received == line + "\nnext\n") << received.size() << " bytes";
+  }
+}
+
+// The output is gone when its reader can no longer read: a pipe's reading end closed, a socket
+// closed by its peer. A peer that only stopped writing (its input to us ended) still reads.
+TEST(OutputGoneTest, OnlyAnOutputNobodyReadsIsGone) {
+  const struct Case {
+    const char* name;
+    bool socket;
+    std::function<void(int reader)> act;  // on the reading end
+    bool gone;                             // true: the act closed the reading end
+  } cases[] = {
+      {"pipe read", false, [](int) {}, false},
+      {"pipe reader closed", false, [](int reader) { close(reader); }, true},
+      {"socket read", true, [](int) {}, false},
+      {"socket peer stopped writing", true, [](int reader) { shutdown(reader, SHUT_WR); }, false},
+      {"socket peer closed", true, [](int reader) { close(reader); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    // A pipe writes into fds[1]; a socket pair either way.
+    ASSERT_EQ(c.socket ? socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds)
+                       : pipe2(fds, O_CLOEXEC),
+              0);
+    const int output = fds[1];
+    const int reader = fds[0];
+    c.act(reader);
+    pollfd p = {output, 0, 0};  // no events: errors and hang-ups are reported regardless
+    ASSERT_GE(poll(&p, 1, 0), 0);
+    EXPECT_EQ(OutputGone(p.revents), c.gone) << p.revents;
+    close(output);
+    if (!c.gone) close(reader);
   }
 }
 
