@@ -63,8 +63,8 @@ struct Connection {
 // The shared steps of connect and configure_project: the key is required and must be one a
 // request can carry, a missing URL is detected from the key, the URL must be http or https
 // with a host, then the session holds the new account. A failure leaves the session as it was,
-// and so does a cancellation: the call stops at the detection's next request, or just before the
-// session changes.
+// and so does a cancellation: it stops the detection's request where it is, or, come later, the
+// call just before the session changes.
 Connection Connect(Session& session, const std::string& api_key, const std::string& api_url) {
   if (api_key.empty()) throw Error("api_key is required");
   api::CheckAPIKey(api_key);
