@@ -68,7 +68,8 @@ struct BodyReader {
   size_t part = 0;
   int64_t offset = 0;  // within parts[part]
   std::string error;
-  const std::function<bool()>* cancelled = nullptr;  // the request's check, when it has one
+  // The request's check, else the thread's (CancelScope); null when there is neither.
+  const std::function<bool()>* cancelled = nullptr;
   bool stopped = false;  // the request was cancelled, and the exchange stopped there
 
   // True once the request is cancelled (and from then on).
@@ -267,18 +268,26 @@ class CurlTransport : public Transport {
       api.curl_easy_reset(th.handle);
     }
     CURL* h = th.handle;
-    auto set = [&](CURLoption opt, auto value) {
-      CURLcode rc = api.curl_easy_setopt(h, opt, value);
+    const auto check = [&](CURLcode rc) {
       if (rc != CURLE_OK) {
         throw Error(std::string("setting up request: ") + api.curl_easy_strerror(rc));
       }
     };
+    auto set = [&](CURLoption opt, auto value) { check(api.curl_easy_setopt(h, opt, value)); };
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     set(CURLOPT_ERRORBUFFER, static_cast<char*>(errbuf));
     set(CURLOPT_URL, request.url.c_str());
     set(CURLOPT_PATH_AS_IS, 1L);  // each escaped ID is one segment; never fold "/../"
     set(CURLOPT_NOSIGNAL, 1L);
+    // A transfer that ends while its host name is still being looked up (cancelled, or out of
+    // time) does not wait for the lookup's thread, which the system resolver can keep for a
+    // minute when a name server never answers: the thread is left to end on its own. libcurl
+    // before 7.87 does not know the option and waits (see Request::cancelled).
+    if (const CURLcode rc = api.curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+        rc != CURLE_UNKNOWN_OPTION) {
+      check(rc);
+    }
     set(CURLOPT_FOLLOWLOCATION, 0L);  // HTTPClient follows redirects under our own rules
     // When a kept-alive connection turns out closed, libcurl sends the request again on a new
     // one; the server may well have acted on the first copy. A write therefore always gets a
@@ -331,8 +340,12 @@ class CurlTransport : public Transport {
 
     BodyReader reader;
     reader.request = &request;
-    if (request.cancelled) {
-      reader.cancelled = &request.cancelled;
+    // The request's own check, else the one of the work this thread serves (valid for the whole
+    // exchange: a CancelScope ends on its own thread, after Send has returned).
+    const std::function<bool()>& cancelled =
+        request.cancelled ? request.cancelled : ThreadCancelCheck();
+    if (cancelled) {
+      reader.cancelled = &cancelled;
       set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
       set(CURLOPT_XFERINFODATA, static_cast<void*>(&reader));
       set(CURLOPT_NOPROGRESS, 0L);
@@ -381,7 +394,7 @@ class CurlTransport : public Transport {
     // Nothing of this request may outlive the call in the reused handle.
     api.curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-    if (reader.stopped) throw Error("request cancelled");
+    if (reader.stopped) throw CancelledError();
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && response.body_truncated)) {
       if (!reader.error.empty()) throw Error(reader.error);
       std::string message =

@@ -3,7 +3,6 @@
 #include <map>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include "api/endpoint.h"
 #include "api/errors.h"
@@ -167,7 +166,7 @@ json::Value Upload(const Client& client, const std::string& path, const FileOpen
                    const UploadProgressFunc& progress, const UploadStatusFunc& status,
                    const UploadClock& clock) {
   auto now = clock.now ? clock.now : [] { return std::chrono::steady_clock::now(); };
-  auto sleep = clock.sleep ? clock.sleep : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  auto sleep = clock.sleep ? clock.sleep : SleepUnlessCancelled;
 
   // 1. Presign (before the file is opened).
   const std::string filename = BaseName(path);

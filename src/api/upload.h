@@ -24,7 +24,8 @@ using UploadStatusFunc = std::function<void(const std::string& message)>;
 // The clock and sleep of the polling loop; tests replace them so nothing really waits.
 struct UploadClock {
   std::function<std::chrono::steady_clock::time_point()> now;  // default: steady_clock::now
-  std::function<void(std::chrono::milliseconds)> sleep;        // default: this_thread::sleep_for
+  // default: SleepUnlessCancelled (http.h): a cancelled upload stops waiting at once
+  std::function<void(std::chrono::milliseconds)> sleep;
 };
 
 inline constexpr std::chrono::seconds kStorageTimeout{600};
@@ -36,7 +37,8 @@ inline constexpr std::chrono::seconds kUploadPollLimit{300};
 // Failures: "presign: %w", "opening file: %w", "creating upload request: %w",
 // "uploading to S3: %w", "S3 upload failed with status %d[: %s]", "presign response missing
 // key field", "enqueue: %w", "polling status: %w", "upload processing failed: %s",
-// "upload processing timed out after 5 minutes".
+// "upload processing timed out after 5 minutes"; CancelledError ("request cancelled", under
+// the leg's context when a request stopped) once the thread's work is cancelled.
 json::Value UploadFile(const Client& client, const std::string& path,
                        const UploadProgressFunc& progress = nullptr,
                        const UploadStatusFunc& status = nullptr, const UploadClock& clock = {});

@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "api/http.h"
 #include "api/plain_get.h"
+#include "base/error.h"
 #include "config/regions.h"
 #include "doctor/checks.h"
 
@@ -29,8 +31,13 @@ RegionDetection DetectAPIURLFrom(std::string_view api_key,
     int status = 0;
     try {
       status = ProbeAPIKey(c.base_url, api_key, client);
-    } catch (const std::exception&) {
+    } catch (const Error& e) {
+      // A cancelled detection ends here: it must not pass for a region that did not answer and
+      // lead its caller on to store the default.
+      if (e.As<api::CancelledError>() != nullptr) throw;
       continue;  // no answer from this region
+    } catch (const std::exception&) {
+      continue;
     }
     answered = true;
     if (status >= 200 && status <= 299) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "api/client.h"
+#include "api/http.h"
 #include "api/plain_get.h"
 #include "api/validators.h"
 #include "config/directory_config.h"
@@ -61,7 +62,9 @@ struct Connection {
 
 // The shared steps of connect and configure_project: the key is required and must be one a
 // request can carry, a missing URL is detected from the key, the URL must be http or https
-// with a host, then the session holds the new account. A failure leaves the session as it was.
+// with a host, then the session holds the new account. A failure leaves the session as it was,
+// and so does a cancellation: it stops the detection's request where it is, or, come later, the
+// call just before the session changes.
 Connection Connect(Session& session, const std::string& api_key, const std::string& api_url) {
   if (api_key.empty()) throw Error("api_key is required");
   api::CheckAPIKey(api_key);
@@ -72,6 +75,9 @@ Connection Connect(Session& session, const std::string& api_key, const std::stri
   }
   config::ValidateAPIURL(c.api_url);
   c.host = doctor::HostFromURL(c.api_url);
+  // A call its client gave up on changes nothing here: another call may since have connected,
+  // and the client believes that one holds.
+  api::ThrowIfCancelled();
   session.Set({.api_key = api_key, .api_url = c.api_url});
   return c;
 }

@@ -1,51 +1,15 @@
 #include "mcp/session.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
-#include "api/http.h"
 #include "base/error.h"
 #include "config/directory_config.h"
-#include "mcp/protocol/server.h"
 
 namespace trovik::mcp {
-
-namespace {
-
-// The transport of a call's client: once the call is cancelled nothing more is sent. Every
-// request of the call passes here, redirect hops and the legs of an upload included, so no
-// handler has to check for itself. The request carries the question on, for the transport to
-// stop it in whatever phase it is (connecting, sending, waiting for the reply), so that a
-// cancelled call gives its worker back within about a second.
-class CallTransport : public api::Transport {
- public:
-  CallTransport(std::shared_ptr<api::Transport> base, std::function<bool()> cancelled)
-      : base_(std::move(base)), cancelled_(std::move(cancelled)) {}
-
-  api::Response Send(const api::Request& request) override {
-    if (cancelled_()) throw Error("the call was cancelled, so nothing more is sent");
-    api::Request bound = request;
-    bound.cancelled = cancelled_;
-    return base_->Send(bound);
-  }
-
- private:
-  std::shared_ptr<api::Transport> base_;
-  std::function<bool()> cancelled_;
-};
-
-// The client, bound to the call this thread serves.
-api::Client ForCurrentCall(api::Client client) {
-  client.http.transport =
-      std::make_shared<CallTransport>(client.transport(), CallContext::Current().CancelCheck());
-  return client;
-}
-
-}  // namespace
 
 void Session::Set(config::Account account) {
   auto stored = std::make_shared<const config::Account>(std::move(account));
@@ -61,7 +25,7 @@ std::shared_ptr<const config::Account> Session::Get() const {
 api::Client ResolveClient(const Session* session) {
   if (session != nullptr) {
     if (const auto account = session->Get()) {
-      return ForCurrentCall(api::NewClient(account->api_url, account->api_key));
+      return api::NewClient(account->api_url, account->api_key);
     }
   }
 
@@ -85,7 +49,7 @@ api::Client ResolveClient(const Session* session) {
         "connect(api_key, api_url), or call configure_project(api_key, api_url) to write one",
         e);
   }
-  return ForCurrentCall(api::NewClient(account.api_url, account.api_key));
+  return api::NewClient(account.api_url, account.api_key);
 }
 
 }  // namespace trovik::mcp

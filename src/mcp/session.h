@@ -32,11 +32,9 @@ using SessionPtr = std::shared_ptr<Session>;
 // A fresh API client for one tool call or resource read: from the session's account when it
 // holds one (session may be null), else from the account the command line would resolve in the
 // working directory (directory configuration and environment, read anew on every call, so an
-// edit of trovik.yaml takes effect on the next call). The client belongs to the call the thread
-// serves (CallContext::Current): once that call is cancelled, it sends no further request, a
-// request not yet gone out included (even one waiting for its connection), and the request in
-// progress stops wherever it is (an upload's body between chunks, a reply not yet come), so the
-// call's worker is free within about a second.
+// edit of trovik.yaml takes effect on the next call). Cancellation is not the client's: the
+// server makes each call's check the cancel check of the worker thread (api::CancelScope), so
+// every request made there, through this client or any other, stops once the call is cancelled.
 // Throws trovik::Error:
 //   "getting working directory: ..."
 //   "finding directory config: ..."

@@ -146,11 +146,10 @@ std::string LanguageDescription(std::string_view stays = {});
 
 // A fresh client for one call or read: ResolveClient with the session, its failure prefixed
 // "resolving client: ".
-// Make it on the worker thread, during the call, and drop it when the call ends: the client
-// binds itself to the call context it finds on the thread that makes it (CallContext::Current,
-// kept per thread while a worker runs a handler). A client made elsewhere (at registration,
-// on another thread, or kept for a later call) belongs to no call, and a cancelled call would
-// go on sending its requests.
+// Make it during the call, so it holds the account as it stands then. Its requests stop once
+// the call is cancelled because they are made on the worker's thread, whose cancel check is the
+// call's (api::CancelScope); a request made on a thread of the handler's own belongs to no call
+// and would go on.
 api::Client ClientFor(const Session& session);
 
 // Runs op() and returns what it returns; a failure is thrown again as "<what>: <cause>"

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,46 @@ TEST_F(UploadTest, PollsEveryTwoSecondsAndReportsEachNewMessageOnce) {
   EXPECT_EQ(UploadedFileID(file), 77);
   EXPECT_EQ(notes, std::vector<std::string>{"Transcoding"});
   EXPECT_EQ(clock_.sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2), std::chrono::seconds(2)}));
+}
+
+// The transport of the client, passing every request on; the reply to the first status poll
+// comes with the cancellation of the upload, which then finds it about to wait for the next.
+class CancelWithFirstPoll : public Transport {
+ public:
+  std::atomic<bool> cancelled{false};
+  std::chrono::steady_clock::time_point cancelled_at;
+
+  Response Send(const Request& request) override {
+    Response reply = DefaultTransport()->Send(request);
+    if (request.url.find("/process_status/") != std::string::npos && !cancelled) {
+      cancelled_at = std::chrono::steady_clock::now();
+      cancelled = true;
+    }
+    return reply;
+  }
+};
+
+// The real wait of two seconds between polls ends at once on a cancellation of the thread's
+// work, and no further poll goes out.
+TEST_F(UploadTest, ACancellationEndsTheWaitBetweenPollsAtOnce) {
+  fake_.On("GET", "/api/public/uploaded_files/process_status/*",
+           {Reply::JSON(200, {{"status", "processing"}})});
+  const auto transport = std::make_shared<CancelWithFirstPoll>();
+  client_.http.transport = transport;
+  const CancelScope scope([&transport] { return transport->cancelled.load(); });
+  std::string got = "(no error)";
+  try {
+    UploadFile(client_, file_);
+  } catch (const Error& e) {
+    got = e.message();
+  }
+  const auto ended = std::chrono::steady_clock::now();
+  EXPECT_EQ(got, "request cancelled");
+  EXPECT_LT(ended - transport->cancelled_at, std::chrono::milliseconds(500));
+  EXPECT_EQ(Paths(), (std::vector<std::string>{
+                         "api POST /api/public/uploaded_files/presigned", "storage POST /upload",
+                         "api POST /api/public/uploaded_files/process_enqueue",
+                         "api GET /api/public/uploaded_files/process_status/job-1"}));
 }
 
 TEST_F(UploadTest, GivesUpAfterFiveMinutes) {

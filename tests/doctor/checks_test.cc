@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "api/http.h"
 #include "api/plain_get.h"
+#include "base/error.h"
 #include "doctor/region.h"
 #include "json/json.h"
 #include "support/fake_platform.h"
@@ -149,6 +151,23 @@ TEST(Doctor, DetectRegion) {
   ASSERT_EQ(real.size(), 5u);
   EXPECT_EQ(real[2].code, "eu");
   EXPECT_EQ(real[2].base_url, "https://api-eu.trovik.app");
+}
+
+// A cancelled detection found nothing, not "no region answered" (on which its caller would go on
+// to keep the default region): it ends with the cancellation, and asks no region after it.
+TEST(Doctor, DetectRegionEndsWithACancellation) {
+  testing::FakePlatform api;
+  const api::HTTPClient client = api::NewPlainClient(kDetectTimeout);
+  const api::CancelScope cancelled([] { return true; });
+  std::string got = "(detected)";
+  try {
+    DetectAPIURLFrom("key", {{"us", api.api_url() + "/us"}, {"ca", api.api_url() + "/ca"}}, client);
+  } catch (const Error& e) {
+    got = e.message();
+    EXPECT_NE(e.As<api::CancelledError>(), nullptr);
+  }
+  EXPECT_EQ(got, "request cancelled");
+  EXPECT_TRUE(api.Requests().empty());
 }
 
 TEST(Doctor, KeyProbeFollowsNoKeyElsewhere) {

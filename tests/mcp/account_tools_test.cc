@@ -7,9 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "json/json.h"
 #include "mcp/sdk_harness.h"
+#include "support/held_server.h"
 #include "support/release_server.h"
 #include "support/versions.h"
 
@@ -18,6 +21,7 @@ namespace {
 
 using trovik::testing::ClosedPort;
 using trovik::testing::FakePlatform;
+using trovik::testing::HeldServer;
 using trovik::testing::RecordedRequest;
 using trovik::testing::ReleaseServer;
 using trovik::testing::Reply;
@@ -189,6 +193,42 @@ TEST_F(AccountToolsTest, ConfigureProjectWritesTheFile) {
   EXPECT_EQ(a.text, R"({"message":"trovik.yaml written successfully for )" +
                         Host(session_api_.api_url()) + R"(","ok":true})");
   EXPECT_EQ(trovik::testing::ReadFileBytes(path), "api_key: k2\napi_url: " + session_api_.api_url() + "\n");
+}
+
+// A configure_project cancelled while it detects the region changes nothing, even when the
+// probe it gave up on is answered later: the client, which got no answer for it, has since
+// configured another account, and that one stays in trovik.yaml and in the session.
+TEST_F(AccountToolsTest, ACancelledConfigureProjectLeavesTheNextOneInPlace) {
+  HeldServer region;  // the only region: it holds the probe, then accepts the key
+  regions_ = "us=" + region.url();
+  SdkClient& client = Client();
+  const std::vector<int> cancelled = client.Send({{"configure_project", {{"api_key", "key-a"}}}});
+  ASSERT_EQ(cancelled.size(), 1u);
+  const std::string probe = region.AwaitRequest();
+  EXPECT_EQ(probe.substr(0, probe.find("\r\n")), "GET /api/public/collections?per_page=1 HTTP/1.1");
+  client.Cancel(cancelled[0]);
+
+  const std::string file = work_.path() + "/trovik.yaml";
+  const std::string file_b = "api_key: key-b\napi_url: " + session_api_.api_url() + "\n";
+  const ToolAnswer b = client.Call(
+      "configure_project", {{"api_key", "key-b"}, {"api_url", session_api_.api_url()}});
+  EXPECT_EQ(json::Parse(b.text)["ok"], true) << b.text;
+  // The cancelled call gives its probe up, which is answered all the same; then time for a
+  // detection that went on to finish what would follow it.
+  EXPECT_TRUE(region.AwaitClientClosed()) << "the cancelled probe is still waited for";
+  region.Release("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  region.BodyBytes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  // The file first: a session left to the cancelled call could point at the default region's
+  // real host, which no test may reach.
+  ASSERT_EQ(trovik::testing::ReadFileBytes(file), file_b);
+  EXPECT_EQ(Call("get_account").text,
+            R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
+  EXPECT_EQ(Take(session_api_), std::vector<std::string>{"GET /api/public/account key-b"});
+  EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
+  EXPECT_EQ(client.Close(), "");  // once every call the server took has ended
+  EXPECT_EQ(trovik::testing::ReadFileBytes(file), file_b);
 }
 
 TEST_F(AccountToolsTest, ConfigureProjectThatCannotWriteStillConnects) {

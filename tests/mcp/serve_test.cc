@@ -10,13 +10,14 @@
 #include <thread>
 
 #include "buildinfo/buildinfo.h"
-#include "mcp/held_server.h"
 #include "mcp/sdk_harness.h"
 #include "mcp/tool_schemas.h"
+#include "support/held_server.h"
 
 namespace trovik::mcp::testing {
 namespace {
 
+using trovik::testing::HeldServer;
 using trovik::testing::Reply;
 
 class ServeTest : public McpToolsTest {};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "api/http.h"
 #include "base/error.h"
 #include "mcp/protocol/exception_text.h"
 #include "mcp/protocol/jsonrpc.h"
@@ -188,6 +189,9 @@ void Calls::Execute(Call& call, CallHost& host) {
     try {
       const CallContext context(call.cancelled, host.Client());
       const CurrentCallScope current(context);
+      // Every request the call makes on this thread, whichever client sends it, stops once the
+      // call is cancelled, and so does a wait between requests.
+      const api::CancelScope cancel(context.CancelCheck());
       answer = call.run(context);
     } catch (...) {
       answer = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError,

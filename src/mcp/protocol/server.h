@@ -48,10 +48,14 @@
 // once.
 //
 // Cancellation. A cancelled call still in the queue never runs and is never answered; a running
-// one finishes, but its answer is not sent, and its handler can see the cancellation through
-// its CallContext (also CallContext::Current() on the worker) to stop early, before its next
-// request; a wait for the client's answer (AskClient) ends at once. Cancelling an unknown or
-// finished request does nothing.
+// one finishes, but its answer is not sent. While it runs, the call's check is its worker
+// thread's cancel check (api::CancelScope, http.h), so once it is cancelled every HTTP request
+// made on that thread stops in whatever phase it is and none is sent after it, whichever client
+// the handler built, and a cancellable wait (api::SleepUnlessCancelled) ends; a wait for the
+// client's answer (AskClient) ends at once too. Its handler can also see the cancellation
+// through its CallContext (also CallContext::Current() on the worker), to leave before local
+// changes (api::ThrowIfCancelled asks the same). Cancelling an unknown or finished request does
+// nothing.
 //
 // Ending. At the end of input every call read before it is still answered; SIGINT and SIGTERM
 // (ServeFd) give the calls in flight a grace to be answered; a closed output (a client gone)
@@ -172,9 +176,9 @@ class CallContext {
   }
 
   // The context of the call this thread is serving: a worker makes each call's context current
-  // while its handler or reader runs, so that code far below a handler (the API client made for
-  // the call) can stop once the call is cancelled without the context being passed down to it.
-  // Outside a call: a context that is never cancelled, with no client to ask.
+  // while its handler or reader runs, so that code far below a handler can reach it without the
+  // context being passed down. Outside a call: a context that is never cancelled, with no
+  // client to ask.
   static const CallContext& Current();
 
   // Whether the client declared the capability when it connected; false with no client.

@@ -18,13 +18,19 @@
 #include <vector>
 
 #include "mcp/child_process.h"
-#include "mcp/held_server.h"
 #include "mcp/sdk_harness.h"
+#include "support/held_server.h"
+#include "support/run_trovik.h"
 
 namespace trovik::mcp::testing {
 namespace {
 
+using trovik::testing::AwaitCondition;
+using trovik::testing::HeldConnect;
+using trovik::testing::HeldServer;
 using trovik::testing::Reply;
+using trovik::testing::StalledServer;
+using trovik::testing::kSeams;
 
 // The client cancels the call, and the server has read the cancellation: it answers a ping
 // sent after it.
@@ -48,15 +54,9 @@ void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::s
   EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
 }
 
-// How many calls of Send are answered (or cancelled) once `count` are, or `limit` has passed.
-int AnsweredWithin(SdkClient& client, int count, std::chrono::seconds limit) {
-  const auto guard = std::chrono::steady_clock::now() + limit;
-  int answered = client.Answered();
-  while (answered < count && std::chrono::steady_clock::now() < guard) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    answered = client.Answered();
-  }
-  return answered;
+// Whether `count` calls of Send are answered (or cancelled) within `limit`.
+bool AnsweredWithin(SdkClient& client, int count, std::chrono::seconds limit) {
+  return AwaitCondition(limit, [&] { return client.Answered() >= count; });
 }
 
 class ConformanceTest : public McpToolsTest {
@@ -103,22 +103,26 @@ class ConformanceTest : public McpToolsTest {
     std::pair<std::string, json::Value> call;
     std::function<bool()> stuck;  // true once all five calls are held in the phase
     std::vector<std::string> targets;  // what the fake platform receives
+    std::map<std::string, std::string> env = {};  // more of the server's environment
   };
 
   // Sends the phase's call five times through a server of its own, cancels all five once they
-  // are stuck, and expects a call that needs no network answered at once.
+  // are stuck, and expects a call that needs no network answered at once. The server is
+  // trovik_seams, whose region candidates come from the environment (TROVIK_TEST_REGIONS) and
+  // whose release server is a closed local port, so that no call reaches beyond 127.0.0.1.
   void CancelFiveStuckCalls(const StuckPhase& phase) {
     fake_.ClearRequests();
     std::map<std::string, std::string> env = Env();
     env["TROVIK_API_URL"] = phase.api_url;
-    SdkClient client({.cwd = work_.path(), .env = env});
+    env.insert(phase.env.begin(), phase.env.end());
+    SdkClient client({.server = {kSeams, "mcp", "serve"}, .cwd = work_.path(), .env = env});
     const std::vector<int> stuck = client.Send({5, phase.call});
     ASSERT_EQ(stuck.size(), 5u);
     ASSERT_TRUE(phase.stuck());
     for (int call : stuck) client.Cancel(call);
     ASSERT_EQ(client.Send({{"get_project", json::Value::object()}}).size(), 1u);
 
-    EXPECT_EQ(AnsweredWithin(client, 6, std::chrono::seconds(10)), 6)
+    EXPECT_TRUE(AnsweredWithin(client, 6, std::chrono::seconds(10)))
         << "the next call found no free worker";
     const json::Value results = client.Results();
     for (int call : stuck) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
@@ -309,7 +313,7 @@ TEST_F(ConformanceTest, CallsCancelledWhileTheyWaitForRootsFreeTheirWorkers) {
   ASSERT_EQ(client.Send({{"get_project", {{"id", "7"}}}}).size(), 1u);
 
   // A guard well below the 30 s the waits would last: the answer comes in milliseconds.
-  ASSERT_EQ(AnsweredWithin(client, 6, std::chrono::seconds(20)), 6)
+  ASSERT_TRUE(AnsweredWithin(client, 6, std::chrono::seconds(20)))
       << "the next call found no free worker";
   const json::Value results = client.Results();
   for (int call : waiting) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
@@ -403,14 +407,18 @@ TEST_F(ConformanceTest, AnUploadCancelledMidBodyStopsSendingIt) {
 
 // A cancelled call gives its worker back at once in every phase of its request, though the other
 // side never moves on: five cancelled calls hold every worker, and the next call, which needs
-// no network, is answered long before the 30-second request limit (storage's is longer) would
-// have freed one.
+// no network, is answered long before the request limits (30 s for the API, longer for storage,
+// 8 s per region probed, 15 s per doctor check) would have freed one. This holds for the tools
+// that build HTTP clients of their own (region detection, the doctor) as for the API client, and
+// none of them sends anything after the cancellation.
 TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) {
   const std::string file = work_.WriteFile("big.png", "");
   std::filesystem::resize_file(file, uintmax_t{64} << 20);  // more than the socket buffers take
   HeldConnect never_accepts;
   StalledServer never_answers;
   StalledServer storage({.body_bytes = 64 * 1024});
+  StalledServer regions;     // every region's API, one path prefix each
+  StalledServer doctor_api;  // the account's API, as the doctor finds it in the environment
   PresignTo(storage.url());
   const std::pair<std::string, json::Value> get_project = {"get_project", {{"id", "7"}}};
   const std::pair<std::string, json::Value> create_media = {
@@ -423,13 +431,21 @@ TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) 
       {"sending an upload's body", fake_.api_url(), create_media,
        [&] { return storage.AwaitHeld(5); },
        std::vector<std::string>(5, "POST /api/public/uploaded_files/presigned")},
+      {"detecting the region", fake_.api_url(), {"connect", {{"api_key", "k"}}},
+       [&] { return regions.AwaitHeld(5); }, {},
+       {{"TROVIK_TEST_REGIONS", "us=" + regions.url() + "/us,ca=" + regions.url() + "/ca"}}},
+      {"running the doctor", doctor_api.url(), {"run_doctor", json::Value::object()},
+       [&] { return doctor_api.AwaitHeld(5); }, {}},
   };
   for (const StuckPhase& phase : phases) {
     SCOPED_TRACE(phase.name);
     CancelFiveStuckCalls(phase);
   }
-  // Nothing of the requests held in their connection set-up ever arrived.
+  // Nothing of the requests held in their connection set-up ever arrived, and no request
+  // followed a cancelled one: not the next region's probe, not the doctor's next check.
   EXPECT_EQ(never_accepts.Admit(), "");
+  EXPECT_EQ(regions.Held(), 5u);
+  EXPECT_EQ(doctor_api.Held(), 5u);
 }
 
 TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {

@@ -474,6 +474,42 @@ TEST_F(ServerTest, ListsAndReadsResources) {
   }
 }
 
+// A read URI that names a fixed resource is that resource's, though a template matches it too,
+// whichever of the two was registered first; the template keeps the other URIs it matches.
+TEST(ServerResourceMatchTest, AFixedResourceComesBeforeATemplateThatMatches) {
+  const auto answering = [](std::string text) {
+    return [text](const ResourceRequest& r) {
+      return std::vector<ResourceContents>{{r.uri, "", text}};
+    };
+  };
+  for (const bool template_first : {true, false}) {
+    SCOPED_TRACE(template_first ? "template first" : "fixed resource first");
+    Server server({.name = "s", .version = "1"});
+    const auto add_template = [&] {
+      server.AddResourceTemplate({.uri_template = "x://things/{id}", .read = answering("template")});
+    };
+    if (template_first) add_template();
+    server.AddResource({.uri = "x://things/latest", .read = answering("fixed")});
+    if (!template_first) add_template();
+    std::istringstream in(
+        R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"x://things/latest"}})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"resources/read","params":{"uri":"x://things/7"}})"
+        "\n");
+    std::ostringstream out;
+    EXPECT_EQ(server.Serve(in, out), StopReason::kEndOfInput);
+    std::map<int, std::string> texts;  // by id: the answers may come in either order
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      json::Value answer = json::Parse(line);
+      texts[answer.value("id", 0)] = answer.contains("result")
+                                         ? answer["result"]["contents"][0].value("text", "")
+                                         : json::Compact(answer);
+    }
+    EXPECT_EQ(texts, (std::map<int, std::string>{{1, "fixed"}, {2, "template"}}));
+  }
+}
+
 TEST_F(ServerTest, SmallMethodsAndUnknownOnes) {
   struct Case {
     std::string request;

@@ -49,7 +49,7 @@
 #include <thread>
 #include <vector>
 
-namespace trovik::mcp::testing {
+namespace trovik::testing {
 
 // One row of the system's table of IPv4 TCP sockets (/proc/net/tcp): where a test sees what a
 // client's connection is doing without touching it.
@@ -397,6 +397,7 @@ class HeldConnect {
 //   StalledServer storage({.body_bytes = 64 * 1024});     // an upload stalls after 64 KiB
 //   ... point clients at api.url() ...
 //   ASSERT_TRUE(api.AwaitHeld(5));                        // five requests read and held
+//   EXPECT_EQ(api.Held(), 5u);                            // and no other came
 class StalledServer {
  public:
   struct Options {
@@ -436,6 +437,12 @@ class StalledServer {
       if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ >= count; })) return false;
     }
     return AwaitTrafficSettled(port_);
+  }
+
+  // How many requests (connections) have been read as far as they will be so far.
+  size_t Held() {
+    std::lock_guard lock(mu_);
+    return held_;
   }
 
  private:
@@ -503,4 +510,4 @@ class StalledServer {
   size_t held_ = 0;  // guarded by mu_
 };
 
-}  // namespace trovik::mcp::testing
+}  // namespace trovik::testing
