@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/args.h"
+#include "text/display_text.h"
 
 namespace trovik::cli {
 
@@ -37,7 +38,7 @@ std::string RunState::ContentLanguage() const {
 }
 
 void RunState::Warn(std::string_view text) const {
-  err_->Write("warning: " + std::string(text) + "\n");
+  err_->Write("warning: " + text::DisplayText(text) + "\n");
   err_->Flush();
 }
 

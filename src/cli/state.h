@@ -93,7 +93,9 @@ class RunState {
   // client. A failed account lookup other than a 4xx answer is thrown.
   std::string ContentLanguage() const;
 
-  // Writes "warning: <text>\n" on standard error.
+  // Writes "warning: <text>\n" on standard error, the text shown as text::DisplayText shows
+  // it: a warning may quote the server (an API error's message, a raw body) or a file, so
+  // callers pass plain text and never escape it themselves.
   void Warn(std::string_view text) const;
 
  private:

@@ -9,6 +9,7 @@
 #include "cli/csv.h"
 #include "settings/settings.h"
 #include "text/ascii.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -119,16 +120,20 @@ std::vector<URLCheck> CheckURLs(const api::HTTPClient& client,
 }
 
 std::string FormatURLCheck(const URLCheck& check) {
-  if (check.error) return text::Sprintf("  ? %s — unreachable (%v)", check.url, *check.error);
+  // The URL comes from the server's CSV, and an error may quote it (or a redirect's target).
+  const std::string url = text::DisplayText(check.url);
+  if (check.error) {
+    return text::Sprintf("  ? %s — unreachable (%s)", url, text::DisplayText(*check.error));
+  }
   if (check.status >= 200 && check.status <= 299) {
-    return text::Sprintf("  ✓ %s — live (HTTP %d)", check.url, check.status);
+    return text::Sprintf("  ✓ %s — live (HTTP %d)", url, check.status);
   }
   if (check.status == 404) {
     return text::Sprintf(
         "  ✗ %s — not live yet (HTTP 404: subdomain assigned but not provisioned/pushed live)",
-        check.url);
+        url);
   }
-  return text::Sprintf("  ? %s — unexpected (HTTP %d)", check.url, check.status);
+  return text::Sprintf("  ? %s — unexpected (HTTP %d)", url, check.status);
 }
 
 void ReportURLChecks(std::ostream& w, std::string_view csv_text, const api::HTTPClient& client,

@@ -49,7 +49,8 @@ std::vector<std::string> PublishedAppURLs(std::string_view csv);
 std::vector<URLCheck> CheckURLs(const api::HTTPClient& client,
                                 const std::vector<std::string>& urls);
 
-// One report line without its line end:
+// One report line without its line end, the URL and the error shown as text::DisplayText shows
+// them (a URL that does not parse included):
 //   "  ? <url> — unreachable (<error>)"
 //   "  ✓ <url> — live (HTTP 200)"
 //   "  ✗ <url> — not live yet (HTTP 404: subdomain assigned but not provisioned/pushed live)"

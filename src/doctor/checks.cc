@@ -12,6 +12,7 @@
 #include "config/url.h"
 #include "selfupdate/selfupdate.h"
 #include "selfupdate/version.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::doctor {
@@ -328,7 +329,8 @@ void PrintResults(std::ostream& w, const std::vector<CheckResult>& results, bool
       out += '\n';
     }
   }
-  w << out;
+  // Messages and details quote the configuration file, the API URL and transport errors.
+  w << text::DisplayText(out);
   w.flush();
 }
 

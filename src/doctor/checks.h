@@ -99,6 +99,7 @@ std::string FormatDuration(std::chrono::nanoseconds duration);
 // For people: a group line whenever the group changes (an empty line between groups), then
 //   not verbose: "  <glyph> <name>[ (<message>)]"
 //   verbose:     "  <glyph> <name> (<duration>)" and each detail line as "    <line>"
+// Messages and details are shown as text::DisplayText shows them.
 void PrintResults(std::ostream& w, const std::vector<CheckResult>& results, bool verbose);
 
 JSONResult MarshalResult(const std::vector<CheckResult>& results, bool any_failed);

@@ -16,38 +16,54 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101;
 constexpr uint64_t kHighs = 0x8080808080808080;
 
-// The high bit of each byte of `word` that may start a character to escape: a byte below 0x20,
-// DEL, or C2 or E2, the first bytes of the escaped runes of several bytes (C2 and E2 differ
-// only in bit 0x20). A byte above a marked one may be marked too; no candidate is ever missed.
-// Names rarely hold one, so most words are passed over whole.
+// The high bit of each byte of `word` that may start a character to look at: a byte below 0x20,
+// DEL, or any byte of 0x80 and above (a character of several bytes, or a byte that is not
+// valid UTF-8). A byte above a marked one may be marked too; no candidate is ever missed. Names
+// are mostly ASCII without controls, so most words are passed over whole.
 uint64_t Candidates(uint64_t word) {
   const uint64_t del = word ^ (0x7f * kOnes);
-  const uint64_t c2_e2 = (word | (0x20 * kOnes)) ^ (0xE2 * kOnes);
-  return (((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del) |
-          ((c2_e2 - kOnes) & ~c2_e2)) &
-         kHighs;
+  return (((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del) | word) & kHighs;
 }
 
-// The length of the character at text[i] when it is written escaped in `place`, else 0. The
-// escaped runes of several bytes: the C1 controls U+0080..U+009F (C2 80..C2 9F; some terminals
-// take U+009B as the start of a control sequence); the line and paragraph separators and the
-// bidirectional embeddings and overrides U+2028..U+202E (E2 80 A8..E2 80 AE), and the isolates
-// U+2066..U+2069 (E2 81 A6..E2 81 A9), which visually reorder the rest of a line or row. The
-// direction marks (U+200E, U+200F) and letters of right-to-left scripts are text and stay.
-size_t EscapedLength(std::string_view text, size_t i, TextPlace place) {
+// Whether a rune of several bytes (U+0080 and above) is written escaped: the C1 controls
+// U+0080..U+009F (some terminals take U+009B as the start of a control sequence); the line and
+// paragraph separators and the bidirectional embeddings and overrides U+2028..U+202E, and the
+// isolates U+2066..U+2069, which visually reorder the rest of a line or row. The direction marks
+// (U+200E, U+200F) and letters of right-to-left scripts are text and stay.
+bool IsEscapedRune(char32_t rune) {
+  return rune <= 0x9F || (rune >= 0x2028 && rune <= 0x202E) || (rune >= 0x2066 && rune <= 0x2069);
+}
+
+// The character at text[i], a candidate: its length when it is written escaped in `place`, else
+// 0, with its length in *skip. A byte that is not part of valid UTF-8 (a stray continuation
+// byte, a cut-off sequence, an overlong form, a surrogate, 0xF5..0xFF) is a character of its
+// own, always escaped: a lone 0x9B is the 8-bit control sequence introducer.
+size_t EscapedLength(std::string_view text, size_t i, TextPlace place, size_t* skip) {
   const auto c = static_cast<unsigned char>(text[i]);
-  if (c >= 0x80) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    if (c == 0xC2) return i + 1 < text.size() && byte(1) >= 0x80 && byte(1) <= 0x9F ? 2 : 0;
-    if (c != 0xE2 || i + 2 >= text.size()) return 0;
-    return (byte(1) == 0x80 && byte(2) >= 0xA8 && byte(2) <= 0xAE) ||
-                   (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9)
-               ? 3
-               : 0;
+  if (c < 0x80) {
+    *skip = 1;
+    if (c == '\t') return place == TextPlace::kLine ? 0 : 1;
+    if (c == '\n') return place == TextPlace::kTableCell ? 1 : 0;
+    return c < 0x20 || c == 0x7f ? 1 : 0;
   }
-  if (c == '\t') return place == TextPlace::kLine ? 0 : 1;
-  if (c == '\n') return place == TextPlace::kTableCell ? 1 : 0;
-  return c < 0x20 || c == 0x7f ? 1 : 0;
+  // Most letters of several bytes have a first byte that admits any continuation bytes (C3..DF;
+  // E3..EC, EE, EF) and are never escaped: they are passed over without decoding, at half the
+  // cost. DecodeRune rules on all the others.
+  const size_t left = text.size() - i;
+  const auto continues = [&](size_t k) {
+    return k < left && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+  };
+  if (c >= 0xC3 && c <= 0xDF && continues(1)) {
+    *skip = 2;
+    return 0;
+  }
+  if (((c >= 0xE3 && c <= 0xEC) || c == 0xEE || c == 0xEF) && continues(1) && continues(2)) {
+    *skip = 3;
+    return 0;
+  }
+  char32_t rune;
+  *skip = DecodeRune(text, i, &rune);
+  return *skip == 1 || IsEscapedRune(rune) ? *skip : 0;
 }
 
 // The eight bytes at `p`, byte k in bits 8k..8k+7.
@@ -58,32 +74,46 @@ uint64_t LoadWord(const char* p) {
   return word;
 }
 
+// Whether EscapedLength has to look at a character starting with byte c.
+bool IsCandidate(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte >= 0x7f;
+}
+
 // Where the first character to escape starts, its length in *length; text.size() when there
 // is none.
 size_t FindEscape(std::string_view text, TextPlace place, size_t* length) {
   const size_t size = text.size();
-  if (size < 8) {
-    for (size_t i = 0; i < size; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if ((c < 0x20 || c == 0x7f || (c | 0x20) == 0xE2) &&
-          (*length = EscapedLength(text, i, place)) != 0) {
-        return i;
+  // Where the next character starts: nothing before it is escaped.
+  size_t next = 0;
+  while (next < size) {
+    // The first candidate from `next` on: word by word, the last word ending where the text
+    // ends (overlapping the one before it: its bytes before `next` are masked), or byte by
+    // byte in a text shorter than a word.
+    size_t at = next;
+    if (size >= 8) {
+      const size_t start = std::min(next, size - 8);
+      const uint64_t marked = Candidates(LoadWord(text.data() + start)) &
+                              (~uint64_t{0} << 8 * (next - start));
+      if (marked == 0) {
+        next = start + 8;
+        continue;
       }
+      at = start + std::countr_zero(marked) / 8;
+    } else {
+      while (at < size && !IsCandidate(text[at])) ++at;
+      if (at == size) return size;
     }
-    return size;
+    // Character by character while candidates follow each other (a run of characters of
+    // several bytes, say), then word by word again.
+    do {
+      size_t skip;
+      if ((*length = EscapedLength(text, at, place, &skip)) != 0) return at;
+      at += skip;
+    } while (at < size && IsCandidate(text[at]));
+    next = at;
   }
-  // Word by word; the last word ends where the text ends, overlapping the one before it, whose
-  // bytes hold nothing to escape (else the scan would have stopped there).
-  for (size_t i = 0;; i += 8) {
-    const size_t start = std::min(i, size - 8);
-    // A rune that starts in this word may end in the next: EscapedLength reads on.
-    for (uint64_t marked = Candidates(LoadWord(text.data() + start)); marked != 0;
-         marked &= marked - 1) {
-      const size_t at = start + std::countr_zero(marked) / 8;
-      if ((*length = EscapedLength(text, at, place)) != 0) return at;
-    }
-    if (start + 8 == size) return size;
-  }
+  return size;
 }
 
 // Appends the escape of one character that is written escaped, at once.
@@ -91,7 +121,8 @@ void AppendEscape(std::string& out, std::string_view character) {
   if (character.size() > 1) {
     char32_t rune;
     DecodeRune(character, 0, &rune);
-    // Every escaped rune is below U+10000.
+    // Every escaped rune is below U+10000. A byte that is not valid UTF-8 comes alone and is
+    // written below as \xNN.
     const char escape[] = {'\\', 'u', HexDigit(rune >> 12), HexDigit(rune >> 8),
                            HexDigit(rune >> 4), HexDigit(rune)};
     out.append(escape, sizeof escape);
@@ -119,6 +150,12 @@ void AppendDisplayText(std::string& out, std::string_view text, TextPlace place)
     AppendEscape(out, text.substr(at, length));
     text.remove_prefix(at + length);
   }
+}
+
+std::string DisplayText(std::string_view text, TextPlace place) {
+  std::string out;
+  AppendDisplayText(out, text, place);
+  return out;
 }
 
 bool HasDisplayEscape(std::string_view text, TextPlace place) {

@@ -1,5 +1,6 @@
-// Server text for a terminal: what is escaped and how, where tab and line feed are escaped, and
-// that the scan eight bytes at a time misses nothing.
+// Server text for a terminal: what is escaped and how, where tab and line feed are escaped, that
+// bytes that are not valid UTF-8 are escaped one by one, and that the scan eight bytes at a time
+// misses nothing.
 #include "text/display_text.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ TEST(AppendDisplayTextTest, ControlCharactersFromRepliesAreEscaped) {
       {std::string("nul\0bs\b del\x7f", 12), "nul\\x00bs\\x08 del\\x7f"},
       // C1 controls (U+009B is a one-byte control sequence introducer); U+00A0 is not one.
       {"\xC2\x9B" "31m \xC2\x85 \xC2\xA0", "\\u009b31m \\u0085 \xC2\xA0"},
-      // A lone 0xC2 at the end is left as it is.
-      {"x\xC2", "x\xC2"},
+      // A lone 0xC2 at the end is not UTF-8.
+      {"x\xC2", "x\\xc2"},
       // Bidirectional embeddings and overrides (U+202A..U+202E) and isolates (U+2066..U+2069),
       // which reorder what follows them, and the line and paragraph separators.
       {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAE",
@@ -37,10 +38,10 @@ TEST(AppendDisplayTextTest, ControlCharactersFromRepliesAreEscaped) {
        "\\u2066a\\u2067b\\u2068c\\u2069"},
       {"l1\xE2\x80\xA8l2\xE2\x80\xA9", "l1\\u2028l2\\u2029"},
       // Right-to-left letters, the direction marks U+200E and U+200F, and the neighbours of the
-      // escaped ranges (U+2027, U+202F, U+2065, U+206A) stay; so does a cut-off sequence.
+      // escaped ranges (U+2027, U+202F, U+2065, U+206A) stay; a cut-off sequence does not.
       {kRightToLeft, kRightToLeft},
       {kNeighbours, kNeighbours},
-      {"x\xE2\x80", "x\xE2\x80"},
+      {"x\xE2\x80", "x\\xe2\\x80"},
   };
   for (const Case& c : cases) {
     std::string out = "> ";
@@ -118,6 +119,50 @@ TEST(AppendDisplayTextTest, EachCharacterAtEveryOffset) {
         AppendDisplayText(out, text, TextPlace::kTableCell);
         EXPECT_EQ(out, before + std::string(c.shown) + after);
         EXPECT_EQ(HasDisplayEscape(text, TextPlace::kTableCell), c.shown != c.character) << out;
+      }
+    }
+  }
+}
+
+// Each byte that is not part of valid UTF-8 is written as \xNN, alone: the bytes after it are
+// read afresh (a valid character right after a bad byte stays). Found wherever it stands, in a
+// text shorter than a word, across the boundary of two words and in the last, overlapping word,
+// between characters of several bytes that stay.
+TEST(AppendDisplayTextTest, InvalidUTF8AtEveryOffset) {
+  const struct {
+    std::string_view bytes;
+    std::string_view shown;
+  } cases[] = {
+      {"\x9B", "\\x9b"},                          // lone 8-bit control sequence introducer
+      {"\x9B[2J", "\\x9b[2J"},
+      {"\x80", "\\x80"},                          // continuation byte without a lead
+      {"\xE2\x82", "\\xe2\\x82"},                  // 3-byte sequence cut short
+      {"\xE2\x82" "a", "\\xe2\\x82" "a"},
+      {"\xC0\xAF", "\\xc0\\xaf"},                  // overlong "/"
+      {"\xE0\x80\xAF", "\\xe0\\x80\\xaf"},          // overlong "/" in three bytes
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},          // surrogate U+D800
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // above U+10FFFF
+      {"\xFF", "\\xff"},
+      {"\xFE\xC3\xA9", "\\xfe\xC3\xA9"},            // a valid é after a bad byte stays
+      {"\xC2\xC2\x9B", "\\xc2\\u009b"},             // a bad lead, then U+009B
+  };
+  // Characters of several bytes that stay on both sides, so that a scan that lost its place
+  // inside one, or skipped past the bad byte, shows. The bad bytes go between characters only.
+  const std::string_view arounds[] = {
+      "", "ab\xC3\xA9", "abcdefg",
+      "\xE6\x9D\xB1\xE4\xBA\xAC abc \xF0\x9F\x98\x80 xyz \xC3\xA9\xC3\xA9"};
+  for (const auto& c : cases) {
+    for (const std::string_view around : arounds) {
+      for (size_t at = 0; at <= around.size(); ++at) {
+        if (at < around.size() && (static_cast<unsigned char>(around[at]) & 0xC0) == 0x80) {
+          continue;
+        }
+        const std::string before(around.substr(0, at)), after(around.substr(at));
+        const std::string text = before + std::string(c.bytes) + after;
+        std::string out;
+        AppendDisplayText(out, text, TextPlace::kTableCell);
+        EXPECT_EQ(out, before + std::string(c.shown) + after);
+        EXPECT_TRUE(HasDisplayEscape(text, TextPlace::kTableCell)) << out;
       }
     }
   }

@@ -289,7 +289,8 @@ void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
   std::string key = AccountCacheKey(account.api_url, account.api_key);
   api::Client client = api::NewClient(account.api_url, account.api_key);
 
-  out << text::Sprintf("Refreshed completions for %s:\n", key);
+  // The key names the API host of trovik.yaml or the environment.
+  out << text::Sprintf("Refreshed completions for %s:\n", text::DisplayText(key));
   int cached = 0;
   for (const CachedResource& resource : kCachedResources) {
     std::vector<CacheEntry> entries;
@@ -300,15 +301,15 @@ void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const confi
       });
     } catch (const Error& e) {
       // The cause may quote the server.
-      std::string why;
-      text::AppendDisplayText(why, e.message());
-      out << text::Sprintf("  %-15s error: %s\n", resource.name, why);
+      out << text::Sprintf("  %-15s error: %s\n", resource.name, text::DisplayText(e.message()));
       continue;
     }
     try {
       completion::Save(key, resource.name, entries, env);
     } catch (const Error& e) {
-      out << text::Sprintf("  %-15s save error: %v\n", resource.name, e);
+      // The cause names the cache file, whose path holds the API host.
+      out << text::Sprintf("  %-15s save error: %s\n", resource.name,
+                           text::DisplayText(e.message()));
       continue;
     }
     out << text::Sprintf("  %-15s %d items\n", resource.name, entries.size());
@@ -334,7 +335,8 @@ void RunCompletionStatus(std::ostream& out, const std::string& cwd, const config
     try {
       loaded = completion::LoadWithFetchTime(key, resource.name, env);
     } catch (const Error& e) {
-      WriteStatusLine(out, resource.name, "-", "-", text::Sprintf("error: %v", e));
+      // A parse error quotes what it read of the file, which holds the server's names.
+      WriteStatusLine(out, resource.name, "-", "-", "error: " + text::DisplayText(e.message()));
       continue;
     }
     if (loaded.entries.empty()) {

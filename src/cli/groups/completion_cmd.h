@@ -59,7 +59,8 @@ inline constexpr std::string_view kStaleCacheHint =
 std::string FormatAge(std::chrono::nanoseconds age);
 
 // The bodies of `completion refresh` and `completion status`, with the working directory ("" when
-// it could not be read) and the environment passed in.
+// it could not be read) and the environment passed in. The account key and every error they
+// print are shown as text::DisplayText shows them.
 void RunCompletionRefresh(std::ostream& out, const std::string& cwd, const config::Env& env);
 void RunCompletionStatus(std::ostream& out, const std::string& cwd, const config::Env& env);
 

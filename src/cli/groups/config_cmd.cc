@@ -26,6 +26,7 @@
 #include "config/regions.h"
 #include "doctor/checks.h"
 #include "json/json.h"
+#include "text/display_text.h"
 #include "text/format.h"
 #include "text/utf8.h"
 
@@ -342,7 +343,8 @@ void RunConfigShow(const RunState& run) {
   } else {
     out += "Active account: (not configured)\n";
   }
-  run.out() << out;
+  // The paths, the parse error and the account's values are the files' and environment's text.
+  run.out() << text::DisplayText(out);
   run.out().flush();
 }
 

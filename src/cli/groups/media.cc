@@ -22,6 +22,7 @@
 #include "cli/flag_table.h"
 #include "cli/list_flags.h"
 #include "cli/state.h"
+#include "text/display_text.h"
 #include "text/format.h"
 
 namespace trovik::cli {
@@ -161,8 +162,9 @@ int64_t UploadMediaFile(const RunState& run, const std::string& path) {
       err << text::Sprintf("\rUploading: %.0f%%", double(done) / double(total) * 100)
           << std::flush;
     };
+    // The processing note is the server's own text.
     status = [&err](const std::string& message) {
-      err << "\nProcessing: " << message << std::flush;
+      err << "\nProcessing: " << text::DisplayText(message) << std::flush;
     };
   }
   json::Value file;
