@@ -68,7 +68,7 @@ struct BodyReader {
   size_t part = 0;
   int64_t offset = 0;  // within parts[part]
   std::string error;
-  // The request's check, else the thread's (CancelScope); null when there is neither.
+  // The thread's cancel check (CancelScope); null when there is none.
   const std::function<bool()>* cancelled = nullptr;
   bool stopped = false;  // the request was cancelled, and the exchange stopped there
 
@@ -283,7 +283,7 @@ class CurlTransport : public Transport {
     // A transfer that ends while its host name is still being looked up (cancelled, or out of
     // time) does not wait for the lookup's thread, which the system resolver can keep for a
     // minute when a name server never answers: the thread is left to end on its own. libcurl
-    // before 7.87 does not know the option and waits (see Request::cancelled).
+    // before 7.87 does not know the option and waits (see DefaultTransport in http.h).
     if (const CURLcode rc = api.curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
         rc != CURLE_UNKNOWN_OPTION) {
       check(rc);
@@ -340,16 +340,15 @@ class CurlTransport : public Transport {
 
     BodyReader reader;
     reader.request = &request;
-    // The request's own check, else the one of the work this thread serves (valid for the whole
-    // exchange: a CancelScope ends on its own thread, after Send has returned).
-    const std::function<bool()>& cancelled =
-        request.cancelled ? request.cancelled : ThreadCancelCheck();
+    // The check of the work this thread serves (valid for the whole exchange: a CancelScope
+    // ends on its own thread, after Send has returned).
+    const std::function<bool()>& cancelled = ThreadCancelCheck();
     if (cancelled) {
       reader.cancelled = &cancelled;
       set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
       set(CURLOPT_XFERINFODATA, static_cast<void*>(&reader));
       set(CURLOPT_NOPROGRESS, 0L);
-      // libcurl before 7.80 has no such callback (see Request::cancelled for what then holds).
+      // libcurl before 7.80 has no such callback (see DefaultTransport in http.h for what then holds).
       api.curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &PrereqCallback);
       api.curl_easy_setopt(h, CURLOPT_PREREQDATA, static_cast<void*>(&reader));
     }

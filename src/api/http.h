@@ -10,15 +10,9 @@
 //                 method but GET and HEAD) answered with 301, 302 or 303 fails rather than
 //                 turning into a GET; 307 and 308 are followed with the same method and body.
 //
-// Cancellation belongs to the thread doing the work: whoever serves a piece of work that can
-// be cancelled (the MCP server, for each tool call) installs its check once, and every request
-// made on that thread, through any client, then stops once the work is cancelled:
-//
-//   const api::CancelScope scope([flag] { return flag->load(); });
-//   ... requests, region detection, the upload's polling: all stop once *flag is set ...
-//   api::ThrowIfCancelled();  // before local changes that follow network work
-//
-// A stopped request, and a cancelled wait, throw api::CancelledError: "request cancelled".
+// Every request stops once the work of the thread that sends it is cancelled (base/cancel.h):
+// the MCP server installs each tool call's check on its worker, so a request made there,
+// through any client, stops in whatever phase it is, and none is sent after the cancellation.
 //
 // libcurl is loaded with dlopen on the first exchange (never at start-up), so commands that make
 // no request never pay for it.
@@ -34,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cancel.h"
 #include "base/errno_text.h"
 #include "base/error.h"
 #include "text/ascii.h"
@@ -130,43 +125,6 @@ struct StreamBody {
   int64_t Length() const;
 };
 
-// ---- cancellation --------------------------------------------------------------------------
-
-// The failure of work stopped because it is no longer wanted: "request cancelled". Found
-// anywhere in a chain with As<CancelledError>(), so that code which takes failures in its
-// stride (region detection moves on to the next region) still lets a cancellation through.
-class CancelledError : public Error {
- public:
-  CancelledError() : Error("request cancelled") {}
-  TROVIK_ERROR_CLONE(CancelledError)
-};
-
-// Installs `check` as the cancel check of the current thread while the scope lives; the check
-// it replaced (or none) comes back at its end. Scopes nest; a scope ends on the thread that
-// made it.
-class CancelScope {
- public:
-  explicit CancelScope(std::function<bool()> check);
-  ~CancelScope();
-  CancelScope(const CancelScope&) = delete;
-  CancelScope& operator=(const CancelScope&) = delete;
-
- private:
-  std::function<bool()> check_;
-  const std::function<bool()>* previous_;
-};
-
-// The current thread's cancel check: an empty function when no scope installed one.
-const std::function<bool()>& ThreadCancelCheck();
-// Whether the current thread's work has been cancelled (false with no check).
-bool ThreadCancelled();
-// Throws CancelledError when ThreadCancelled(): the last look before local changes that follow
-// network work, so a cancelled call changes nothing.
-void ThrowIfCancelled();
-// Sleeps for `duration`, or less: a cancellation of the thread's work (looked at every few
-// milliseconds) ends the wait at once with CancelledError. Without a check, a plain sleep.
-void SleepUnlessCancelled(std::chrono::milliseconds duration);
-
 // ---- requests and replies -----------------------------------------------------------------
 
 struct Request {
@@ -180,24 +138,6 @@ struct Request {
   // Reply bodies longer than this are not read further: the reply comes back with the first
   // max_body_bytes bytes and body_truncated set. 0 means no limit.
   size_t max_body_bytes = 0;
-  // Whether the request is no longer wanted; null: the thread's check is asked instead
-  // (ThreadCancelCheck), and with none installed the request is always wanted.
-  // The check is asked just before the transfer (after libcurl is loaded), once the connection
-  // is made and before the first byte goes out, before each chunk of the body, and about once a
-  // second while the exchange waits in any phase (resolving, connecting, the TLS handshake, a
-  // peer slow to take the body, a reply slow to come or to arrive whole). Once it answers true
-  // the exchange stops where it is: the connection is dropped, Send throws CancelledError
-  // ("request cancelled"), and the thread is free within about a second. A request stopped
-  // before its first byte left was never sent; one stopped later may have reached the other
-  // side, which nothing undoes, and its reply is not read.
-  // A host name lookup still running is not waited for (libcurl 7.87 and later, whose
-  // CURLOPT_QUICK_EXIT lets the lookup's thread end on its own): the system resolver may take a
-  // minute to give up on a silent name server. Older libraries wait for it, cancelled or out of
-  // time alike. With libcurl older than 7.80 (no pre-send callback) a request cancelled while
-  // its connection was being made can still go out if the connection completes before the next
-  // periodic check; it is then stopped while its reply is awaited.
-  std::function<bool()> cancelled;
-
   bool HasBody() const { return stream != nullptr || body.has_value(); }
   int64_t BodyLength() const;
 };
@@ -217,11 +157,26 @@ class Transport {
  public:
   virtual ~Transport() = default;
   // Performs one exchange. Throws trovik::Error with the library's text on failure, and
-  // CancelledError when Request::cancelled, or without one the thread's check, stopped it.
+  // CancelledError when the thread's work was cancelled (base/cancel.h).
   virtual Response Send(const Request& request) = 0;
 };
 
 // The process-wide libcurl transport (thread-safe; libcurl is loaded on its first Send).
+//
+// Cancellation. The thread's cancel check (ThreadCancelCheck) is asked just before the transfer
+// (after libcurl is loaded), once the connection is made and before the first byte goes out,
+// before each chunk of the body, and about once a second while the exchange waits in any
+// phase (resolving, connecting, the TLS handshake, a peer slow to take the body, a reply slow
+// to come or to arrive whole). Once it answers true the exchange stops where it is: the
+// connection is dropped, Send throws CancelledError ("request cancelled"), and the thread is
+// free within about a second. A request stopped before its first byte left was never sent; one
+// stopped later may have reached the other side, which nothing undoes, and its reply is not
+// read. A host name lookup still running is not waited for (libcurl 7.87 and later, whose
+// CURLOPT_QUICK_EXIT lets the lookup's thread end on its own): the system resolver may take a
+// minute to give up on a silent name server. Older libraries wait for it, cancelled or out of
+// time alike. With libcurl older than 7.80 (no pre-send callback) a request cancelled while its
+// connection was being made can still go out if the connection completes before the next
+// periodic check; it is then stopped while its reply is awaited.
 // Every connection it makes speaks TLS 1.2 or newer, and trusts the certificate authorities of
 // the files that SSL_CERT_FILE and SSL_CERT_DIR name, when set, instead of libcurl's own store.
 // A URL or header value it cannot send as it is fails before anything goes out:

@@ -24,7 +24,7 @@ using UploadStatusFunc = std::function<void(const std::string& message)>;
 // The clock and sleep of the polling loop; tests replace them so nothing really waits.
 struct UploadClock {
   std::function<std::chrono::steady_clock::time_point()> now;  // default: steady_clock::now
-  // default: SleepUnlessCancelled (http.h): a cancelled upload stops waiting at once
+  // default: SleepUnlessCancelled (base/cancel.h): a cancelled upload stops waiting at once
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 

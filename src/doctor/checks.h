@@ -5,7 +5,7 @@
 // A check never throws: every problem becomes a CheckResult, and only the status kFail makes a
 // run fail. Checks make their HTTP calls with the client their caller passes (built with
 // api::NewPlainClient: http and https only, the HTTP layer's redirect rules, capped bodies).
-// On a thread whose work is cancelled (api::CancelScope, http.h: run_doctor's call) the request
+// On a thread whose work is cancelled (CancelScope, base/cancel.h: run_doctor's call) the request
 // in progress stops and every later one fails at once with "request cancelled", unsent, so a
 // cancelled run ends at once and sends nothing more.
 //

@@ -4,6 +4,7 @@
 
 #include "api/http.h"
 #include "api/plain_get.h"
+#include "base/cancel.h"
 #include "base/error.h"
 #include "config/regions.h"
 #include "doctor/checks.h"
@@ -34,7 +35,7 @@ RegionDetection DetectAPIURLFrom(std::string_view api_key,
     } catch (const Error& e) {
       // A cancelled detection ends here: it must not pass for a region that did not answer and
       // lead its caller on to store the default.
-      if (e.As<api::CancelledError>() != nullptr) throw;
+      if (e.As<CancelledError>() != nullptr) throw;
       continue;  // no answer from this region
     } catch (const std::exception&) {
       continue;

@@ -12,8 +12,8 @@
 // servers (DetectAPIURLFrom with their own candidates).
 //
 // Failures: a region that fails to answer is no failure, it just does not answer; the one error
-// is api::CancelledError ("request cancelled") once the work of the thread is cancelled
-// (http.h), since a cancelled detection found nothing at all, not even "no region answered".
+// is CancelledError ("request cancelled") once the work of the thread is cancelled
+// (base/cancel.h), since a cancelled detection found nothing at all, not even "no region answered".
 #pragma once
 
 #include <chrono>
@@ -53,7 +53,7 @@ RegionDetection DetectAPIURL(std::string_view api_key, const api::HTTPClient& cl
 // Probes the candidates one after another (ProbeAPIKey); the first answering 2xx wins. Any HTTP
 // status counts as an answer, a transport error does not. A candidate whose URL is neither
 // https nor loopback http is not probed (and does not answer).
-// Throws api::CancelledError once cancelled.
+// Throws CancelledError once cancelled.
 RegionDetection DetectAPIURLFrom(std::string_view api_key,
                                  const std::vector<RegionCandidate>& candidates,
                                  const api::HTTPClient& client);

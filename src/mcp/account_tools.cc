@@ -14,6 +14,7 @@
 #include "api/http.h"
 #include "api/plain_get.h"
 #include "api/validators.h"
+#include "base/cancel.h"
 #include "config/directory_config.h"
 #include "config/regions.h"
 #include "doctor/checks.h"
@@ -77,7 +78,7 @@ Connection Connect(Session& session, const std::string& api_key, const std::stri
   c.host = doctor::HostFromURL(c.api_url);
   // A call its client gave up on changes nothing here: another call may since have connected,
   // and the client believes that one holds.
-  api::ThrowIfCancelled();
+  ThrowIfCancelled();
   session.Set({.api_key = api_key, .api_url = c.api_url});
   return c;
 }

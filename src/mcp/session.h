@@ -33,7 +33,7 @@ using SessionPtr = std::shared_ptr<Session>;
 // holds one (session may be null), else from the account the command line would resolve in the
 // working directory (directory configuration and environment, read anew on every call, so an
 // edit of trovik.yaml takes effect on the next call). Cancellation is not the client's: the
-// server makes each call's check the cancel check of the worker thread (api::CancelScope), so
+// server makes each call's check the cancel check of the worker thread (CancelScope), so
 // every request made there, through this client or any other, stops once the call is cancelled.
 // Throws trovik::Error:
 //   "getting working directory: ..."

@@ -148,7 +148,7 @@ std::string LanguageDescription(std::string_view stays = {});
 // "resolving client: ".
 // Make it during the call, so it holds the account as it stands then. Its requests stop once
 // the call is cancelled because they are made on the worker's thread, whose cancel check is the
-// call's (api::CancelScope); a request made on a thread of the handler's own belongs to no call
+// call's (CancelScope); a request made on a thread of the handler's own belongs to no call
 // and would go on.
 api::Client ClientFor(const Session& session);
 

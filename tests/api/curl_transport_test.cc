@@ -1,7 +1,7 @@
-// The libcurl transport stopped by a cancellation while the other side never moves on, in each
-// phase of an exchange, with the request's own check and with only the thread's
-// (api::CancelScope, what the MCP server installs for a call); and a host name lookup that is
-// never answered, which neither a cancellation nor the time limit may have to wait out.
+// The libcurl transport stopped by a cancellation of the thread's work (CancelScope, what the
+// MCP server installs for a call) while the other side never moves on, in each phase of an
+// exchange; and a host name lookup that is never answered, which neither a cancellation nor
+// the time limit may have to wait out.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/http.h"
 #include "base/error.h"
@@ -42,55 +43,50 @@ TEST(CurlTransportTest, ARequestCancelledInAnyPhaseStopsThere) {
                          .file = ReadableFile::OpenRegular(path),
                          .file_size = int64_t{64} << 20});
 
-  for (const bool own_check : {true, false}) {
-    HeldConnect never_accepts;
-    StalledServer never_answers;
-    StalledServer storage({.body_bytes = 64 * 1024});
-    struct Phase {
-      std::string name;
-      Request request;
-      std::function<bool()> stuck;  // true once the request is held in the phase
-    };
-    const Phase phases[] = {
-        {"connecting", {.url = never_accepts.url() + "/"},
-         [&] { return never_accepts.AwaitConnecting(); }},
-        {"awaiting the reply", {.url = never_answers.url() + "/"},
-         [&] { return never_answers.AwaitHeld(1); }},
-        {"sending the body", {.method = "POST", .url = storage.url() + "/upload", .stream = body},
-         [&] { return storage.AwaitHeld(1); }},
-    };
-    for (const Phase& phase : phases) {
-      SCOPED_TRACE(phase.name + (own_check ? ", the request's check" : ", the thread's check"));
-      std::atomic<bool> cancel{false};
-      const std::function<bool()> check = [&cancel] { return cancel.load(); };
-      Request request = phase.request;
-      request.timeout = std::chrono::seconds(10);  // a bound for a cancellation not seen
-      if (own_check) request.cancelled = check;
-      std::atomic<Clock::rep> cancelled_at{0};
-      SendOutcome outcome;
-      std::thread sender([&] {
-        std::optional<CancelScope> scope;
-        if (!own_check) scope.emplace(check);
-        try {
-          DefaultTransport()->Send(request);
-          outcome.text = "answered";
-        } catch (const Error& e) {
-          outcome.text = e.message();
-          outcome.cancelled = e.As<CancelledError>() != nullptr;
-        }
-        outcome.after_cancel = Clock::now() - Clock::time_point(Clock::duration(cancelled_at));
-      });
-      EXPECT_TRUE(phase.stuck());
-      cancelled_at = Clock::now().time_since_epoch().count();
-      cancel = true;
-      sender.join();
-      EXPECT_EQ(outcome.text, "request cancelled");
-      EXPECT_TRUE(outcome.cancelled);
-      EXPECT_LT(outcome.after_cancel, std::chrono::seconds(3));
-    }
-    // The request held in its connection set-up never arrived.
-    EXPECT_EQ(never_accepts.Admit(), "");
+  HeldConnect never_accepts;
+  StalledServer never_answers;
+  StalledServer storage({.body_bytes = 64 * 1024});
+  struct Phase {
+    std::string name;
+    Request request;
+    std::function<bool()> stuck;  // true once the request is held in the phase
+  };
+  const Phase phases[] = {
+      {"connecting", {.url = never_accepts.url() + "/"},
+       [&] { return never_accepts.AwaitConnecting(); }},
+      {"awaiting the reply", {.url = never_answers.url() + "/"},
+       [&] { return never_answers.AwaitHeld(1); }},
+      {"sending the body", {.method = "POST", .url = storage.url() + "/upload", .stream = body},
+       [&] { return storage.AwaitHeld(1); }},
+  };
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.name);
+    std::atomic<bool> cancel{false};
+    Request request = phase.request;
+    request.timeout = std::chrono::seconds(10);  // a bound for a cancellation not seen
+    std::atomic<Clock::rep> cancelled_at{0};
+    SendOutcome outcome;
+    std::thread sender([&] {
+      const CancelScope scope([&cancel] { return cancel.load(); });
+      try {
+        DefaultTransport()->Send(request);
+        outcome.text = "answered";
+      } catch (const Error& e) {
+        outcome.text = e.message();
+        outcome.cancelled = e.As<CancelledError>() != nullptr;
+      }
+      outcome.after_cancel = Clock::now() - Clock::time_point(Clock::duration(cancelled_at));
+    });
+    EXPECT_TRUE(phase.stuck());
+    cancelled_at = Clock::now().time_since_epoch().count();
+    cancel = true;
+    sender.join();
+    EXPECT_EQ(outcome.text, "request cancelled");
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_LT(outcome.after_cancel, std::chrono::seconds(3));
   }
+  // The request held in its connection set-up never arrived.
+  EXPECT_EQ(never_accepts.Admit(), "");
 }
 
 // A lookup the name server never answers (tests/support/stalled_lookup_main.cc: a resolver of
@@ -98,26 +94,26 @@ TEST(CurlTransportTest, ARequestCancelledInAnyPhaseStopsThere) {
 // cancelled or out of time, instead of holding the thread until the resolver gives up.
 TEST(CurlTransportTest, AHostLookupNeverAnsweredIsNotWaitedFor) {
   struct Case {
-    std::string mode;
-    std::string ends;  // how the request ends
+    std::vector<std::string> args;
+    std::string ends;  // how the request ends, up to any measured figure in libcurl's text
   };
   const Case cases[] = {
-      {"cancel", "request cancelled"},
-      {"timeout", "Resolving timed out after 1000 milliseconds"},
+      {{"cancel"}, "request cancelled"},
+      {{"timeout", "1000"}, "Resolving timed out after "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.args[0]);
     const trovik::testing::RunResult r = trovik::testing::RunTrovik(
-        {.args = {c.mode, c.mode == "cancel" ? "300" : "1000"},
-         .binary = TROVIK_BUILD_DIR "/tests/stalled_lookup",
-         .timeout_seconds = 10});
+        {.args = c.args, .binary = TROVIK_BUILD_DIR "/tests/stalled_lookup", .timeout_seconds = 30});
     if (r.status == 77) GTEST_SKIP() << r.out;
     ASSERT_EQ(r.status, 0) << "the request was held by its lookup\n" << r.out << r.err;
     const size_t first = r.out.find('\n');
     const size_t second = r.out.find('\n', first + 1);
     ASSERT_NE(second, std::string::npos) << r.out << r.err;
-    EXPECT_EQ(r.out.substr(0, second + 1), c.ends + "\nyes\n");
-    EXPECT_LT(std::stoll(r.out.substr(second + 1)), 4000) << r.out;
+    EXPECT_TRUE(r.out.substr(0, first).starts_with(c.ends)) << r.out;
+    EXPECT_EQ(r.out.substr(first + 1, second - first), "yes\n") << r.out;
+    // Well under the resolver's 30 s wait.
+    EXPECT_LT(std::stoll(r.out.substr(second + 1)), 10000) << r.out;
   }
 }
 

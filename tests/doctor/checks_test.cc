@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/http.h"
+#include "base/cancel.h"
 #include "api/plain_get.h"
 #include "base/error.h"
 #include "doctor/region.h"
@@ -158,13 +158,13 @@ TEST(Doctor, DetectRegion) {
 TEST(Doctor, DetectRegionEndsWithACancellation) {
   testing::FakePlatform api;
   const api::HTTPClient client = api::NewPlainClient(kDetectTimeout);
-  const api::CancelScope cancelled([] { return true; });
+  const CancelScope cancelled([] { return true; });
   std::string got = "(detected)";
   try {
     DetectAPIURLFrom("key", {{"us", api.api_url() + "/us"}, {"ca", api.api_url() + "/ca"}}, client);
   } catch (const Error& e) {
     got = e.message();
-    EXPECT_NE(e.As<api::CancelledError>(), nullptr);
+    EXPECT_NE(e.As<CancelledError>(), nullptr);
   }
   EXPECT_EQ(got, "request cancelled");
   EXPECT_TRUE(api.Requests().empty());

@@ -172,11 +172,15 @@ TEST_P(HostileText, ShowsOnlyEscaped) {
   EXPECT_EQ(r.status, c.status) << "stderr:\n" << r.err;
   for (const std::string& raw : kRaw) {
     EXPECT_EQ(r.err.find(raw), std::string::npos) << "stderr:\n" << r.err;
-    if (c.data == nullptr) EXPECT_EQ(r.out.find(raw), std::string::npos) << "stdout:\n" << r.out;
+    if (c.data == nullptr) {
+      EXPECT_EQ(r.out.find(raw), std::string::npos) << "stdout:\n" << r.out;
+    }
   }
   EXPECT_NE(r.err.find(c.err), std::string::npos) << "stderr:\n" << r.err;
   EXPECT_NE(r.out.find(c.out), std::string::npos) << "stdout:\n" << r.out;
-  if (c.data != nullptr) EXPECT_EQ(r.out, c.data);
+  if (c.data != nullptr) {
+    EXPECT_EQ(r.out, c.data);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, HostileText, ::testing::ValuesIn(kCases),

@@ -4,8 +4,8 @@
 // replaced (in this process's mounts only) by one that asks that server alone and waits up to
 // 30 s for it. No name is looked up anywhere else, and nothing can leave the machine.
 //
-//   stalled_lookup cancel <ms>    the thread's cancel check (api::CancelScope) answers true
-//                                 from <ms> after the start
+//   stalled_lookup cancel         the thread's cancel check (CancelScope) answers true once
+//                                 the name server has been asked
 //   stalled_lookup timeout <ms>   Request::timeout is <ms>
 //
 // Writes "<how the request ended>\n<the name server was asked: yes|no>\n<elapsed ms>\n" and
@@ -105,13 +105,19 @@ std::optional<std::string> Override(const char* target, const std::string& text)
 
 }  // namespace
 
+// Whether a query waits in the name server's socket (left there, for the report at the end).
+bool Asked(int name_server) {
+  char query[512];
+  return ::recv(name_server, query, sizeof query, MSG_DONTWAIT | MSG_PEEK) > 0;
+}
+
 int main(int argc, char** argv) {
-  const std::string mode = argc == 3 ? argv[1] : "";
-  if (mode != "cancel" && mode != "timeout") {
-    std::fputs("usage: stalled_lookup cancel|timeout <ms>\n", stderr);
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (!(mode == "cancel" && argc == 2) && !(mode == "timeout" && argc == 3)) {
+    std::fputs("usage: stalled_lookup cancel | stalled_lookup timeout <ms>\n", stderr);
     return 2;
   }
-  const std::chrono::milliseconds ms(std::atoi(argv[2]));
+  const std::chrono::milliseconds ms(mode == "timeout" ? std::atoi(argv[2]) : 0);
 
   std::optional<std::string> why = EnterNamespaces();
   if (!why) why = LoopbackUp();
@@ -128,9 +134,10 @@ int main(int argc, char** argv) {
   trovik::api::Request request;
   request.url = "http://stalled-lookup.test/";
   const auto start = Clock::now();
-  std::optional<trovik::api::CancelScope> scope;
+  std::optional<trovik::CancelScope> scope;
   if (mode == "cancel") {
-    scope.emplace([start, ms] { return Clock::now() - start >= ms; });
+    // Cancelled once the lookup is under way: the resolver has sent its query.
+    scope.emplace([name_server] { return Asked(name_server); });
   } else {
     request.timeout = ms;
   }
@@ -141,8 +148,7 @@ int main(int argc, char** argv) {
     outcome = e.what();
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-  char query[512];
-  const bool asked = ::recv(name_server, query, sizeof query, MSG_DONTWAIT) > 0;
+  const bool asked = Asked(name_server);
   std::printf("%s\n%s\n%lld\n", outcome.c_str(), asked ? "yes" : "no",
               static_cast<long long>(elapsed.count()));
   std::fflush(stdout);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "api/http.h"
+#include "base/cancel.h"
 #include "base/error.h"
 #include "mcp/protocol/exception_text.h"
 #include "mcp/protocol/jsonrpc.h"
@@ -191,7 +191,7 @@ void Calls::Execute(Call& call, CallHost& host) {
       const CurrentCallScope current(context);
       // Every request the call makes on this thread, whichever client sends it, stops once the
       // call is cancelled, and so does a wait between requests.
-      const api::CancelScope cancel(context.CancelCheck());
+      const CancelScope cancel(context.CancelCheck());
       answer = call.run(context);
     } catch (...) {
       answer = jsonrpc::EncodeError(call.id, jsonrpc::kInternalError,

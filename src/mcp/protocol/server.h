@@ -49,12 +49,12 @@
 //
 // Cancellation. A cancelled call still in the queue never runs and is never answered; a running
 // one finishes, but its answer is not sent. While it runs, the call's check is its worker
-// thread's cancel check (api::CancelScope, http.h), so once it is cancelled every HTTP request
+// thread's cancel check (CancelScope, base/cancel.h), so once it is cancelled every HTTP request
 // made on that thread stops in whatever phase it is and none is sent after it, whichever client
-// the handler built, and a cancellable wait (api::SleepUnlessCancelled) ends; a wait for the
+// the handler built, and a cancellable wait (SleepUnlessCancelled) ends; a wait for the
 // client's answer (AskClient) ends at once too. Its handler can also see the cancellation
 // through its CallContext (also CallContext::Current() on the worker), to leave before local
-// changes (api::ThrowIfCancelled asks the same). Cancelling an unknown or finished request does
+// changes (ThrowIfCancelled asks the same). Cancelling an unknown or finished request does
 // nothing.
 //
 // Ending. At the end of input every call read before it is still answered; SIGINT and SIGTERM
