@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -154,29 +155,46 @@ TEST_F(UploadTest, PollsEveryTwoSecondsAndReportsEachNewMessageOnce) {
   EXPECT_EQ(clock_.sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2), std::chrono::seconds(2)}));
 }
 
-// The transport of the client, passing every request on; the reply to the first status poll
-// comes with the cancellation of the upload, which then finds it about to wait for the next.
-class CancelWithFirstPoll : public Transport {
+// The transport of the client, passing every request on; the upload is cancelled `delay` after
+// the reply to the first status poll came, which is when its wait for the next poll begins.
+class CancelAfterFirstPoll : public Transport {
  public:
+  explicit CancelAfterFirstPoll(std::chrono::milliseconds delay) : delay_(delay) {}
+  ~CancelAfterFirstPoll() override {
+    if (canceller_.joinable()) canceller_.join();
+  }
+
   std::atomic<bool> cancelled{false};
-  std::chrono::steady_clock::time_point cancelled_at;
+  std::atomic<std::chrono::steady_clock::rep> cancelled_at{0};
 
   Response Send(const Request& request) override {
     Response reply = DefaultTransport()->Send(request);
-    if (request.url.find("/process_status/") != std::string::npos && !cancelled) {
-      cancelled_at = std::chrono::steady_clock::now();
-      cancelled = true;
+    if (request.url.find("/process_status/") != std::string::npos && !canceller_.joinable()) {
+      canceller_ = std::thread([this] {
+        std::this_thread::sleep_for(delay_);
+        cancelled_at = std::chrono::steady_clock::now().time_since_epoch().count();
+        cancelled = true;
+      });
+      if (delay_.count() == 0) canceller_.join();
     }
     return reply;
   }
+
+ private:
+  std::chrono::milliseconds delay_;
+  std::thread canceller_;
 };
 
 // The real wait of two seconds between polls ends at once on a cancellation of the thread's
-// work, and no further poll goes out.
-TEST_F(UploadTest, ACancellationEndsTheWaitBetweenPollsAtOnce) {
+// work, whether it came before the wait began or during it, and no further poll goes out. The
+// parameter is the delay of the cancellation after the first poll's reply.
+class UploadCancelledTest : public UploadTest,
+                            public ::testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(UploadCancelledTest, EndsTheWaitBetweenPollsAtOnce) {
   fake_.On("GET", "/api/public/uploaded_files/process_status/*",
            {Reply::JSON(200, {{"status", "processing"}})});
-  const auto transport = std::make_shared<CancelWithFirstPoll>();
+  const auto transport = std::make_shared<CancelAfterFirstPoll>(GetParam());
   client_.http.transport = transport;
   const CancelScope scope([&transport] { return transport->cancelled.load(); });
   std::string got = "(no error)";
@@ -187,12 +205,22 @@ TEST_F(UploadTest, ACancellationEndsTheWaitBetweenPollsAtOnce) {
   }
   const auto ended = std::chrono::steady_clock::now();
   EXPECT_EQ(got, "request cancelled");
-  EXPECT_LT(ended - transport->cancelled_at, std::chrono::milliseconds(500));
+  const std::chrono::steady_clock::time_point cancelled_at(
+      std::chrono::steady_clock::duration(transport->cancelled_at.load()));
+  EXPECT_LT(ended - cancelled_at, std::chrono::milliseconds(500));
   EXPECT_EQ(Paths(), (std::vector<std::string>{
                          "api POST /api/public/uploaded_files/presigned", "storage POST /upload",
                          "api POST /api/public/uploaded_files/process_enqueue",
                          "api GET /api/public/uploaded_files/process_status/job-1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Delays, UploadCancelledTest,
+                         ::testing::Values(std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(200)),
+                         [](const auto& info) {
+                           return info.param.count() == 0 ? std::string("BeforeTheWait")
+                                                          : std::string("DuringTheWait");
+                         });
 
 TEST_F(UploadTest, GivesUpAfterFiveMinutes) {
   fake_.On("GET", "/api/public/uploaded_files/process_status/*", {Reply::JSON(200, {{"status", "queued"}})});
