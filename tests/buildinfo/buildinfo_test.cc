@@ -59,6 +59,17 @@ std::string Configure(const std::string& build_dir, const std::vector<std::strin
   return "(none)";
 }
 
+// The value of the TROVIK_VERSION entry in a build folder's CMakeCache.txt; "(absent)" when
+// there is none.
+std::string CachedVersion(const std::string& build_dir) {
+  std::ifstream in(build_dir + "/CMakeCache.txt");
+  const std::string prefix = "TROVIK_VERSION:STRING=";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+  }
+  return "(absent)";
+}
+
 }  // namespace
 
 // The program reports the configured version, not the fallback of a build that lost it.
@@ -96,11 +107,14 @@ TEST(BuildInfo, OnlyTheReportingFileSeesTheVersion) {
 // (under the help text "Version reported by trovik --version") holds the release of its day
 // there, which must not pin it; a development version it holds was given on purpose and stays.
 // One folder goes through the cases in turn, as a reconfigure takes a fraction of a first one.
+// The folder's cache holds only what was given: empty unless overridden, so that a new release
+// version in CMakeLists.txt reaches it at its next build.
 TEST(BuildInfo, BuildFoldersFollowTheReleaseVersionUnlessOverridden) {
   const trovik::testing::TempDir dir;
   const std::string build = dir.path() + "/build";
   const std::string release = Configure(build, {});
   ASSERT_TRUE(trovik::selfupdate::IsReleaseVersion(release)) << release;
+  EXPECT_EQ(CachedVersion(build), "") << "after the first configure";
 
   // The cache entry as a folder configured in those days holds it.
   const auto earlier = [&](const std::string& version) {
@@ -127,5 +141,6 @@ TEST(BuildInfo, BuildFoldersFollowTheReleaseVersionUnlessOverridden) {
     for (const std::string& a : step.args) args += " " + a;
     EXPECT_EQ(Configure(build, step.args), step.want.empty() ? release : step.want)
         << "cmake" << args;
+    EXPECT_EQ(CachedVersion(build), step.want) << "the cache entry after cmake" << args;
   }
 }
