@@ -1,7 +1,7 @@
 // Text that would drive a terminal reaches it only escaped, through every writer of a human
 // line that quotes text from the server, a file or the environment: the processing note of an
 // upload, a warning, the error line, the liveness lines of `projects urls`, the lines of
-// `completion status` and `completion refresh`, the doctor's checks and `config show`. Each
+// `completion status` and `completion refresh` (its save errors included), the doctor's checks and `config show`. Each
 // case feeds the same hostile text into one writer and runs the built trovik against the fake
 // platform: nothing of it may show raw, and its escaped form must.
 #include <gtest/gtest.h>
@@ -145,6 +145,17 @@ const HostileCase kCases[] = {
      .status = 1,
      .err = "Error: completion refresh failed",
      .out = "Refreshed completions for http:__" + kShown + "_-"},
+    {.name = "CompletionRefreshThatCannotSave",
+     .args = {"completion", "refresh"},
+     .setup =
+         [](Scene& s) {
+           // A file stands where the cache folder would be made.
+           s.env["XDG_CACHE_HOME"] = s.dir.path() + "/cache" + kHostile;
+           s.dir.WriteFile("cache" + kHostile, "");
+         },
+     .status = 1,
+     .err = "Error: completion refresh failed",
+     .out = "cache" + kShown + ": not a directory\n"},
     {.name = "DoctorOfAnAccount",
      .args = {"doctor"},
      .setup = HostileAccountURL,
