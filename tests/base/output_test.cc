@@ -1,6 +1,7 @@
 #include "base/output.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +77,10 @@ TEST(ProcessOutputTest, FlushReportsAFailedWriteWithItsCause) {
   const Child child = RunChild(
       [] {
         signal(SIGPIPE, SIG_IGN);
-        usleep(100 * 1000);  // until the parent has closed its end
+        // Until the parent has closed its end: the pipe's write end then reports an error.
+        pollfd out = {STDOUT_FILENO, 0, 0};
+        while (poll(&out, 1, -1) < 0 || (out.revents & POLLERR) == 0) {
+        }
         errno = 0;
         StdOut().Write(std::string(100000, 'x'));
         const bool flushed = StdOut().Flush();
