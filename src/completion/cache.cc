@@ -556,8 +556,9 @@ void Save(std::string_view account_key, std::string_view resource,
   }
   config::MakeDirectories(path.substr(0, path.find_last_of('/')), 0755);
   // Replaced whole, so a TAB during a refresh reads the old file or the new one; a link
-  // planted at the name is not written through. A cache is fetched again after a crash, so it
-  // is not flushed to disk.
+  // planted at the name is not written through, and a refresh ended by a signal leaves no
+  // temporary file of up to 16 MiB behind. A cache is fetched again after a crash, so it is not
+  // flushed to disk.
   config::ReplaceFile(path, data, {.mode = 0644, .open_error_names_path = true, .sync = false});
 }
 

@@ -68,7 +68,9 @@ std::string MarshalDirectoryConfig(const DirectoryConfig& config);
 // Writes the configuration to path so that no reader ever sees a partial file and no other
 // user can read it: a temporary file "<name>.tmp-XXXXXX" beside it (a ReplacementFile of
 // file_io.h), mode 0600, written, synced and renamed over path. On failure the temporary file
-// is removed. Whatever the values hold, the file reads back as the same configuration.
+// is removed, and so it is when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the run before the
+// rename (it holds the API key, under a name .gitignore does not list). Whatever the values
+// hold, the file reads back as the same configuration.
 void SaveDirectoryConfigToPath(const std::string& path, const DirectoryConfig& config);
 
 // SaveDirectoryConfigToPath of "<dir>/trovik.yaml".

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
+#include <mutex>
 
 #include "base/errno_text.h"
 #include "text/format.h"
@@ -217,32 +217,149 @@ int CreateExclusive(const std::string& prefix, mode_t mode, std::string& created
   }
 }
 
-// The signals whose arrival removes a temporary file being written (see SignalCleanup).
+// The removal of temporary files on signals (see file_io.h). Each uncommitted ReplacementFile
+// holds a slot with its path; the handler reads nothing but the slots. A slot goes
+//   kFree -> kFilling (claimed by a writer, path being copied) -> kReady
+//         -> kRemoving (a remover unlinks the path) -> kRemoved,
+// and from kReady or kRemoved back to kFree when its writer is done. A remover claims the slot
+// before it reads the path, and the writer waits while it is kRemoving, so a path is never
+// read while another writer rewrites it. Only another thread's signal in the instant between
+// a file's creation and its slot's claim misses it (the creating thread's own waits).
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// More than the program ever writes at once (the MCP server has five workers).
+constexpr size_t kCleanupSlots = 16;
 
-// What the handler needs, prepared before it is installed: it may read nothing else.
-char g_cleanup_path[PATH_MAX];
-struct sigaction g_previous_actions[std::size(kCleanupSignals)];
-bool g_installed[std::size(kCleanupSignals)];
-std::atomic<bool> g_cleanup_in_use{false};
+enum SlotState : int { kFree, kFilling, kReady, kRemoving, kRemoved };
 
-extern "C" void RemoveTempFileAndRaise(int signo) {
+struct CleanupSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+// Zero bytes until a file is written: nothing to set up at start.
+constinit CleanupSlot g_cleanup_slots[kCleanupSlots];
+
+// Unlinks the path of every slot that holds one, each once, and waits out a slot another
+// thread is filling or unlinking (a copy or an unlink away from done), so that every registered
+// file is gone when this returns. Async-signal-safe. The cleanup signals must be blocked in the
+// calling thread (the handler's mask does it), else a handler run on top of it could wait for
+// a slot this very call holds; a writer fills its slot with them blocked too.
+void UnlinkClaimedPaths() noexcept {
+  for (CleanupSlot& slot : g_cleanup_slots) {
+    for (;;) {
+      int state = slot.state.load(std::memory_order_acquire);
+      if (state == kFilling || state == kRemoving) continue;
+      if (state != kReady) break;
+      if (slot.state.compare_exchange_strong(state, kRemoving, std::memory_order_acquire)) {
+        ::unlink(slot.path);
+        slot.state.store(kRemoved, std::memory_order_release);
+        break;
+      }
+    }
+  }
+}
+
+// The cleanup signals in a set.
+sigset_t CleanupSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : kCleanupSignals) sigaddset(&set, signo);
+  return set;
+}
+
+extern "C" void RemoveTempFilesAndRaise(int signo) {
   const int saved_errno = errno;
-  ::unlink(g_cleanup_path);
+  UnlinkClaimedPaths();
   // SA_RESETHAND put the default action back. The signal stays blocked while this handler
   // runs, so raising it again ends the process, as it would have, once the handler returns.
   ::raise(signo);
   errno = saved_errno;
 }
 
-// Blocks the cleanup signals in this thread for its lifetime, so that one arriving between the
-// file's creation and the handler's installation waits, then finds the handler.
+// Copies path into a free slot; returns its index, or -1 when every slot is taken or the path
+// cannot fit (no file of such a name can be created anyway).
+int ClaimCleanupSlot(const std::string& path) noexcept {
+  if (path.size() >= PATH_MAX) return -1;
+  for (size_t i = 0; i < kCleanupSlots; ++i) {
+    CleanupSlot& slot = g_cleanup_slots[i];
+    int state = kFree;
+    if (!slot.state.compare_exchange_strong(state, kFilling, std::memory_order_acquire)) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.state.store(kReady, std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Frees a slot once its file is renamed or removed, after any remover has finished with it.
+void ReleaseCleanupSlot(int index) noexcept {
+  CleanupSlot& slot = g_cleanup_slots[index];
+  int state = slot.state.load(std::memory_order_acquire);
+  for (;;) {
+    if (state == kRemoving) {
+      state = slot.state.load(std::memory_order_acquire);
+      continue;
+    }
+    if (slot.state.compare_exchange_weak(state, kFree, std::memory_order_release)) return;
+  }
+}
+
+// The handlers' installation, counted over the registered files: installed for the first,
+// the previous actions restored after the last. Only under the mutex.
+struct CleanupHandlers {
+  std::mutex mutex;
+  size_t files = 0;
+  struct sigaction previous[std::size(kCleanupSignals)] = {};
+  bool installed[std::size(kCleanupSignals)] = {};
+};
+constinit CleanupHandlers g_cleanup_handlers;
+
+bool IsCleanupHandler(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == RemoveTempFilesAndRaise;
+}
+
+// Installs the handler for the signals whose action is the default one: an ignored signal
+// stays ignored, and one the program handles itself keeps its handler (and no cleanup).
+void AddCleanupRegistration() {
+  CleanupHandlers& h = g_cleanup_handlers;
+  std::lock_guard lock(h.mutex);
+  if (h.files++ > 0) return;
+  struct sigaction action {};
+  action.sa_handler = RemoveTempFilesAndRaise;
+  action.sa_flags = SA_RESETHAND;
+  // Another cleanup signal waits until this one has removed the files and ended the process.
+  action.sa_mask = CleanupSignalSet();
+  for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+    struct sigaction current {};
+    h.installed[i] = ::sigaction(kCleanupSignals[i], nullptr, &current) == 0 &&
+                     !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
+                     ::sigaction(kCleanupSignals[i], &action, &h.previous[i]) == 0;
+  }
+}
+
+// Restores the previous actions after the last registration, where the handler is still this
+// one (a handler the program installed meanwhile stays).
+void RemoveCleanupRegistration() noexcept {
+  CleanupHandlers& h = g_cleanup_handlers;
+  std::lock_guard lock(h.mutex);
+  if (--h.files > 0) return;
+  for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+    if (!h.installed[i]) continue;
+    h.installed[i] = false;
+    struct sigaction current {};
+    if (::sigaction(kCleanupSignals[i], nullptr, &current) == 0 && IsCleanupHandler(current)) {
+      ::sigaction(kCleanupSignals[i], &h.previous[i], nullptr);
+    }
+  }
+}
+
+// Blocks the cleanup signals in this thread for its lifetime, so that one arriving while a
+// file is created and registered waits, then finds the file in its slot.
 class BlockedCleanupSignals {
  public:
   BlockedCleanupSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signo : kCleanupSignals) sigaddset(&set, signo);
+    const sigset_t set = CleanupSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
   }
   ~BlockedCleanupSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -252,6 +369,11 @@ class BlockedCleanupSignals {
  private:
   sigset_t previous_;
 };
+
+std::function<void(const std::string&)>& BeforeCommitHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
 
 // The folder of a path ("." for a bare name).
 std::string DirOf(const std::string& path) {
@@ -271,45 +393,17 @@ void SyncDir(const std::string& dir) {
 
 }  // namespace
 
-// Installs the handler for the signals whose action is the default one: an ignored signal
-// stays ignored, and one the program handles itself keeps its handler (and no cleanup).
-class ReplacementFile::SignalCleanup {
- public:
-  explicit SignalCleanup(const std::string& temp_path) {
-    if (temp_path.size() >= sizeof g_cleanup_path) return;  // no such file could be created
-    if (g_cleanup_in_use.exchange(true)) {
-      throw Error("only one file at a time can be removed on signals");
-    }
-    std::memcpy(g_cleanup_path, temp_path.c_str(), temp_path.size() + 1);
-    struct sigaction action {};
-    action.sa_handler = RemoveTempFileAndRaise;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-      struct sigaction current {};
-      g_installed[i] = ::sigaction(kCleanupSignals[i], nullptr, &current) == 0 &&
-                       !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
-                       ::sigaction(kCleanupSignals[i], &action, &g_previous_actions[i]) == 0;
-    }
-    armed_ = true;
-  }
+void RemovePendingTempFiles() noexcept {
+  const sigset_t set = CleanupSignalSet();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &set, &previous);
+  UnlinkClaimedPaths();
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
-  ~SignalCleanup() {
-    if (!armed_) return;
-    for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-      if (g_installed[i]) ::sigaction(kCleanupSignals[i], &g_previous_actions[i], nullptr);
-      g_installed[i] = false;
-    }
-    g_cleanup_path[0] = '\0';
-    g_cleanup_in_use = false;
-  }
-
-  SignalCleanup(const SignalCleanup&) = delete;
-  SignalCleanup& operator=(const SignalCleanup&) = delete;
-
- private:
-  bool armed_ = false;
-};
+void SetBeforeCommitHook(std::function<void(const std::string& temp_path)> hook) {
+  BeforeCommitHook() = std::move(hook);
+}
 
 ReplacementFile::ReplacementFile(std::string path, Options options)
     : path_(std::move(path)), sync_(options.sync) {
@@ -320,21 +414,25 @@ ReplacementFile::ReplacementFile(std::string path, Options options)
                          ? path_.substr(folder_part.size()) + ".tmp-"
                          : options.temp_prefix);
 
-  std::optional<BlockedCleanupSignals> blocked;
-  if (options.remove_on_signals) blocked.emplace();
+  // The handlers come first, so that another thread's signal after the file's creation finds
+  // them; this thread's waits until the file has its slot.
+  const BlockedCleanupSignals blocked;
+  AddCleanupRegistration();
   fd_ = CreateExclusive(prefix, options.mode, temp_path_);
   if (fd_ < 0) {
-    throw FileError("open", options.open_error_names_path ? path_ : prefix + "*", errno);
+    const int code = errno;
+    RemoveCleanupRegistration();
+    throw FileError("open", options.open_error_names_path ? path_ : prefix + "*", code);
   }
-  try {
-    if (options.exact_mode && ::fchmod(fd_, options.mode) != 0) {
-      throw FileError("chmod", temp_path_, errno);
-    }
-    if (options.remove_on_signals) signal_cleanup_ = std::make_unique<SignalCleanup>(temp_path_);
-  } catch (...) {
+  cleanup_slot_ = ClaimCleanupSlot(temp_path_);
+  // Every slot taken: the file is still written, only without its removal on signals.
+  if (cleanup_slot_ < 0) RemoveCleanupRegistration();
+  if (options.exact_mode && ::fchmod(fd_, options.mode) != 0) {
+    const int code = errno;
     ::close(fd_);
     ::unlink(temp_path_.c_str());
-    throw;
+    EndCleanupRegistration();
+    throw FileError("chmod", temp_path_, code);
   }
 }
 
@@ -344,7 +442,14 @@ ReplacementFile::~ReplacementFile() {
     ::unlink(temp_path_.c_str());
   }
   // Only now: a signal up to here still removes the file.
-  signal_cleanup_.reset();
+  EndCleanupRegistration();
+}
+
+void ReplacementFile::EndCleanupRegistration() noexcept {
+  if (cleanup_slot_ < 0) return;
+  ReleaseCleanupSlot(cleanup_slot_);
+  cleanup_slot_ = -1;
+  RemoveCleanupRegistration();
 }
 
 void ReplacementFile::Write(std::string_view data) { WriteAll(fd_, data, temp_path_); }
@@ -359,11 +464,12 @@ void ReplacementFile::Close() {
 
 void ReplacementFile::Commit() {
   Close();
+  if (const auto& hook = BeforeCommitHook()) hook(temp_path_);
   if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
     throw FileError("rename", temp_path_ + " " + path_, errno);
   }
   committed_ = true;
-  signal_cleanup_.reset();
+  EndCleanupRegistration();
   if (sync_) SyncDir(DirOf(path_));
 }
 

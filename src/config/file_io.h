@@ -12,6 +12,24 @@
 //   out.Write(bytes);
 //   out.Commit();  // until here, destroying `out` removes the temporary file
 //
+// Nor does a run ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT before the rename leave the
+// temporary file (which may hold an API key, or many megabytes of cache): while any
+// ReplacementFile is uncommitted, those signals remove every such file of the process, then end
+// it as they would have (a parent sees it killed by the same signal). A signal that is ignored
+// stays ignored, and one the program handles itself (the MCP server's SIGINT and SIGTERM)
+// keeps its handler; such a program removes the files itself before it ends abruptly:
+//
+//   RemovePendingTempFiles();  // async-signal-safe
+//   std::_Exit(0);
+//
+// The handlers are installed when the first file of the moment is created and the previous
+// actions restored when the last is committed or destroyed (where no other handler has been
+// installed meanwhile), so a run that writes nothing makes no signal call. Up to 16 files,
+// from any threads, are registered at once; a 17th is still written, only without the removal
+// on signals: the removal is a tidy-up that never fails a write. Left behind, then, only by
+// SIGKILL, a crash, such a 17th file, or another thread's signal in the instant between a
+// file's creation and its registration (the creating thread's own signals wait for it).
+//
 // Failures are FileError: "open <dir>/<name>.tmp-*: ...", "chmod <tmp>: ...",
 // "write <tmp>: ...", "sync <tmp>: ...", "close <tmp>: ...", "rename <tmp> <path>: ...".
 //
@@ -29,8 +47,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -92,21 +110,16 @@ class ReplacementFile {
     // A failure to create the temporary file names `path` ("open <path>: ...") instead of the
     // temporary file's pattern.
     bool open_error_names_path = false;
-    // SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary file before they end the process
-    // as they would have (signals that are ignored stay ignored). Their previous actions come
-    // back once the file is committed or abandoned. For one large file at a time in a
-    // command-line run; a process that handles those signals itself (the MCP server) must not
-    // ask for it.
-    bool remove_on_signals = false;
     // false: neither the file nor its folder is flushed to disk, for a file that can be made
     // again (a completion cache). A reader still never sees half of it; only a crash of the
     // machine may leave the old file or an empty one.
     bool sync = true;
   };
 
-  // Creates the temporary file exclusively in the folder of path.
+  // Creates the temporary file exclusively in the folder of path and registers it for removal
+  // on signals (see the top of this file).
   ReplacementFile(std::string path, Options options);
-  // Unless committed: closes and removes the temporary file.
+  // Unless committed: closes and removes the temporary file. Either way its registration ends.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -122,19 +135,31 @@ class ReplacementFile {
   void Commit();
 
  private:
-  class SignalCleanup;
+  // Frees the file's slot and, after the last file, restores the signals' previous actions.
+  void EndCleanupRegistration() noexcept;
 
   std::string path_;
   std::string temp_path_;
   int fd_ = -1;
   bool sync_ = true;
   bool committed_ = false;
-  std::unique_ptr<SignalCleanup> signal_cleanup_;
+  int cleanup_slot_ = -1;  // the file's place among those removed on signals; -1: none
 };
 
 // Replaces the file at path with data through a ReplacementFile.
 void ReplaceFile(const std::string& path, std::string_view data,
                  const ReplacementFile::Options& options);
+
+// Removes at once every temporary file of a ReplacementFile not yet committed or destroyed, in
+// any thread, for a process about to end with _Exit while a writer may be mid-write (their
+// destructors will not run). Async-signal-safe. The writers' later steps then fail or find
+// nothing to remove; call it only on the way out.
+void RemovePendingTempFiles() noexcept;
+
+// Test seam: called by Commit with the temporary file's path once it is written and closed,
+// just before the rename, in the committing thread, so that a test can hold a write there and
+// signal the process. Set before anything runs; none by default.
+void SetBeforeCommitHook(std::function<void(const std::string& temp_path)> hook);
 
 // Creates the directory dir and every missing parent with mode (less the umask); an existing
 // directory is fine. Fails with "mkdir <path>: ..." naming the part that could not be made

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -67,11 +66,6 @@ std::string Resolved(std::string_view path) {
   std::error_code ec;
   std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(path), ec);
   return ec ? std::string(path) : resolved.string();
-}
-
-std::function<void(const std::string&)>& BeforeWriteHook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
 }
 
 }  // namespace
@@ -195,17 +189,15 @@ void ReplaceBinary(const std::string& path, std::string_view bytes) {
   const std::string dir = parent.empty() ? std::string(".") : parent.string();
   std::optional<config::ReplacementFile> file;
   try {
-    // Up to 128 MiB written and flushed: a signal that ends the run meanwhile removes the file.
-    file.emplace(path, config::ReplacementFile::Options{.mode = 0755,
-                                                        .exact_mode = true,
-                                                        .temp_prefix = ".trovik-update-",
-                                                        .remove_on_signals = true});
+    // Up to 128 MiB written and flushed: a signal that ends the run meanwhile removes the file
+    // (as it does every ReplacementFile's).
+    file.emplace(path, config::ReplacementFile::Options{
+                           .mode = 0755, .exact_mode = true, .temp_prefix = ".trovik-update-"});
   } catch (const Error& e) {
     throw Error(text::Sprintf("cannot write to %s (re-run with sufficient permissions, e.g. sudo)",
                               dir),
                 e);
   }
-  if (const auto& hook = BeforeWriteHook()) hook(file->temp_path());
   file->Write(bytes);
   file->Close();
   try {
@@ -215,10 +207,6 @@ void ReplaceBinary(const std::string& path, std::string_view bytes) {
                               path),
                 e);
   }
-}
-
-void SetBeforeWriteHook(std::function<void(const std::string& temp_path)> hook) {
-  BeforeWriteHook() = std::move(hook);
 }
 
 std::pair<std::string, std::string> Update(const UpdateRequest& request) {

@@ -29,7 +29,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,10 +114,5 @@ struct UpdateRequest {
 // "download failed: <cause>", the errors of VerifyChecksum and ExtractBinary, "could not
 // locate the running binary: <cause>", then those of ReplaceBinary.
 std::pair<std::string, std::string> Update(const UpdateRequest& request);
-
-// Test seam: called with the path of the new executable's temporary file once it exists,
-// before anything is written to it, so that a test can hold an update there and signal it.
-// Set before anything runs; none by default.
-void SetBeforeWriteHook(std::function<void(const std::string& temp_path)> hook);
 
 }  // namespace trovik::selfupdate

@@ -1,13 +1,23 @@
 #include "config/file_io.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/error.h"
+#include "support/interruption.h"
 #include "support/run_trovik.h"
 
 namespace trovik::config {
@@ -77,6 +87,170 @@ TEST(ReplaceFileTest, ModeExactOrLessTheUmask) {
                             std::filesystem::directory_iterator()),
               1);
   }
+}
+
+// The current action of a signal.
+struct sigaction ActionOf(int signo) {
+  struct sigaction current {};
+  ::sigaction(signo, nullptr, &current);
+  return current;
+}
+
+// Runs body in a forked child that ends with _exit(0) after it (or the status body chose);
+// returns the child's wait status.
+int RunInChild(const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      body();
+    } catch (...) {
+      ::_exit(90);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "exited with " + std::to_string(WEXITSTATUS(status));
+}
+
+std::atomic<bool> g_own_handler_ran{false};
+extern "C" void OwnHandler(int) { g_own_handler_ran = true; }
+
+// How SIGTERM stands when the files are created.
+enum class Term { kDefault, kIgnored, kHandled };
+
+// A run ended by a signal while temporary files are alive leaves none of them: several at once,
+// created in one thread or several, after earlier files gave their slots back, with SIGTERM
+// ignored or handled by the program (which then keeps that handling: the files survive it).
+struct SignalCase {
+  const char* name;
+  int live;          // files alive when the signal comes
+  int done_before;   // files committed or destroyed before (alternately)
+  bool in_threads;   // each live file created and held by a thread of its own
+  Term term;
+  int signo;         // ends the run
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacementFileSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ReplacementFileSignals, RemoveEveryLiveFile) {
+  const SignalCase& c = GetParam();
+  testing::TempDir dir;
+  const int status = RunInChild([&] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      ::signal(signo, SIG_DFL);
+      sigaddset(&set, signo);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    if (c.term == Term::kIgnored) ::signal(SIGTERM, SIG_IGN);
+    if (c.term == Term::kHandled) ::signal(SIGTERM, OwnHandler);
+    const struct sigaction term_before = ActionOf(SIGTERM);
+
+    for (int i = 0; i < c.done_before; ++i) {
+      ReplacementFile f(dir.path() + "/done" + std::to_string(i), {.sync = false});
+      f.Write("done");
+      if (i % 2 == 0) f.Commit();
+    }
+    std::vector<std::unique_ptr<ReplacementFile>> files;
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < c.live; ++i) {
+      const std::string path = dir.path() + "/live" + std::to_string(i);
+      if (!c.in_threads) {
+        files.push_back(std::make_unique<ReplacementFile>(path, ReplacementFile::Options{}));
+        files.back()->Write("half");
+        continue;
+      }
+      threads.emplace_back([path, &ready] {
+        ReplacementFile f(path, {});
+        f.Write("half");
+        ++ready;
+        for (;;) ::pause();
+      });
+    }
+    while (ready < (c.in_threads ? c.live : 0)) std::this_thread::yield();
+    if (testing::TempFilesBelow(dir.path()).size() != size_t(c.live)) ::_exit(2);
+
+    if (c.term != Term::kDefault) {
+      ::raise(SIGTERM);  // taken as the program chose, and no file goes
+      if (c.term == Term::kHandled && !g_own_handler_ran) ::_exit(3);
+      if (testing::TempFilesBelow(dir.path()).size() != size_t(c.live)) ::_exit(4);
+      if (ActionOf(SIGTERM).sa_handler != term_before.sa_handler) ::_exit(5);
+    }
+    ::kill(::getpid(), c.signo);
+    for (;;) ::pause();
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signo) << DescribeStatus(status);
+  EXPECT_EQ(testing::TempFilesBelow(dir.path()), std::vector<std::string>{});
+  for (int i = 0; i < c.done_before; i += 2) {
+    EXPECT_EQ(testing::ReadFileBytes(dir.path() + "/done" + std::to_string(i)), "done");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacementFileSignals,
+    ::testing::Values(
+        SignalCase{"TwoAlive", 2, 0, false, Term::kDefault, SIGTERM},
+        SignalCase{"SlotsGivenBack", 2, 40, false, Term::kDefault, SIGINT},
+        SignalCase{"FromThreads", 3, 0, true, Term::kDefault, SIGHUP},
+        SignalCase{"IgnoredStaysIgnored", 2, 0, false, Term::kIgnored, SIGINT},
+        SignalCase{"HandledKeepsItsHandler", 2, 0, true, Term::kHandled, SIGHUP}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// The handler is there while any file is alive, whichever threads come and go, and the
+// previous action is back after the last.
+TEST(ReplacementFileTest, HandlersLastAsLongAsTheFiles) {
+  testing::TempDir dir;
+  const struct sigaction before = ActionOf(SIGTERM);
+  ASSERT_EQ(before.sa_handler, SIG_DFL);
+  {
+    std::optional<ReplacementFile> held(std::in_place, dir.path() + "/held",
+                                        ReplacementFile::Options{});
+    EXPECT_NE(ActionOf(SIGTERM).sa_handler, SIG_DFL);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&dir, t] {
+        for (int i = 0; i < 50; ++i) {
+          ReplaceFile(dir.path() + "/t" + std::to_string(t), "x", {.sync = false});
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_NE(ActionOf(SIGTERM).sa_handler, SIG_DFL);
+    held.reset();
+  }
+  EXPECT_EQ(ActionOf(SIGTERM).sa_handler, SIG_DFL);
+  EXPECT_EQ(testing::TempFilesBelow(dir.path()), std::vector<std::string>{});
+}
+
+// A process about to _exit removes every pending temporary file itself; the writers then end
+// quietly, and the next file is registered again.
+TEST(ReplacementFileTest, RemovePendingTempFilesRemovesEveryOne) {
+  testing::TempDir dir;
+  {
+    ReplacementFile a(dir.path() + "/a", {});
+    ReplacementFile b(dir.path() + "/b", {});
+    ASSERT_EQ(testing::TempFilesBelow(dir.path()).size(), 2u);
+    RemovePendingTempFiles();
+    EXPECT_EQ(testing::TempFilesBelow(dir.path()), std::vector<std::string>{});
+  }
+  const int status = RunInChild([&] {
+    ::signal(SIGTERM, SIG_DFL);
+    ReplacementFile c(dir.path() + "/c", {});
+    ::raise(SIGTERM);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << DescribeStatus(status);
+  EXPECT_EQ(testing::TempFilesBelow(dir.path()), std::vector<std::string>{});
 }
 
 // The append form adds to a file or makes it; the create-new form makes a file only where

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "selfupdate/selfupdate.h"
+#include "support/interruption.h"
 #include "support/release_server.h"
 #include "support/run_trovik.h"
 #include "support/versions.h"
@@ -387,30 +387,6 @@ INSTANTIATE_TEST_SUITE_P(
                    kNewerRelease + "-rc1); nothing to update\n"}),
     [](const ::testing::TestParamInfo<Report>& info) { return info.param.name; });
 
-// Gives a signal its default action, unblocked, for the lifetime of the object, so that the
-// child trovik inherits that rather than whatever the test runner set (nohup ignores SIGHUP).
-class DefaultAction {
- public:
-  explicit DefaultAction(int signo) : signo_(signo) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signo, &action, &previous_);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signo);
-    pthread_sigmask(SIG_UNBLOCK, &set, &previous_mask_);
-  }
-  ~DefaultAction() {
-    sigaction(signo_, &previous_, nullptr);
-    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
-  }
-
- private:
-  int signo_;
-  struct sigaction previous_ {};
-  sigset_t previous_mask_;
-};
-
 // Lets a child ended by SIGQUIT leave no core file, for the lifetime of the object.
 class NoCoreDumps {
  public:
@@ -455,7 +431,7 @@ TEST_P(UpdateInterrupted, LeavesNothingBehind) {
   std::filesystem::permissions(exe, std::filesystem::perms(0755));
   const std::string folder = std::filesystem::path(exe).parent_path().string();
   std::map<std::string, std::string> env = {{"HOME", dir_.path()}, {"PATH", "/usr/bin:/bin"}};
-  if (c.while_writing) env["TROVIK_TEST_HOLD_UPDATE_WRITE"] = "1";
+  if (c.while_writing) env["TROVIK_TEST_HOLD_COMMIT"] = "1";
 
   const DefaultAction default_action(c.signo);
   const NoCoreDumps no_core_dumps;

@@ -1,13 +1,15 @@
 // trovik with its two default-to-the-internet seams pointed at local servers: the candidates of
 // region detection (config init, the MCP connect and configure_project) and the release base
-// URL (doctor's version check, update without --base-url); and, when asked, an update held
-// while it writes the new executable. Everything else is the trovik program as built.
+// URL (doctor's version check, update without --base-url); and, when asked, every file write
+// held before its rename. Everything else is the trovik program as built.
 //
 //   TROVIK_TEST_REGIONS           "us=http://127.0.0.1:P1,ca=http://127.0.0.1:P2,..." in probe
 //                                 order; unset or empty: no candidate at all
 //   TROVIK_TEST_RELEASE_BASE_URL  the release base URL; unset: a closed local port
-//   TROVIK_TEST_HOLD_UPDATE_WRITE set: update waits for a signal once the new executable's
-//                                 temporary file exists, before writing to it
+//   TROVIK_TEST_HOLD_COMMIT       set: a file written through config::ReplacementFile (the new
+//                                 executable of update, trovik.yaml, a completion cache, ...)
+//                                 waits for a signal once its temporary file is written, before
+//                                 the rename
 //
 // Unset variables never fall back to the real hosts, so a test run cannot reach them.
 #include <unistd.h>
@@ -19,6 +21,7 @@
 
 #include "cli/groups/config_cmd.h"
 #include "cli/root.h"
+#include "config/file_io.h"
 #include "doctor/region.h"
 #include "mcp/account_tools.h"
 #include "selfupdate/selfupdate.h"
@@ -55,8 +58,10 @@ int main(int argc, char** argv) {
 
   const char* base = std::getenv("TROVIK_TEST_RELEASE_BASE_URL");
   trovik::selfupdate::SetDefaultBaseURL(base != nullptr ? base : "http://127.0.0.1:1");
-  if (std::getenv("TROVIK_TEST_HOLD_UPDATE_WRITE") != nullptr) {
-    trovik::selfupdate::SetBeforeWriteHook([](const std::string&) {
+
+  // Interrupted writes: hold every write before its rename until a signal ends the run.
+  if (std::getenv("TROVIK_TEST_HOLD_COMMIT") != nullptr) {
+    trovik::config::SetBeforeCommitHook([](const std::string&) {
       for (;;) ::pause();
     });
   }
