@@ -11,7 +11,9 @@
 //   {"items":[{"id":"42","name":"Lobby"},...],"fetched_at":"2024-05-01T14:03:07.25+02:00"}
 //
 // "items" is null when the resource had no entries. A file older than an hour is stale: its
-// candidates are still offered, with a hint to refresh.
+// candidates are still offered, with a hint to refresh. Only IDs that every shell takes as
+// they stand are offered (IsOfferableID): none longer than 256 bytes, none beginning with "-"
+// or ":", none holding what a shell interprets, white space or a control character.
 #pragma once
 
 #include <array>
@@ -97,18 +99,24 @@ Loaded Load(std::string_view account_key, std::string_view resource,
 //     control sequence introducer), the bidirectional embeddings, overrides and isolates
 //     (U+202A..U+202E, U+2066..U+2069) and the line and paragraph separators (U+2028,
 //     U+2029): the characters text::AppendDisplayText escapes.
-// Letters of any script, digits and % + , - . / : = @ ^ _ are plain.
+// Letters of any script, digits and % + , - . / : = @ ^ _ are plain, with two exceptions at
+// the start: an ID beginning with "-" would be read as a flag (fish's fuzzy matching may pick
+// it for a word the user typed, making the word, say, "--jq=..."), and one beginning with ":"
+// could pass for the answer's directive line. An ID longer than kMaxOfferableIDBytes is left
+// out too: zsh 5.9 crashes on a candidate of some 7 KB.
 //
 //   IsOfferableID("42") && IsOfferableID("abc-DEF_1.2") && IsOfferableID("a:b")
 //   !IsOfferableID("$(touch x)") && !IsOfferableID("a b") && !IsOfferableID("a\xC2\x9B")
+//   !IsOfferableID("-rf") && !IsOfferableID(":4") && !IsOfferableID(std::string(257, 'x'))
 //
 // Looked at eight bytes at a time: an ID of ASCII letters, digits and the commonest
 // punctuation costs about one pass over its bytes.
+inline constexpr size_t kMaxOfferableIDBytes = 256;
 bool IsOfferableID(std::string_view id);
 
 // The entries of the file as completion lines, "ID<tab>name\n" each in fetch order: an entry
-// whose ID is not plain (IsOfferableID) is left out, since the shell would run, expand or take
-// apart what it holds, or show it to the terminal raw; the name is shown as human output
+// whose ID IsOfferableID refuses is left out, since the shell would run, expand or take apart
+// what it holds, show it to the terminal raw, or read it as a flag; the name is shown as human output
 // shows a table cell (text::AppendDisplayText with TextPlace::kTableCell: "\x1b", "\t",
 // "\n", "\u009b", "\u202e"), so a description can neither drive the terminal nor break the
 // line; blanks at the line's end (a name's, or the tab before an empty one) are dropped. Read

@@ -141,7 +141,7 @@ _describe() {
   [[ ${#rest} -gt 2 ]] && print -r -- "options: ${rest[3,-1]}"
   (( ${#${(@P)name}} > 0 ))
 }
-_arguments() { print -r -- "files: $*" }
+_files() { print -r -- "files: $*" }
 source ./trovik.zsh
 line=$1
 words=(${(z)line})
@@ -159,7 +159,7 @@ return 0
       {"trovik collections get ", "42:City Tour\n7:Museum\\: East Wing\n"},
       {"trovik --lang=f", "en:English\nfr:French\npt-BR:Portuguese (Brazil)\noptions: -P --lang=\n"},
       {"trovik collections list --p", "--page:Page number\n--per-page:Results per page\n"},
-      {"trovik collections list --page ", "\nfiles: *:filename:_files \n"},
+      {"trovik collections list --page ", "\nfiles: \n"},
   };
   for (const Typed& t : cases) {
     SCOPED_TRACE(t.line);
@@ -192,16 +192,15 @@ TEST(CompletionScriptTest, ScriptsAreNamedAfterTheRootAndAskTheRightCommand) {
   WriteZshCompletion(*tree.root, zsh_plain, false);
   WriteFishCompletion(*tree.root, fish);
   WritePowerShellCompletion(*tree.root, powershell);
-  EXPECT_EQ(bash.str().substr(0, 82),
-            "# bash completion for trovik                               -*- shell-script -*-\n\n_");
-  EXPECT_NE(bash.str().find("requestComp=\"TROVIK_ACTIVE_HELP=0 ${words[0]} __completeNoDesc"),
+  EXPECT_EQ(bash.str().substr(0, 80),
+            "# bash completion for trovik                               -*- shell-script -*-\n");
+  EXPECT_NE(bash.str().find("out=$(\"$program\" __completeNoDesc \"${words[@]:1:cword-1}\" \"$cur\""),
             std::string::npos);
   EXPECT_NE(bash.str().find("complete -o default -F __start_trovik trovik\n"), std::string::npos);
   EXPECT_EQ(zsh.str().substr(0, 32), "#compdef trovik\ncompdef _trovik ");
-  EXPECT_NE(zsh.str().find("requestComp=\"${words[1]} __complete ${words[2,-1]}\""),
-            std::string::npos);
-  EXPECT_NE(zsh_plain.str().find("__completeNoDesc ${words[2,-1]}"), std::string::npos);
-  EXPECT_NE(fish.str().find("\"TROVIK_ACTIVE_HELP=0 $args[1] __complete $args[2..-1] $lastArg\""),
+  EXPECT_NE(zsh.str().find("out=$(\"$program\" __complete \"${request[@]}\""), std::string::npos);
+  EXPECT_NE(zsh_plain.str().find("__completeNoDesc \"${request[@]}\""), std::string::npos);
+  EXPECT_NE(fish.str().find("(command $program __complete $args[2..-1] $current "),
             std::string::npos);
   EXPECT_NE(powershell.str().find("$RequestComp=\"$Program __complete $Arguments\""),
             std::string::npos);
@@ -210,7 +209,7 @@ TEST(CompletionScriptTest, ScriptsAreNamedAfterTheRootAndAskTheRightCommand) {
                 "${__trovikCompleterBlock}\n"),
             std::string::npos);
   for (const std::string& s : {bash.str(), zsh.str(), fish.str(), powershell.str()}) {
-    for (const char* placeholder : {"@NAME", "@VAR@", "@REQUEST@", "@ACTIVE_HELP@"}) {
+    for (const char* placeholder : {"@NAME", "@VAR@", "@REQUEST@"}) {
       EXPECT_EQ(s.find(placeholder), std::string::npos) << placeholder;
     }
   }
@@ -248,15 +247,13 @@ TEST(CompletionScriptTest, BashListsEachCommandsWordsAndFlags) {
     flags+=("--lang=")
     two_word_flags+=("--lang")
     flags_with_completion+=("--lang")
-    flags_completion+=("__trovik_handle_go_custom_completion")
+    flags_completion+=("__trovik_complete_with_program")
     flags+=("--quiet")
     flags+=("--raw")
     flags+=("-r")
 
     must_have_one_flag=()
-    must_have_one_noun=()
     has_completion_function=1
-    noun_aliases=()
 }
 )");
   EXPECT_NE(s.find("    commands+=(\"delete\")\n"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "base/error.h"
@@ -184,6 +185,8 @@ struct IDCharacter {
   const char* name;
   std::string character;  // one character, or bytes that are not one
   bool offered;
+  // Whether an ID that begins with it is offered: "-" and ":" are plain inside an ID only.
+  std::optional<bool> offered_first = std::nullopt;
 };
 
 void PrintTo(const IDCharacter& c, std::ostream* os) { *os << c.name; }
@@ -199,7 +202,8 @@ TEST_P(OfferableIDTest, AnywhereInTheID) {
   for (size_t length = 0; length <= plain.size(); ++length) {
     for (size_t at = 0; at <= length; ++at) {
       const std::string id = plain.substr(0, at) + c.character + plain.substr(at, length - at);
-      EXPECT_EQ(IsOfferableID(id), c.offered) << "at " << at << " of " << length;
+      const bool offered = at == 0 ? c.offered_first.value_or(c.offered) : c.offered;
+      EXPECT_EQ(IsOfferableID(id), offered) << "at " << at << " of " << length;
     }
   }
 }
@@ -240,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Plain: taken as they are by every shell, shown as they are.
         IDCharacter{"Digit", "0", true}, IDCharacter{"Letter", "Q", true},
         IDCharacter{"Percent", "%", true}, IDCharacter{"Plus", "+", true},
-        IDCharacter{"Comma", ",", true}, IDCharacter{"Minus", "-", true},
+        IDCharacter{"Comma", ",", true}, IDCharacter{"Minus", "-", true, false},
         IDCharacter{"Dot", ".", true}, IDCharacter{"Slash", "/", true},
-        IDCharacter{"Colon", ":", true}, IDCharacter{"Equals", "=", true},
+        IDCharacter{"Colon", ":", true, false}, IDCharacter{"Equals", "=", true},
         IDCharacter{"At", "@", true}, IDCharacter{"Caret", "^", true},
         IDCharacter{"Underscore", "_", true}, IDCharacter{"EAcute", "\u00e9", true},
         IDCharacter{"AfterC1", "\u00a1", true}, IDCharacter{"HebrewShin", "\u05e9", true},
@@ -252,6 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OfferableIDTest, EmptyIsNotAnID) { EXPECT_FALSE(IsOfferableID("")); }
+
+std::string Repeated(std::string_view s, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+// The longest ID offered, whether the scan takes it eight bytes at a time (ASCII) or byte by
+// byte (it holds a letter of two bytes).
+TEST(OfferableIDTest, AtMost256Bytes) {
+  const struct {
+    std::string id;
+    bool offered;
+  } cases[] = {
+      {std::string(256, 'a'), true},
+      {std::string(257, 'a'), false},
+      {Repeated("\u00e9", 128), true},
+      {Repeated("\u00e9", 128) + "a", false},
+      {std::string(10000, '7'), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsOfferableID(c.id), c.offered) << c.id.size() << " bytes: " << c.id.substr(0, 4);
+  }
+}
 
 // ---- files ----
 

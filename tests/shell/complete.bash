@@ -1,26 +1,27 @@
-# Completes one typed line the way bash's programmable completion would, and prints the
-# candidates (COMPREPLY), one per line; with MODE "time", the number of candidates and the
-# completion function's wall time in milliseconds instead ("500 40.125").
+# Completes one typed line in a real interactive bash, with bash-completion loaded, on a
+# pseudo-terminal that script(1) makes: bash splits the line into COMP_WORDS itself (a quoted
+# word stays one word, quotes included; "=" and ":" break words) and readline puts the
+# completion in, as for a user. Prints what the TAB gave (bash_capture.bash): MODE "matches"
+# (the default): the candidates, one per line; "after": the command line after the TAB and
+# $PATH, one line each; "time": the number of candidates and the completion function's wall
+# time in milliseconds ("500 40.125").
 # Usage: bash --norc --noprofile complete.bash SCRIPT LINE [MODE]
-source /usr/share/bash-completion/bash_completion
-source "$1"
-line=$2
-read -ra COMP_WORDS <<< "$line"
-if [[ $line == *" " ]]; then COMP_WORDS+=(""); fi
-COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
-COMP_LINE=$line
-COMP_POINT=${#COMP_LINE}
-# The function the script registered for the program.
-spec=$(complete -p trovik)
-fn=${spec##*-F }
-fn=${fn%% *}
-# compopt complains outside a real completion; the candidates are all that is looked at here.
-start=$EPOCHREALTIME
-"$fn" trovik "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
-end=$EPOCHREALTIME
-if [[ ${3:-} == time ]]; then
-  us=$(( ${end/[.,]/} - ${start/[.,]/} ))
-  printf '%d %d.%03d\n' "${#COMPREPLY[@]}" $(( us / 1000 )) $(( us % 1000 ))
-  exit
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+mode=${3:-matches}
+coproc shell { exec script -qfec "exec bash --norc --noprofile -i" /dev/null 2>&1; }
+typed=$2$'\t'
+if [[ $mode == after ]]; then typed+=$'\x18\x10'; fi
+printf 'source %q %q %q\n%s' "$here/bash_capture.bash" "$1" "$mode" "$typed" >&"${shell[1]}"
+# Everything up to the report's end; the report is what stands after its start.
+IFS= read -r -d $'\x02' -t 30 -u "${shell[0]}" out
+found=$?
+# The shell has exited after its report, and script(1) ends once its input ends too. Without
+# a report, the shell is ended with the terminal.
+if ((found == 0)); then exec {shell[1]}>&-; else kill -KILL "$shell_PID"; fi
+wait "$shell_PID" 2>/dev/null
+if ((found != 0)) || [[ $out != *$'\x01'* ]]; then
+  printf 'no completion output: %s\n' "$out" >&2
+  exit 4
 fi
-if (( ${#COMPREPLY[@]} )); then printf '%s\n' "${COMPREPLY[@]}"; fi
+out=${out##*$'\x01'}
+printf '%s' "${out//$'\r'/}"

@@ -1,7 +1,9 @@
-// Shell completion in the real shells: bash with bash-completion, zsh with its completion
-// system on a pseudo-terminal, and fish, each with the script `trovik completion <shell>`
-// writes. The shells call the program back for every TAB; the program answers from the ID
-// cache and the command tree, and the platform must never hear of it.
+// Shell completion in the real shells: bash with bash-completion and zsh with its completion
+// system, each interactive on a pseudo-terminal (so that the shell itself splits the typed
+// line into words and puts the completion in), and fish, each with the script
+// `trovik completion <shell>` writes. The shells call the program back for every TAB; the
+// program answers from the ID cache and the command tree, and the platform must never hear
+// of it.
 //
 // The shells find the built program through a link named "trovik" on PATH.
 #include <gtest/gtest.h>
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "api/languages.h"
@@ -98,27 +99,63 @@ class ShellCompletionTest : public ::testing::TestWithParam<Shell> {
     return testing::RunTrovik(options);
   }
 
-  // The candidates the shell offers after typing `line` and pressing TAB.
-  Offers Complete(const std::string& line) {
+  // Runs the shell's driver on a typed line: with mode "matches", the driver prints the
+  // candidates of a TAB; with mode "after", the command line after it and $PATH (fish, which
+  // is not run on a terminal, prints $PATH only).
+  testing::RunResult Drive(const std::string& line, const std::string& mode) {
     const Shell& shell = GetParam();
     std::vector<std::string> args;
     if (std::string_view(shell.name) == "bash") {
-      args = {"--norc", "--noprofile", std::string(kDrivers) + "/complete.bash", script_, line};
+      args = {"--norc", "--noprofile", std::string(kDrivers) + "/complete.bash", script_, line, mode};
     } else if (std::string_view(shell.name) == "zsh") {
-      args = {"-f", std::string(kDrivers) + "/complete.zsh", script_, line, kZshDump};
+      args = {"-f", std::string(kDrivers) + "/complete.zsh", script_, line, kZshDump, mode};
+    } else if (mode == "after") {
+      args = {"--no-config", "-c", "source $argv[1]; complete -C $argv[2] >/dev/null; string join : $PATH",
+              script_, line};
     } else {
       args = {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]", script_, line};
     }
     testing::RunResult r = Run(shell.binary, args);
     EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
+    return r;
+  }
+
+  // The candidates the shell offers after typing `line` and pressing TAB.
+  Offers Complete(const std::string& line) {
     Offers offers;
-    std::istringstream lines(r.out);
+    std::istringstream lines(Drive(line, "matches").out);
     for (std::string l; std::getline(lines, l);) {
       if (l.empty()) continue;
       size_t tab = l.find('\t');
       offers.emplace_back(l.substr(0, tab), tab == std::string::npos ? "" : l.substr(tab + 1));
     }
     return Sorted(offers);
+  }
+
+  // What one TAB after typing `line` leaves: the command line with the completion put in
+  // (empty for fish) and $PATH.
+  struct AfterTab {
+    std::string line;
+    std::string path;
+  };
+  AfterTab After(const std::string& line) {
+    std::string out = Drive(line, "after").out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    const size_t end = out.rfind('\n');
+    if (end == std::string::npos) return {"", out};
+    return {out.substr(0, end), out.substr(end + 1)};
+  }
+
+  // Puts a stand-in in the program's place: it answers every request with `answer`, or with
+  // `plain_answer` when asked for candidates without descriptions.
+  void AnswerWith(const std::string& answer, const std::string& plain_answer) {
+    const std::string answers = dir_.WriteFile("answers", answer);
+    const std::string plain_answers = dir_.WriteFile("plain-answers", plain_answer);
+    const std::string program = dir_.path() + "/bin/trovik";
+    std::filesystem::remove(program);
+    dir_.WriteFile("bin/trovik", "#!/bin/sh\nif [ \"$1\" = __complete ]; then exec cat '" +
+                                     answers + "'; else exec cat '" + plain_answers + "'; fi\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   }
 
   // What the shell should show: the descriptions only where the shell shows them.
@@ -211,6 +248,8 @@ const CachedID kCachedIDs[] = {
     {"42", "esc\x1b[2J", "esc\\x1b[2J", true},
     {"abc-DEF_1.2", "plain", "plain", true},
     {"a:b", "colon", "colon", true},
+    // A pattern that matches the file 12-notes.txt of the working directory.
+    {"12-*", "pattern", "pattern", false},
     {"caf\u00e9-\u05e9\u05dc", "letters", "letters", true},
 };
 
@@ -221,6 +260,13 @@ std::vector<std::string> Markers(const std::string& dir) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("marker")) found.push_back(entry.path().string());
   }
+  return found;
+}
+
+// Markers, removed once found: each case of a table reports its own.
+std::vector<std::string> TakeMarkers(const std::string& dir) {
+  std::vector<std::string> found = Markers(dir);
+  for (const std::string& path : found) std::filesystem::remove(path);
   return found;
 }
 
@@ -251,13 +297,7 @@ TEST_P(ShellCompletionTest, EveryLineTheProgramPrintsIsOfferedAsItStands) {
     all.emplace_back(c.id, c.shown);
     if (c.id[0] == 'a') all_a.emplace_back(c.id, c.shown);
   }
-  const std::string answers = dir_.WriteFile("answers", with_descriptions + ":4\n");
-  const std::string plain_answers = dir_.WriteFile("plain-answers", ids + ":4\n");
-  const std::string program = dir_.path() + "/bin/trovik";
-  std::filesystem::remove(program);
-  dir_.WriteFile("bin/trovik", "#!/bin/sh\nif [ \"$1\" = __complete ]; then exec cat '" + answers +
-                                   "'; else exec cat '" + plain_answers + "'; fi\n");
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  AnswerWith(with_descriptions + ":4\n", ids + ":4\n");
 
   EXPECT_EQ(Complete("trovik collections get "), Want(all));
   EXPECT_EQ(Complete("trovik collections get a"), Want(all_a));
@@ -265,11 +305,87 @@ TEST_P(ShellCompletionTest, EveryLineTheProgramPrintsIsOfferedAsItStands) {
 
   // An answer cut short before its directive line: the text after its last colon is no
   // directive, and must not be evaluated as one.
-  for (const std::string& path : {answers, plain_answers}) {
-    std::ofstream(path, std::ios::trunc) << "42\nab:c[$(touch marker-directive)]\n";
-  }
+  AnswerWith("42\nab:c[$(touch marker-directive)]\n", "42\nab:c[$(touch marker-directive)]\n");
   Complete("trovik collections get ");
   EXPECT_EQ(Markers(dir_.path()), std::vector<std::string>{});
+}
+
+// The text after the last line's colon is a directive only when it is all digits: here it
+// would set PATH once arithmetic evaluated it.
+TEST_P(ShellCompletionTest, AnAnswerCutShortLeavesTheShellAlone) {
+  AnswerWith("42\n:PATH=0\n", "42\n:PATH=0\n");
+  EXPECT_EQ(After("trovik collections get ").path, env_.at("PATH"));
+}
+
+// trovik never asks for the file-name filters (8: the lines are extensions, 16: a folder):
+// an answer with them offers none of its lines, nor hands them to anything that runs them.
+TEST_P(ShellCompletionTest, FileNameFiltersOfferNothingOfTheAnswer) {
+  for (const std::string directive : {":8", ":16"}) {
+    SCOPED_TRACE(directive);
+    const std::string answer = "$(touch marker-filter)\n" + directive + "\n";
+    AnswerWith(answer, answer);
+    for (const Offer& o : Complete("trovik collections get ")) {
+      EXPECT_EQ(o.first.find("touch"), std::string::npos) << o.first;
+    }
+    EXPECT_EQ(TakeMarkers(dir_.path()), std::vector<std::string>{});
+  }
+}
+
+// Words typed before the one under completion are the user's, quoted as the user pleased:
+// the script hands them to the program as they are meant, never reads them as shell text again.
+// Each line is completed after a quoted --name, the next argument being an ID.
+TEST_P(ShellCompletionTest, QuotedWordsTypedBeforeAreNotRun) {
+  WriteCache(std::chrono::minutes(5));
+  const std::string typed[] = {
+      R"x("Tour (touch marker-dq-parens)")x",  R"x('Tour (touch marker-sq-parens)')x",
+      R"x(Tour\ \(touch\ marker-bs-parens\))x", R"x("$(touch marker-dq-dollar)")x",
+      R"x('$(touch marker-sq-dollar)')x",      R"x(\$\(touch\ marker-bs-dollar\))x",
+  };
+  for (const std::string& name : typed) {
+    const std::string line = "trovik collections update 42 --name " + name + " ";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Complete(line), Want({{"12", "Lobby tour"}, {"7", "Caf\u00e9 <b>"}}));
+    EXPECT_EQ(TakeMarkers(dir_.path()), std::vector<std::string>{});
+  }
+}
+
+// A word holding "=" or ":" completes to the ID it begins, put in whole: bash breaks words
+// there, and readline replaces only the text after the break. A flag's value typed after
+// "=" completes after the flag alike. fish, not run on a terminal, is checked by what it
+// offers: it puts a candidate in place of the whole word.
+TEST_P(ShellCompletionTest, WordsHoldingEqualsOrColonCompleteWhole) {
+  WriteCache(std::chrono::minutes(5), {{"k=v", "equals"}, {"a:b", "colon"}, {"kv", "other"}});
+  const struct {
+    std::string typed;
+    std::string word;  // the completed last word
+  } cases[] = {
+      {"trovik collections get k=", "k=v"},
+      {"trovik collections get a:", "a:b"},
+      {"trovik --lang=pt-B", "--lang=pt-BR"},
+      {"trovik --lang pt-B", "pt-BR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (std::string_view(GetParam().name) == "fish") {
+      const Offers offers = Complete(c.typed);
+      ASSERT_EQ(offers.size(), 1u);
+      EXPECT_EQ(offers[0].first, c.word);
+    } else {
+      const std::string before = c.typed.substr(0, c.typed.rfind(' ') + 1);
+      EXPECT_EQ(After(c.typed).line, before + c.word + " ");
+    }
+  }
+}
+
+// A platform's ID that a shell cannot take: one long enough to crash zsh 5.9 when offered
+// (the TAB must come back), and IDs that a shell would take for a flag or the directive.
+TEST_P(ShellCompletionTest, IDsNoShellCanTakeAreLeftOut) {
+  WriteCache(std::chrono::minutes(5), {{"12", "Lobby tour"},
+                                       {std::string(10000, '7'), "long"},
+                                       {"-rf", "dash"},
+                                       {"--x=y", "flag"},
+                                       {":4", "directive"}});
+  EXPECT_EQ(Complete("trovik collections get "), Want({{"12", "Lobby tour"}}));
 }
 
 TEST_P(ShellCompletionTest, LanguageCodes) {

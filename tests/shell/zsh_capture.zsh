@@ -1,16 +1,25 @@
 # Sourced by complete.zsh inside the interactive zsh: loads the completion system and the
 # script under test, binds TAB to completion, and reports between the bytes 0x01 and 0x02
 # what the TAB did, then exits. MODE "matches" (the default): every match the completion
-# functions add. MODE "time": the number of matches and the TAB's wall time in milliseconds
-# ("500 41.2"), with the completion functions left as they are.
+# functions add. MODE "after": the command line once the TAB's completion is in, then $PATH,
+# one line each (printed by C-x C-p, which complete.zsh types after the TAB). MODE "time":
+# the number of matches and the TAB's wall time in milliseconds ("500 41.2"), with the
+# completion functions left as they are. The completion system keeps its defaults otherwise
+# (candidates with one description are listed together, as a user sees them).
 # Usage: source zsh_capture.zsh SCRIPT DUMP [MODE]
 PROMPT= RPROMPT= PS2=
 autoload -U compinit && compinit -u -d $2
 source $1
 bindkey '^I' complete-word
-zstyle ':completion:*' list-grouped false
 zstyle ':completion:*' insert-tab false
 zstyle ':completion:*' list-separator ''
+
+if [[ ${3:-matches} == after ]]; then
+  __capture_after() { print -rn -- $'\x01'"$BUFFER"$'\n'"$PATH"$'\x02'; exit }
+  zle -N __capture_after
+  bindkey '^X^P' __capture_after
+  return
+fi
 
 if [[ ${3:-matches} == time ]]; then
   zmodload zsh/datetime
