@@ -31,10 +31,6 @@ bool ThreadCancelled() {
   return check && check();
 }
 
-void ThrowIfCancelled() {
-  if (ThreadCancelled()) throw CancelledError();
-}
-
 void SleepUnlessCancelled(std::chrono::milliseconds duration) {
   const std::function<bool()>& check = ThreadCancelCheck();
   if (!check) {

@@ -7,7 +7,6 @@
 //
 //   const CancelScope scope([flag] { return flag->load(); });
 //   ... requests, waits: all stop once *flag is set ...
-//   ThrowIfCancelled();  // before local changes that follow network work
 //
 // A stopped request, and a cancelled wait, throw CancelledError: "request cancelled".
 #pragma once
@@ -47,9 +46,6 @@ class CancelScope {
 const std::function<bool()>& ThreadCancelCheck();
 // Whether the current thread's work has been cancelled (false with no check).
 bool ThreadCancelled();
-// Throws CancelledError when ThreadCancelled(): the last look before local changes that follow
-// network work, so a cancelled call changes nothing.
-void ThrowIfCancelled();
 // Sleeps for `duration`, or less: a cancellation of the thread's work (looked at every few
 // milliseconds) ends the wait at once with CancelledError. Without a check, a plain sleep.
 void SleepUnlessCancelled(std::chrono::milliseconds duration);

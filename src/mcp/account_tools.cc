@@ -14,7 +14,6 @@
 #include "api/http.h"
 #include "api/plain_get.h"
 #include "api/validators.h"
-#include "base/cancel.h"
 #include "config/directory_config.h"
 #include "config/regions.h"
 #include "doctor/checks.h"
@@ -65,7 +64,8 @@ struct Connection {
 // request can carry, a missing URL is detected from the key, the URL must be http or https
 // with a host, then the session holds the new account. A failure leaves the session as it was,
 // and so does a cancellation: it stops the detection's request where it is, or, come later, the
-// call just before the session changes.
+// call at its commit, just before the session changes. From the commit on the call is no longer
+// cancelled: what follows (the session, trovik.yaml) is made whole and answered.
 Connection Connect(Session& session, const std::string& api_key, const std::string& api_url) {
   if (api_key.empty()) throw Error("api_key is required");
   api::CheckAPIKey(api_key);
@@ -77,8 +77,9 @@ Connection Connect(Session& session, const std::string& api_key, const std::stri
   config::ValidateAPIURL(c.api_url);
   c.host = doctor::HostFromURL(c.api_url);
   // A call its client gave up on changes nothing here: another call may since have connected,
-  // and the client believes that one holds.
-  ThrowIfCancelled();
+  // and the client believes that one holds. A client that gives up after this point is too late
+  // and is told what changed.
+  CallContext::Current().Commit();
   session.Set({.api_key = api_key, .api_url = c.api_url});
   return c;
 }

@@ -1,9 +1,9 @@
 #include "mcp/serve.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "buildinfo/buildinfo.h"
+#include "config/file_io.h"
 #include "mcp/session.h"
 #include "mcp/tool_families.h"
 
@@ -39,19 +39,8 @@ std::unique_ptr<Server> NewServer() {
 
 void Serve(const std::function<void(const std::exception&)>& report) {
   const std::unique_ptr<Server> server = NewServer();
-  // Calls still running hold clients and the program's globals: when some are left behind the
-  // process ends without the static destructors pulling those from under them. Nothing of the
-  // server is buffered (it writes to the descriptor directly).
-  StopReason reason = StopReason::kEndOfInput;
-  try {
-    reason = server->ServeStdio();
-  } catch (const OutputFailure& failure) {
-    if (!failure.calls_abandoned()) throw;
-    report(failure);
-    std::_Exit(1);
-  }
-  // SIGTERM is how clients finish a shutdown, so a signal is a normal end like the end of input.
-  if (reason == StopReason::kSignalCallsAbandoned) std::_Exit(0);
+  // A call left running may be writing a file (trovik.yaml): its temporary file goes too.
+  ServeProcess(*server, report, config::RemovePendingTempFiles);
 }
 
 }  // namespace trovik::mcp

@@ -15,13 +15,16 @@ namespace trovik::mcp {
 // see the tools sorted by name).
 std::unique_ptr<Server> NewServer();
 
-// Builds the server and serves it on standard input and output until the input ends or SIGINT
-// or SIGTERM comes (both a normal return, once the calls in flight are answered; after the
-// signal they get two seconds, then the process ends with status 0 at once). Throws the failure
-// of the serving otherwise: when the output closes (a client gone), the calls in flight are
-// cancelled and OutputFailure thrown once they have ended. Cancelled calls still running two
-// seconds later are left behind: `report` is given the failure, to print it as any failure of
-// a command, and the process ends at once with status 1.
+// Builds the server and serves it on standard input and output (ServeProcess) until the input
+// ends (a normal return once every call read before it is answered) or SIGINT or SIGTERM comes:
+// then the calls in flight are cancelled at once and get half a second to end, and the
+// function returns (status 0), or, when some ignored their cancellation, the process ends at
+// once with status 0. Throws the failure of the serving otherwise: when the output closes (a
+// client gone), the calls in flight are cancelled and OutputFailure thrown once they have
+// ended. Cancelled calls still running half a second later are left behind: `report` is given
+// the failure, to print it as any failure of a command, and the process ends at once with
+// status 1. SIGPIPE stays ignored, so a standard error closed with the output (a host that
+// crashed) loses the message, not the status.
 //
 //   mcp::Serve([&run](const std::exception& e) { run.Printer().PrintError(e); });
 void Serve(const std::function<void(const std::exception&)>& report);

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "json/json.h"
@@ -19,7 +19,7 @@
 namespace trovik::mcp::testing {
 namespace {
 
-using trovik::testing::ClosedPort;
+using trovik::testing::AwaitCondition;
 using trovik::testing::FakePlatform;
 using trovik::testing::HeldServer;
 using trovik::testing::RecordedRequest;
@@ -44,32 +44,53 @@ class AccountToolsTest : public ::testing::Test {
   }
 
   // Regions: "eu" (us and ca answer 401, eu accepts), "rejected" (all 401), "closed" (no
-  // answer at all).
+  // answer at all: each connection is closed without one).
   void SetRegions(const std::string& how) {
     std::string list;
     for (const char* region : {"us", "ca", "eu", "sg", "au"}) {
       const int status = how == "eu" && std::string(region) == "eu" ? 200 : 401;
       regions_api_.On("GET", std::string("/") + region + "/api/public/collections",
-                      {Reply::JSON(status, {{"collections", json::Value::array()}})});
+                      {how == "closed" ? Reply::Drop()
+                                       : Reply::JSON(status, {{"collections", json::Value::array()}})});
       if (!list.empty()) list += ",";
-      list += std::string(region) + "=" +
-              (how == "closed" ? "http://127.0.0.1:" + std::to_string(ClosedPort())
-                               : regions_api_.api_url() + "/" + region);
+      list += std::string(region) + "=" + regions_api_.api_url() + "/" + region;
     }
     regions_ = list;
   }
 
   SdkClient& Client() {
     if (!client_) {
+      std::map<std::string, std::string> env = {
+          {"HOME", home_.path()},
+          {"TROVIK_TEST_REGIONS", regions_},
+          {"TROVIK_TEST_RELEASE_BASE_URL", releases_.base_url()}};
+      if (!hold_.empty()) env["TROVIK_TEST_HOLD_DETECTION"] = hold_ + ":" + holds_.path();
+      env.insert(env_.begin(), env_.end());
       client_ = std::make_unique<SdkClient>(SdkClient::Options{
-          .server = {kSeams, "mcp", "serve"},
-          .cwd = work_.path(),
-          .env = {{"HOME", home_.path()},
-                  {"TROVIK_TEST_REGIONS", regions_},
-                  {"TROVIK_TEST_RELEASE_BASE_URL", releases_.base_url()}}});
+          .server = {kSeams, "mcp", "serve"}, .cwd = work_.path(), .env = env});
     }
     return *client_;
   }
+
+  // Region detection held between the detection and the commit of its call, as `how` says
+  // (trovik_seams: TROVIK_TEST_HOLD_DETECTION "cancel", "release" or "commit"). Before Client().
+  void HoldDetection(const std::string& how) { hold_ = how; }
+  // Whether the hold wrote its file `name` ("held-1", "threw-1").
+  bool HoldNoted(const std::string& name) const {
+    return std::filesystem::exists(holds_.path() + "/" + name);
+  }
+  // True once detections 1 to `count` are all held (they end in any order); false after a
+  // generous guard.
+  bool AwaitHeld(int count) const {
+    return AwaitCondition(std::chrono::seconds(30), [&] {
+      for (int n = 1; n <= count; ++n) {
+        if (!HoldNoted("held-" + std::to_string(n))) return false;
+      }
+      return true;
+    });
+  }
+  // Lets the held detections go on.
+  void ReleaseHeld() { holds_.WriteFile("release", ""); }
 
   ToolAnswer Call(const std::string& tool, const std::string& args = "{}") {
     return Client().Call(tool, json::Parse(args));
@@ -92,6 +113,9 @@ class AccountToolsTest : public ::testing::Test {
   TempDir home_;
   TempDir work_;
   std::string regions_;
+  std::string hold_;  // TROVIK_TEST_HOLD_DETECTION's how; empty: none
+  std::map<std::string, std::string> env_;  // more of the server's environment
+  TempDir holds_;
   std::unique_ptr<SdkClient> client_;
 };
 
@@ -201,6 +225,9 @@ TEST_F(AccountToolsTest, ConfigureProjectWritesTheFile) {
 TEST_F(AccountToolsTest, ACancelledConfigureProjectLeavesTheNextOneInPlace) {
   HeldServer region;  // the only region: it holds the probe, then accepts the key
   regions_ = "us=" + region.url();
+  // A detection that goes on after its cancellation would be held here (never released) instead
+  // of committing; one that stops fails.
+  HoldDetection("release");
   SdkClient& client = Client();
   const std::vector<int> cancelled = client.Send({{"configure_project", {{"api_key", "key-a"}}}});
   ASSERT_EQ(cancelled.size(), 1u);
@@ -213,15 +240,15 @@ TEST_F(AccountToolsTest, ACancelledConfigureProjectLeavesTheNextOneInPlace) {
   const ToolAnswer b = client.Call(
       "configure_project", {{"api_key", "key-b"}, {"api_url", session_api_.api_url()}});
   EXPECT_EQ(json::Parse(b.text)["ok"], true) << b.text;
-  // The cancelled call gives its probe up, which is answered all the same; then time for a
-  // detection that went on to finish what would follow it.
+  // The cancelled call gives its probe up and its detection ends there, failed; then the probe
+  // is answered all the same, to nobody.
   EXPECT_TRUE(region.AwaitClientClosed()) << "the cancelled probe is still waited for";
+  ASSERT_TRUE(AwaitCondition(std::chrono::seconds(30),
+                             [&] { return HoldNoted("threw-1") || HoldNoted("held-1"); }));
+  EXPECT_FALSE(HoldNoted("held-1")) << "the cancelled detection went on";
   region.Release("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
   region.BodyBytes();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-  // The file first: a session left to the cancelled call could point at the default region's
-  // real host, which no test may reach.
   ASSERT_EQ(trovik::testing::ReadFileBytes(file), file_b);
   EXPECT_EQ(Call("get_account").text,
             R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})");
@@ -229,6 +256,104 @@ TEST_F(AccountToolsTest, ACancelledConfigureProjectLeavesTheNextOneInPlace) {
   EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
   EXPECT_EQ(client.Close(), "");  // once every call the server took has ended
   EXPECT_EQ(trovik::testing::ReadFileBytes(file), file_b);
+}
+
+// A cancellation and the commit of a configure_project settle between them which comes first.
+// Five calls, found their region, are held before their commit (every worker: a call after them
+// runs only on a worker one of them gave back, once it has ended), cancelled, then let go.
+//   - cancelled before the commit: none changes anything, none is answered; the session keeps
+//     its account and no trovik.yaml is written;
+//   - cancelled once the commit was claimed: too late, and nothing is lost: each writes
+//     trovik.yaml, the session holds the new account, and each is answered (the client, which
+//     stopped waiting, reports those answers as ones to requests it no longer knows).
+TEST_F(AccountToolsTest, ACancellationAndTheCommitSettleWhichCameFirst) {
+  const std::string kOld = R"({"id":12,"name":"Museum","settings":{"default_content_language":"fr"}})";
+  const std::string kNew = R"({"id":5,"name":"EU","settings":{"default_content_language":""}})";
+  for (const bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "cancelled after the commit" : "cancelled before the commit");
+    client_.reset();
+    std::filesystem::remove(work_.path() + "/trovik.yaml");
+    std::filesystem::remove_all(holds_.path());
+    std::filesystem::create_directories(holds_.path());
+    SetRegions("eu");
+    regions_api_.On("GET", "/eu/api/public/account", {Reply::JSON(200, {{"id", 5}, {"name", "EU"}})});
+    HoldDetection(committed ? "commit" : "release");
+    SdkClient& client = Client();
+    ASSERT_FALSE(Call("connect", R"({"api_key":"old","api_url":")" + session_api_.api_url() + R"("})")
+                     .is_error);
+
+    const std::vector<int> calls = client.Send({5, {"configure_project", {{"api_key", "new"}}}});
+    ASSERT_EQ(calls.size(), 5u);
+    ASSERT_TRUE(AwaitHeld(5));
+    for (int call : calls) client.CancelAndAwaitItsReading(call);
+    ReleaseHeld();
+
+    EXPECT_EQ(Call("get_account").text, committed ? kNew : kOld);
+    // Committed, each is answered once it has written the file; cancelled, none ever is.
+    if (committed) {
+      EXPECT_TRUE(AwaitCondition(std::chrono::seconds(30),
+                                 [&] { return client.UnexpectedSoFar().size() >= 5; }));
+    }
+    json::Value all_cancelled = json::Value::array();
+    for (int i = 0; i < 5; ++i) all_cancelled.push_back({{"cancelled", true}});
+    EXPECT_EQ(client.Results(), all_cancelled);
+    EXPECT_EQ(client.Close(), "");  // once every call the server took has ended
+    int answered = 0;
+    for (const std::string& unexpected : client.unexpected()) {
+      const std::string kPrefix = "Received a response for an unknown message ID: ";
+      ASSERT_TRUE(unexpected.starts_with(kPrefix)) << unexpected;
+      const json::Value answer = json::Parse(unexpected.substr(kPrefix.size()));
+      EXPECT_EQ(json::Parse(answer["result"]["content"][0]["text"].get<std::string>()),
+                json::Value({{"ok", true},
+                             {"message", "trovik.yaml written successfully for " +
+                                             Host(regions_api_.api_url()) +
+                                             " (detected the eu region from the API key)"}}));
+      ++answered;
+    }
+    EXPECT_EQ(answered, committed ? 5 : 0);
+    if (committed) {
+      EXPECT_EQ(trovik::testing::ReadFileBytes(work_.path() + "/trovik.yaml"),
+                "api_key: new\napi_url: " + regions_api_.api_url() + "/eu\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(work_.path() + "/trovik.yaml"));
+    }
+    EXPECT_EQ(Take(session_api_), committed ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"GET /api/public/account old"});
+    regions_api_.ClearRequests();
+  }
+}
+
+// A stop (SIGTERM, as hosts end a server) cancels the calls in flight, but one that has committed
+// its changes goes on: the change is made whole and answered, and then the server ends with
+// status 0. Here a configure_project is held right after its commit, and a get_project in its
+// request; once that request is dropped (the stop was read), the configure_project is let go.
+TEST_F(AccountToolsTest, AStopLetsACommittedCallFinishAndAnswer) {
+  SetRegions("eu");
+  HoldDetection("commit");
+  HeldServer api;
+  env_ = {{"TROVIK_API_KEY", "k"}, {"TROVIK_API_URL", api.url()}};
+  SdkClient& client = Client();
+  ASSERT_EQ(client.Send({{"configure_project", {{"api_key", "new"}}}, {"get_project", {{"id", "7"}}}})
+                .size(),
+            2u);
+  ASSERT_TRUE(AwaitHeld(1));
+  const std::string request = api.AwaitRequest();
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /api/public/projects/7 HTTP/1.1");
+  client.SignalServer("SIGTERM");
+  EXPECT_TRUE(api.AwaitClientClosed()) << "the cancelled request is still waited for";
+  ReleaseHeld();
+
+  EXPECT_EQ(client.WaitForServer(), json::Parse(R"({"code":0,"signal":null,"stderr":""})"));
+  const json::Value results = client.Results();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(json::Parse(SdkClient::ToAnswer(results[0]).text),
+            json::Value({{"ok", true},
+                         {"message", "trovik.yaml written successfully for " +
+                                         Host(regions_api_.api_url()) +
+                                         " (detected the eu region from the API key)"}}));
+  EXPECT_EQ(results[1], json::Parse(R"({"error":{"code":-32000,"message":"Connection closed"}})"));
+  EXPECT_EQ(trovik::testing::ReadFileBytes(work_.path() + "/trovik.yaml"),
+            "api_key: new\napi_url: " + regions_api_.api_url() + "/eu\n");
 }
 
 TEST_F(AccountToolsTest, ConfigureProjectThatCannotWriteStillConnects) {

@@ -6,6 +6,7 @@
 //   server.Write(request);
 //   server.CloseStdin();                    // the end of input
 //   server.CloseStdout();                   // and the client no longer reads: a vanished one
+//   server.CloseStderr();                   // nor its standard error: a crashed one
 //   std::optional<int> status = server.Wait(std::chrono::seconds(10));
 #pragma once
 
@@ -34,7 +35,9 @@ class ChildProcess {
   static constexpr std::chrono::seconds kGuard{60};
 
   // Starts `argv[0]` (searched in PATH) in `cwd` (empty: the current directory), with `env` as
-  // its whole environment (unset: this process's).
+  // its whole environment (unset: this process's), and with every signal at its default action
+  // and none blocked, as a host starts a server (this process ignores SIGPIPE, which a child
+  // would otherwise inherit).
   explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
                         const std::optional<std::map<std::string, std::string>>& env = {}) {
     signal(SIGPIPE, SIG_IGN);  // a child that died early must fail the test, not kill it
@@ -48,6 +51,14 @@ class ChildProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -58,10 +69,11 @@ class ChildProcess {
       for (std::string& e : entries) envp.push_back(e.data());
       envp.push_back(nullptr);
     }
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(),
+    if (posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(),
                      env ? envp.data() : environ) != 0) {
       pid_ = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -78,7 +90,7 @@ class ChildProcess {
     }
     CloseStdin();
     CloseStdout();
-    if (err_.fd >= 0) close(err_.fd);
+    CloseStderr();
   }
 
   ChildProcess(const ChildProcess&) = delete;
@@ -106,6 +118,12 @@ class ChildProcess {
   void CloseStdout() {
     if (out_.fd >= 0) close(out_.fd);
     out_.fd = -1;
+  }
+
+  // The same for standard error: its writes fail too (a host that crashed closes all three).
+  void CloseStderr() {
+    if (err_.fd >= 0) close(err_.fd);
+    err_.fd = -1;
   }
 
   // The next whole line of standard output (without its "\n"), however long and however many

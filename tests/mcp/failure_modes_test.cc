@@ -1,6 +1,9 @@
 // `trovik mcp serve` against a server that drops connections and with a key that would add
 // headers: the failure is reported, a write is never sent twice, nothing is injected.
+#include <algorithm>
+
 #include "mcp/sdk_harness.h"
+#include "support/held_server.h"
 
 namespace trovik::mcp::testing {
 namespace {
@@ -10,15 +13,25 @@ using trovik::testing::Reply;
 class McpFailureModesTest : public McpToolsTest {
  protected:
   // Gives every worker a kept-alive connection: five slow reads in flight at once occupy all
-  // five workers, each on its own connection.
+  // five workers, each on its own connection. The slow replies make the five overlap; the
+  // system's table of sockets tells whether they did (five connections kept open to the fake
+  // platform), and another round goes out until they have.
   void WarmEveryWorker() {
     Reply slow = Reply::JSON(200, json::Parse(R"({"collections":[]})"));
     slow.delay_ms = 300;
     fake_.On("GET", "/api/public/collections", {slow});
+    const auto kept = [&] {
+      const std::vector<trovik::testing::TcpSocket> sockets = trovik::testing::TcpSockets();
+      return std::count_if(sockets.begin(), sockets.end(), [&](const auto& s) {
+        return s.remote_port == fake_.api_port() && s.state == trovik::testing::kTcpEstablished;
+      });
+    };
     SdkClient& client = Client();
-    ASSERT_EQ(client.Send({5, {"list_collections", json::Value::object()}}).size(), 5u);
-    ASSERT_EQ(client.Results().size(), 5u);
-    ASSERT_EQ(fake_.Requests().size(), 5u);
+    for (int round = 0; round < 20 && kept() < 5; ++round) {
+      ASSERT_EQ(client.Send({5, {"list_collections", json::Value::object()}}).size(), 5u);
+      client.Results();
+    }
+    ASSERT_EQ(kept(), 5);
     fake_.ClearRequests();
   }
 };

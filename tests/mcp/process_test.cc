@@ -87,48 +87,53 @@ TEST(EchoProcessTest, AnIdleServerEndsOnInterruptAndTerminateWithStatus0) {
   }
 }
 
-TEST(EchoProcessTest, TerminateAnswersTheCallsInFlightWithinTheGrace) {
-  ChildProcess server({kEcho, "--trace"});
-  ASSERT_TRUE(server.started());
-  // Five calls occupy the five workers; twenty more wait in the queue behind them. The ping's
-  // answer shows that the reader has queued them all before the signal comes.
-  std::string input;
-  for (int id = 1; id <= 5; ++id) input += Call(id, "slow", R"({"ms":300})");
-  for (int id = 100; id < 120; ++id) input += Call(id, "echo", R"({"text":"queued"})");
-  server.Write(input + R"({"jsonrpc":"2.0","id":"ping","method":"ping"})" "\n");
-  const auto pong = server.ReadStdoutLine();
-  ASSERT_TRUE(pong);
-  EXPECT_EQ(json::Parse(*pong)["id"], "ping");
-  server.Signal(SIGTERM);
+// A signal ends the serving at once, as hosts expect (they kill a server two seconds after
+// their SIGTERM): the calls in flight are cancelled, queued ones dropped and running ones
+// stopped, none is answered, and the server is gone within the half second of grace, leaving
+// behind calls that ignore their cancellation. Either way it ends with status 0.
+TEST(EchoProcessTest, ASignalCancelsTheCallsInFlightAndEndsAtOnce) {
+  // Measured from the signal: the grace, with room for a loaded machine.
+  constexpr std::chrono::milliseconds kPromptly{1500};
+  const std::string kCancelled = "slow cancelled\n";
+  const struct Case {
+    const char* name;
+    int signo;
+    std::string slow_arguments;
+    std::string stderr_text;  // after the five "slow started"
+  } cases[] = {
+      {"terminated", SIGTERM, R"({"ms":120000})",
+       kCancelled + kCancelled + kCancelled + kCancelled + kCancelled +
+           "mcp_echo: stopped by a signal\n"},
+      {"interrupted", SIGINT, R"({"ms":120000})",
+       kCancelled + kCancelled + kCancelled + kCancelled + kCancelled +
+           "mcp_echo: stopped by a signal\n"},
+      // Left running: the process ends without a word, as after an abandoned stop.
+      {"terminated while the calls ignore their cancellation", SIGTERM,
+       R"({"ms":120000,"stubborn":true})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess server({kEcho, "--trace"});
+    ASSERT_TRUE(server.started());
+    // Five calls occupy the five workers (far longer than any wait here); twenty more wait in
+    // the queue behind them.
+    std::string input;
+    for (int id = 1; id <= 5; ++id) input += Call(id, "slow", c.slow_arguments);
+    for (int id = 100; id < 120; ++id) input += Call(id, "echo", R"({"text":"queued"})");
+    server.Write(input);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(server.ReadStderrLine(), "slow started");
+    const auto signalled = std::chrono::steady_clock::now();
+    server.Signal(c.signo);
 
-  std::set<int> answered;
-  for (const std::string& line : server.ReadStdoutLines()) {
-    const json::Value answer = json::Parse(line);
-    const int id = answer["id"].get<int>();
-    EXPECT_EQ(answer["result"]["content"][0]["text"], id < 100 ? "slept 300 ms" : "queued")
-        << line;
-    answered.insert(id);
+    EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});
+    const int status = ExitStatus(server.Wait(std::chrono::seconds(10)));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(took, kPromptly)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    if (status == -1000) continue;  // still running: its standard error has not ended
+    EXPECT_EQ(server.ReadAllStderr(), c.stderr_text);
   }
-  EXPECT_EQ(answered.size(), 25u);
-  EXPECT_EQ(ExitStatus(server.Wait()), 0);
-  EXPECT_EQ(server.ReadAllStderr(),
-            "slow started\nslow started\nslow started\nslow started\nslow started\n"
-            "mcp_echo: stopped by a signal\n");
-}
-
-TEST(EchoProcessTest, CallsStillRunningAfterTheGraceAreAbandonedUnanswered) {
-  ChildProcess server({kEcho, "--trace"});
-  ASSERT_TRUE(server.started());
-  // Calls far longer than the grace (and than the guard of Wait, so waiting for them fails).
-  std::string input;
-  for (int id = 1; id <= 6; ++id) input += Call(id, "slow", R"({"ms":120000})");
-  server.Write(input);
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(server.ReadStderrLine(), "slow started");
-  server.Signal(SIGTERM);
-
-  EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});
-  EXPECT_EQ(ExitStatus(server.Wait()), 0);
-  EXPECT_EQ(server.ReadAllStderr(), "mcp_echo: calls abandoned\n");
 }
 
 // A client that vanishes (a host that crashed) leaves both pipes closed; one that stops reading

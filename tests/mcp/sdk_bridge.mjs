@@ -36,6 +36,8 @@
 //   {"op": "releaseRoots"}                  -> {}; the held roots/list answers go out
 //   {"op": "signal", "signal": "SIGTERM"}  -> {}; sends the signal to the server
 //   {"op": "exit"}                          -> {"code", "signal", "stderr"} once the server ended
+//   {"op": "unexpected"}                    -> {"unexpected": [...]}: the errors the client has
+//                                              reported so far (as "close" gives them)
 //   {"op": "close"}                         -> {"stderr", "unexpected"}: the server's standard
 //       error, and every error the client reported during the session (an answer to a request
 //       it no longer waits for, such as a cancelled one, shows here)
@@ -239,6 +241,9 @@ async function main() {
         break;
       case 'exit':
         await answer({ ...(await exited), stderr });
+        break;
+      case 'unexpected':
+        await answer({ unexpected });
         break;
       case 'close':
         await client.close();

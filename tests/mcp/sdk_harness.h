@@ -146,6 +146,13 @@ class SdkClient {
   // waiting for the answer.
   void Cancel(int number) { Exchange({{"op", "cancel"}, {"call", number}}); }
 
+  // Cancel, then waits until the server has read the cancellation: it answers a ping sent after
+  // it (its reader handles the messages in order).
+  void CancelAndAwaitItsReading(int number) {
+    Cancel(number);
+    Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
+  }
+
   // How many calls of Send have been answered (or cancelled) so far.
   int Answered() { return Exchange({{"op", "answered"}}).value("answered", -1); }
 
@@ -193,6 +200,15 @@ class SdkClient {
   // After Close: every error the client reported during the session, such as an answer to a
   // request it no longer waited for (a cancelled call that was answered anyway).
   const std::vector<std::string>& unexpected() const { return unexpected_; }
+
+  // Before Close: the errors the client has reported so far.
+  std::vector<std::string> UnexpectedSoFar() {
+    std::vector<std::string> out;
+    for (const json::Value& m : Op("unexpected").value("unexpected", json::Value::array())) {
+      out.push_back(m.get<std::string>());
+    }
+    return out;
+  }
 
  private:
   static std::string Excerpt(const std::string& text) {

@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "buildinfo/buildinfo.h"
 #include "mcp/sdk_harness.h"
@@ -17,8 +17,9 @@
 namespace trovik::mcp::testing {
 namespace {
 
+using trovik::testing::AwaitCondition;
 using trovik::testing::HeldServer;
-using trovik::testing::Reply;
+using trovik::testing::StalledServer;
 
 class ServeTest : public McpToolsTest {};
 
@@ -146,23 +147,18 @@ TEST_F(ServeTest, ComposedDescriptionsAndFieldGuides) {
 }
 
 TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
-  // Each reply takes long enough that no call can finish before the workers have all sent
-  // theirs; the five workers serve the ten calls in two waves.
-  Reply slow = Reply::JSON(200, json::Parse(R"({"project":{"id":5}})"));
-  slow.delay_ms = 3000;
-  fake_.On("GET", "/api/public/projects/slow", {slow});
-
-  SdkClient& client = Client();
+  // The API holds every request until the test answers them: the five workers are each held
+  // with one, and the other five calls wait for them.
+  StalledServer api;
+  std::map<std::string, std::string> env = Env();
+  env["TROVIK_API_URL"] = api.url();
+  SdkClient client({.cwd = work_.path(), .env = env});
   EXPECT_EQ(client.Send({10, {"get_project", {{"id", "slow"}}}}).size(), 10u);
 
-  // Wait (bounded) until five requests are at the fake at once, then ask the client how many
-  // calls it has seen answered: none may be, since every reply is still being held.
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (fake_.Requests().size() < 5 && std::chrono::steady_clock::now() < guard) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_GE(fake_.Requests().size(), 5u);
+  ASSERT_TRUE(api.AwaitHeld(5));
   EXPECT_EQ(client.Answered(), 0);
+  EXPECT_EQ(api.Held(), 5u);
+  api.Answer(StalledServer::JSONReply(R"({"project":{"id":5}})"));
   const json::Value results = client.Results();
   ASSERT_EQ(results.size(), 10u);
   for (const json::Value& result : results) {
@@ -170,7 +166,8 @@ TEST_F(ServeTest, TenConcurrentCallsAreInFlightTogetherAndAllAnswered) {
     EXPECT_EQ(answer.text, R"({"id":5})");
     EXPECT_FALSE(answer.is_error);
   }
-  EXPECT_EQ(fake_.Requests().size(), 10u);
+  EXPECT_EQ(api.RequestLines(),
+            std::vector<std::string>(10, "GET /api/public/projects/slow HTTP/1.1"));
 }
 
 constexpr const char* kNoAccount =
@@ -249,67 +246,159 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
   }
 }
 
-// `trovik mcp serve` as a plain process whose tool call is held on the wire: its get_project
-// request has reached the API, which holds the answer until the test releases it.
-class HeldCallTest : public ::testing::Test {
- protected:
-  // Starts the server, initializes it and calls get_project; returns once the request is held.
-  void SetUp() override {
+// `trovik mcp serve` as a plain process with one tool call in flight, held where the test
+// chooses: a get_project whose request the API holds on the wire (kRequest), or, through
+// trovik_seams, a connect held after its region detection, which ignores its cancellation
+// (kStubborn). The client declared roots.
+class HeldCall {
+ public:
+  enum class Held { kRequest, kStubborn };
+
+  explicit HeldCall(Held held) {
     std::map<std::string, std::string> env = trovik::testing::SanitizerEnv();
     env["HOME"] = home_.path();
     env["TROVIK_API_KEY"] = "test-key";
-    env["TROVIK_API_URL"] = api_.url();
-    server_.emplace(std::vector<std::string>{TROVIK_BINARY, "mcp", "serve"}, work_.path(), env);
-    ASSERT_TRUE(server_->started());
-    server_->Write(
-        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+    env["TROVIK_API_URL"] = api.url();
+    std::string program = TROVIK_BINARY;
+    std::string call = R"({"name":"get_project","arguments":{"id":"7"}})";
+    if (held == Held::kStubborn) {
+      program = trovik::testing::kSeams;
+      env["TROVIK_TEST_HOLD_DETECTION"] = "release:" + holds_.path();  // never released
+      call = R"({"name":"connect","arguments":{"api_key":"k"}})";  // no region to probe
+    }
+    server.emplace(std::vector<std::string>{program, "mcp", "serve"}, work.path(), env);
+    if (!server->started()) {
+      ADD_FAILURE() << "the server did not start";
+      return;
+    }
+    server->Write(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{}},"clientInfo":{"name":"t","version":"1"}}})"
         "\n"
         R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
         "\n"
-        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_project","arguments":{"id":"7"}}})"
-        "\n");
-    ASSERT_TRUE(server_->ReadStdoutLine());  // the answer to initialize
-    const std::string head = api_.AwaitRequest();
-    ASSERT_EQ(head.substr(0, head.find("\r\n")), "GET /api/public/projects/7 HTTP/1.1");
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":)" + call + "}\n");
+    if (!server->ReadStdoutLine()) ADD_FAILURE() << "no answer to initialize";
+    if (held == Held::kRequest) {
+      const std::string head = api.AwaitRequest();
+      EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET /api/public/projects/7 HTTP/1.1");
+    } else {
+      EXPECT_TRUE(AwaitCondition(std::chrono::seconds(30), [&] {
+        return std::filesystem::exists(holds_.path() + "/held-1");
+      })) << "the connect was not held";
+    }
   }
 
-  static int ExitStatus(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-  }
+  HeldServer api;
+  trovik::testing::TempDir work;
+  std::optional<ChildProcess> server;
 
-  HeldServer api_;
+ private:
   trovik::testing::TempDir home_;
-  trovik::testing::TempDir work_;
-  std::optional<ChildProcess> server_;
+  trovik::testing::TempDir holds_;
 };
 
-// A client that vanished (both pipes closed) can take no answer: the call is cancelled, its
-// request dropped while the API still holds it, and the server leaves at once with the status
-// and message of a failed write, instead of living on until the request ends.
-TEST_F(HeldCallTest, AVanishedClientEndsTheServerAndItsRequests) {
-  server_->CloseStdin();
-  server_->CloseStdout();
-  EXPECT_TRUE(api_.AwaitClientClosed()) << "the held request is still waited for";
-  EXPECT_EQ(ExitStatus(server_->Wait(std::chrono::seconds(10))), 1);
-  EXPECT_EQ(server_->ReadAllStderr(), "Error: writing output: the output was closed or failed\n");
+// However a host ends the server while a call is in flight, the server is gone well within the
+// two seconds hosts allow between their SIGTERM and a kill: the call is cancelled at once (its
+// request dropped while the API still holds it) and given half a second to end, and a call that
+// ignores its cancellation is left behind. The status is the one hosts expect: 0 after a
+// signal, 1 when the output closed, with the failure on standard error, unless that closed
+// too (a host that crashed): the message is lost then, not the status.
+TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
+  using Held = HeldCall::Held;
+  enum class End { kTerminate, kInterrupt, kVanish, kCrash };
+  const std::string kFailed = "Error: writing output: the output was closed or failed\n";
+  // Measured from the signal or the closing: the grace, with room for a loaded machine.
+  constexpr std::chrono::milliseconds kPromptly{1500};
+  const struct Case {
+    const char* name;
+    Held held;
+    End end;
+    int status;
+    std::string stderr_text;  // unless it was closed
+  } cases[] = {
+      {"terminated during a request", Held::kRequest, End::kTerminate, 0, ""},
+      {"interrupted during a request", Held::kRequest, End::kInterrupt, 0, ""},
+      {"terminated during a call that ignores its cancellation", Held::kStubborn,
+       End::kTerminate, 0, ""},
+      {"vanished during a request", Held::kRequest, End::kVanish, 1, kFailed},
+      {"vanished during a call that ignores its cancellation", Held::kStubborn, End::kVanish, 1,
+       kFailed},
+      {"crashed during a request", Held::kRequest, End::kCrash, 1, ""},
+      {"crashed during a call that ignores its cancellation", Held::kStubborn, End::kCrash, 1,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldCall call(c.held);
+    ChildProcess& server = *call.server;
+    if (::testing::Test::HasFailure()) return;
+
+    const auto ended = std::chrono::steady_clock::now();
+    switch (c.end) {
+      case End::kTerminate:
+        server.Signal(SIGTERM);
+        break;
+      case End::kInterrupt:
+        server.Signal(SIGINT);
+        break;
+      case End::kCrash:
+        server.CloseStderr();
+        [[fallthrough]];
+      case End::kVanish:
+        server.CloseStdin();
+        server.CloseStdout();
+        break;
+    }
+    if (c.held == Held::kRequest) {
+      EXPECT_TRUE(call.api.AwaitClientClosed()) << "the held request is still waited for";
+    }
+    const std::optional<int> status = server.Wait(std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - ended;
+    ASSERT_TRUE(status) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), c.status);
+    EXPECT_LT(took, kPromptly)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    if (c.end == End::kTerminate || c.end == End::kInterrupt) {
+      EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});  // the call is unanswered
+    }
+    if (c.end != End::kCrash) {
+      EXPECT_EQ(server.ReadAllStderr(), c.stderr_text);
+    }
+  }
 }
 
 // A client that only closed its writing end still reads: the call read before the end of input
-// is answered once the API answers.
-TEST_F(HeldCallTest, AtTheEndOfInputAloneTheCallIsStillAnswered) {
-  server_->CloseStdin();
-  // Room for the end of input to be read while the request is held (the answer comes either
-  // way; this makes the test exercise the wait after the end).
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+// is answered once the API answers. A second call, waiting for the client's roots, shows when
+// the server has read the end of input: it fails then, for want of an answer.
+TEST(ServeEndingTest, AtTheEndOfInputAloneTheCallIsStillAnswered) {
+  HeldCall call(HeldCall::Held::kRequest);
+  ChildProcess& server = *call.server;
+  const std::string file = call.work.WriteFile("a.png", "png");
+  server.Write(
+      R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"create_media","arguments":{"file_path":")" +
+      file + R"(","type":"image","name":"A"}}})" "\n");
+  const std::optional<std::string> asked = server.ReadStdoutLine();
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(json::Parse(*asked).value("method", ""), "roots/list");
+  server.CloseStdin();
+  const std::optional<std::string> roots_failed = server.ReadStdoutLine();
+  ASSERT_TRUE(roots_failed);
+  EXPECT_EQ(json::Parse(*roots_failed)["result"]["content"][0]["text"],
+            "finding the folders this server may upload from: roots/list: the client connection "
+            "ended before it answered");
+
   const std::string body = R"({"project":{"id":7}})";
-  api_.Release("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n\r\n" + body);
-  const std::vector<std::string> lines = server_->ReadStdoutLines();
+  call.api.Release("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  const std::vector<std::string> lines = server.ReadStdoutLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             R"({"jsonrpc":"2.0","id":2,"result":{"content":[{"text":"{\"id\":7}","type":"text"}]}})");
-  EXPECT_EQ(ExitStatus(server_->Wait()), 0);
-  EXPECT_EQ(server_->ReadAllStderr(), "");
+  const std::optional<int> status = server.Wait();
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(server.ReadAllStderr(), "");
 }
 
 // An initialize without what the protocol requires of it agrees on nothing: no version (so no

@@ -37,6 +37,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -105,9 +106,12 @@ inline bool AwaitCondition(std::chrono::seconds limit, const std::function<bool(
 }
 
 // True once the bytes queued on the connections to `port`, on both ends, have not changed for a
-// quarter of a second: their clients send nothing more, whether done or stalled by a server that
-// reads no more. A client still filling the socket buffers would see a cancellation between two
-// chunks of its body; a stalled one only through a check while it waits. False after 30 s.
+// quarter of a second: their clients send nothing more, stalled by a server that reads no more
+// of a body. A client still filling the socket buffers would see a cancellation between two
+// chunks of its body; a stalled one only through a check while it waits. (No event tells a
+// sender blocked on a full buffer from a slow one; should a slow one be taken for stalled, the
+// cancellation is seen between chunks instead, and stops the body all the same.) False after
+// 30 s. A request read whole needs none of this: its client has sent everything.
 inline bool AwaitTrafficSettled(int port) {
   long long last = -1;
   auto since = std::chrono::steady_clock::now();
@@ -188,7 +192,9 @@ class HeldServer {
       }
       head = *head_;
     }
-    if (!AwaitTrafficSettled(port_)) ADD_FAILURE() << "HeldServer: the client keeps sending";
+    if (options_.hold_after_body_bytes && !AwaitTrafficSettled(port_)) {
+      ADD_FAILURE() << "HeldServer: the client keeps sending";
+    }
     return head;
   }
 
@@ -391,13 +397,16 @@ class HeldConnect {
 // A server on 127.0.0.1 that takes every connection, reads its request head and up to
 // `body_bytes` of its body (about that many: reads come in chunks), then reads no more and never
 // answers, until it is destroyed: clients held in the middle of sending a body too large for the
-// socket buffers, or waiting for a reply that never comes.
+// socket buffers, or waiting for a reply that never comes. Or until the test answers them all:
+// a gate that holds every request until the test opens it.
 //
 //   StalledServer api;                                    // reads each request whole
 //   StalledServer storage({.body_bytes = 64 * 1024});     // an upload stalls after 64 KiB
 //   ... point clients at api.url() ...
 //   ASSERT_TRUE(api.AwaitHeld(5));                        // five requests read and held
 //   EXPECT_EQ(api.Held(), 5u);                            // and no other came
+//   api.Answer(reply);                                    // those and all later ones answered
+//   EXPECT_EQ(api.RequestLines()[0], "GET /api/public/projects/7 HTTP/1.1");
 class StalledServer {
  public:
   struct Options {
@@ -416,9 +425,12 @@ class StalledServer {
   }
 
   ~StalledServer() {
+    stopping_ = true;
     if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
     if (thread_.joinable()) thread_.join();
-    for (const Connection& c : connections_) ::close(c.fd);
+    for (const Connection& c : connections_) {
+      if (c.fd >= 0) ::close(c.fd);
+    }
     for (int fd : {listen_fd_, wake_[0], wake_[1]}) {
       if (fd >= 0) ::close(fd);
     }
@@ -429,20 +441,43 @@ class StalledServer {
 
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  // True once `count` requests have been read as far as they will be and their clients send
-  // no more (AwaitTrafficSettled); false after a generous guard.
+  // True once `count` requests have been read as far as they will be and, when only part of
+  // their bodies is read, their clients send no more (AwaitTrafficSettled); false after a
+  // generous guard.
   bool AwaitHeld(size_t count) {
     {
       std::unique_lock lock(mu_);
       if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ >= count; })) return false;
     }
-    return AwaitTrafficSettled(port_);
+    return !options_.body_bytes || AwaitTrafficSettled(port_);
   }
 
   // How many requests (connections) have been read as far as they will be so far.
   size_t Held() {
     std::lock_guard lock(mu_);
     return held_;
+  }
+
+  // The first line of each request held so far, in the order they were held.
+  std::vector<std::string> RequestLines() {
+    std::lock_guard lock(mu_);
+    return request_lines_;
+  }
+
+  // Answers every request held, and every one held from now on, with `reply` (the raw HTTP
+  // response, which should say "Connection: close"), then closes its connection.
+  void Answer(const std::string& reply) {
+    {
+      std::lock_guard lock(mu_);
+      reply_ = reply;
+    }
+    (void)!::write(wake_[1], "a", 1);
+  }
+
+  // An HTTP/1.1 200 response carrying `json`, for Answer.
+  static std::string JSONReply(const std::string& json) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+           "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json;
   }
 
  private:
@@ -466,7 +501,11 @@ class StalledServer {
         reading.push_back(&c);
       }
       if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-      if (fds[0].revents != 0) return;
+      if (fds[0].revents != 0) {
+        char byte;
+        (void)!::read(wake_[0], &byte, 1);
+        if (stopping_) return;
+      }
       for (size_t i = 0; i < reading.size(); ++i) {
         if (fds[i + 2].revents != 0) Read(*reading[i], buffer);
       }
@@ -474,6 +513,7 @@ class StalledServer {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) connections_.push_back({.fd = fd});
       }
+      AnswerHeld();
     }
   }
 
@@ -495,7 +535,28 @@ class StalledServer {
       c.held = true;
       std::lock_guard lock(mu_);
       ++held_;
+      request_lines_.push_back(c.head.substr(0, c.head.find("\r\n")));
       cv_.notify_all();
+    }
+  }
+
+  // Once Answer was called: answers the held connections and closes them.
+  void AnswerHeld() {
+    std::string reply;
+    {
+      std::lock_guard lock(mu_);
+      if (!reply_) return;
+      reply = *reply_;
+    }
+    for (Connection& c : connections_) {
+      if (!c.held || c.fd < 0) continue;
+      for (size_t sent = 0; sent < reply.size();) {
+        const ssize_t n = ::send(c.fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+      }
+      ::close(c.fd);
+      c.fd = -1;
     }
   }
 
@@ -504,10 +565,13 @@ class StalledServer {
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::thread thread_;
+  std::atomic<bool> stopping_{false};
   std::vector<Connection> connections_;  // the serving thread's, until it is joined
   std::mutex mu_;
   std::condition_variable cv_;
-  size_t held_ = 0;  // guarded by mu_
+  size_t held_ = 0;                         // guarded by mu_
+  std::vector<std::string> request_lines_;  // guarded by mu_
+  std::optional<std::string> reply_;        // guarded by mu_
 };
 
 }  // namespace trovik::testing

@@ -14,17 +14,15 @@
 // Resources: demo://greeting, and the template demo://items/{id} (the ID "missing" fails).
 //
 // With --trace, each slow call writes "slow started" to standard error when it begins (and
-// "slow cancelled" when it sees its cancellation), and a stop by SIGINT or SIGTERM is noted as
-// "mcp_echo: stopped by a signal" or, when calls were still running after the grace,
-// "mcp_echo: calls abandoned". Ends with status 0 at end of input and on those signals, 1 on a
-// failure, which is written to standard error as "mcp_echo: <message>" (a closed output
-// followed, with --trace, by "mcp_echo: calls abandoned" when calls were still running after
-// the grace).
+// "slow cancelled" when it sees its cancellation), and a stop by SIGINT or SIGTERM whose calls
+// all ended is noted as "mcp_echo: stopped by a signal". The program ends as mcp::ServeProcess
+// decides, as `trovik mcp serve` does: status 0 at end of input and on those signals, 1 on a
+// failure, which is written to standard error as "mcp_echo: <message>" (followed, with
+// --trace, by "mcp_echo: calls abandoned" when calls were left running after the grace).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -167,22 +165,14 @@ int main(int argc, char** argv) {
   try {
     mcp::Server server({.name = "mcp-echo", .version = "1.2.3"});
     Register(server);
-    switch (server.ServeStdio()) {
-      case mcp::StopReason::kEndOfInput:
-        return 0;
-      case mcp::StopReason::kSignal:
-        if (g_trace) std::fputs("mcp_echo: stopped by a signal\n", stderr);
-        return 0;
-      case mcp::StopReason::kSignalCallsAbandoned:
-        if (g_trace) std::fputs("mcp_echo: calls abandoned\n", stderr);
-        std::_Exit(0);
+    const mcp::StopReason reason = mcp::ServeProcess(server, [](const std::exception& e) {
+      std::fprintf(stderr, "mcp_echo: %s\n", e.what());
+      if (g_trace) std::fputs("mcp_echo: calls abandoned\n", stderr);
+    });
+    if (reason == mcp::StopReason::kSignal && g_trace) {
+      std::fputs("mcp_echo: stopped by a signal\n", stderr);
     }
     return 0;
-  } catch (const mcp::OutputFailure& e) {
-    std::fprintf(stderr, "mcp_echo: %s\n", e.what());
-    if (!e.calls_abandoned()) return 1;
-    if (g_trace) std::fputs("mcp_echo: calls abandoned\n", stderr);
-    std::_Exit(1);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mcp_echo: %s\n", e.what());
     return 1;

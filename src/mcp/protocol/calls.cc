@@ -1,5 +1,6 @@
 #include "mcp/protocol/calls.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/cancel.h"
@@ -37,6 +38,10 @@ class CurrentCallScope {
 const CallContext& CallContext::Current() {
   static const CallContext none;
   return t_current_call != nullptr ? *t_current_call : none;
+}
+
+void CallContext::Commit() const {
+  if (state_ && !state_->Commit()) throw CancelledError();
 }
 
 json::Value CallContext::AskClient(std::string_view method, const json::Value& params,
@@ -137,13 +142,12 @@ void Calls::Enqueue(CallPtr call, const std::shared_ptr<CallHost>& host) {
 void Calls::Cancel(const json::Value& id) {
   std::lock_guard lock(calls_mu_);
   const auto [first, last] = in_flight_.equal_range(json::Compact(id));
-  for (auto it = first; it != last; ++it) {
-    it->second->cancelled->store(true, std::memory_order_release);
-  }
+  for (auto it = first; it != last; ++it) it->second->state->Cancel();
 }
 
 // Past this point a cancellation of its id finds nothing, so a cancellation either stops the
-// answer or came too late: never half of each.
+// answer or came too late: never half of each. (A committed call cannot be cancelled: its
+// answer goes out.)
 bool Calls::Forget(const Call& call) {
   std::lock_guard lock(calls_mu_);
   const auto [first, last] = in_flight_.equal_range(call.key);
@@ -153,7 +157,7 @@ bool Calls::Forget(const Call& call) {
       break;
     }
   }
-  return call.cancelled->load(std::memory_order_acquire);
+  return call.state->Cancelled();
 }
 
 // ---- Workers ----
@@ -183,11 +187,15 @@ void Calls::WorkLoop(CallHost& host) {
 }
 
 void Calls::Execute(Call& call, CallHost& host) {
+  {
+    std::lock_guard lock(state_mu_);
+    running_.insert(&call);
+  }
   std::optional<std::string> answer;
   // A call cancelled while it waited in the queue is never run.
-  if (!call.cancelled->load(std::memory_order_acquire)) {
+  if (!call.state->Cancelled()) {
     try {
-      const CallContext context(call.cancelled, host.Client());
+      const CallContext context(call.state, host.Client());
       const CurrentCallScope current(context);
       // Every request the call makes on this thread, whichever client sends it, stops once the
       // call is cancelled, and so does a wait between requests.
@@ -200,6 +208,12 @@ void Calls::Execute(Call& call, CallHost& host) {
   }
   if (Forget(call)) answer.reset();
   host.Reply(call.origin, std::move(answer));
+  {
+    std::lock_guard lock(state_mu_);
+    running_.erase(&call);
+  }
+  // A stop's wait past its grace for a committed call looks again (WaitForWorkers).
+  state_cv_.notify_all();
 }
 
 // ---- Stopping ----
@@ -208,17 +222,12 @@ bool Calls::CancelAll(std::chrono::milliseconds grace) {
   bool any = false;
   {
     std::lock_guard lock(calls_mu_);
-    for (auto& [key, call] : in_flight_) call->cancelled->store(true, std::memory_order_release);
+    for (auto& [key, call] : in_flight_) call->state->Cancel();
     any = !in_flight_.empty();
   }
   queue_.Cancel();
   LimitWait(grace);
   return any;
-}
-
-void Calls::RequestStop(std::chrono::milliseconds grace) {
-  stop_requested_ = true;
-  LimitWait(grace);
 }
 
 void Calls::LimitWait(std::chrono::milliseconds grace) {
@@ -234,10 +243,17 @@ bool Calls::WaitForWorkers() {
   std::unique_lock lock(state_mu_);
   for (;;) {
     if (workers_done_ == count) return true;
-    if (!stop_deadline_) {
+    // A committed call is waited for past the grace: its change is made whole, and its answer
+    // goes out while the output stands. Its end wakes this wait (Execute).
+    const bool past_grace = stop_deadline_ && std::chrono::steady_clock::now() >= *stop_deadline_;
+    const bool committed = std::any_of(running_.begin(), running_.end(),
+                                       [](const Call* call) { return call->state->Committed(); });
+    if (!stop_deadline_ || (past_grace && committed)) {
       state_cv_.wait(lock);
-    } else if (state_cv_.wait_until(lock, *stop_deadline_) == std::cv_status::timeout) {
-      return workers_done_ == count;
+    } else if (past_grace) {
+      return false;
+    } else {
+      state_cv_.wait_until(lock, *stop_deadline_);
     }
   }
 }

@@ -1,14 +1,15 @@
 // The tool calls and resource reads of one connection: made by its reader, queued, run by a
-// pool of workers, and cancellable until they are answered.
+// pool of workers, and cancellable until they are answered or commit their changes.
 //
 // The reader makes a call from what it has looked up and queues it; a worker runs it with its
 // CallContext made current (CallContext::Current) and hands the answer line to the
-// connection, unless the call was cancelled meanwhile:
+// connection, unless the call was cancelled meanwhile (before it committed its changes,
+// CallContext::Commit):
 //
 //   calls.Enqueue(NewToolCall(*tool, id, std::move(arguments), origin), connection);
 //   calls.Cancel(id);          // notifications/cancelled
 //   calls.Close();             // the end of input: the queued calls still run
-//   calls.CancelAll(grace);    // or the output closed: none can be answered
+//   calls.CancelAll(grace);    // or a signal, or the output closed: all are cancelled
 //   if (!calls.WaitForWorkers()) calls.Abandon(); else calls.JoinWorkers();
 //
 // Failures. A tool handler that throws gives an error-flagged result holding the exception's
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +45,8 @@ struct Call {
   json::Value id;
   std::string key;  // the id as compact JSON: how a cancellation finds the call
   Origin origin;
-  std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+  // Cancelled by the reader, or committed by the handler (CallContext::Commit).
+  std::shared_ptr<CallState> state = std::make_shared<CallState>();
   std::function<std::string(const CallContext&)> run;  // runs the call; returns its answer line
 };
 using CallPtr = std::shared_ptr<Call>;
@@ -80,8 +83,9 @@ class Calls {
   void Enqueue(CallPtr call, const std::shared_ptr<CallHost>& host);
 
   // Cancels every call in flight with this id (a client reusing an id cancels both): a queued
-  // one never runs, a running one is not answered. Cancelling an unknown or finished call does
-  // nothing.
+  // one never runs, a running one is not answered, unless it committed its changes first (then
+  // the cancellation is too late: it goes on and is answered). Cancelling an unknown or
+  // finished call does nothing.
   void Cancel(const json::Value& id);
 
   // No more calls are accepted; the queued ones still run.
@@ -89,17 +93,18 @@ class Calls {
 
   // Cancels every call in flight as Cancel does, and accepts no more: the queued ones are
   // dropped unanswered, the running ones are not answered and get `grace` from now to end
-  // (WaitForWorkers keeps to it; an earlier grace holds). True when some call was in flight.
+  // (WaitForWorkers keeps to it; an earlier grace holds). A committed call goes on, to be
+  // answered, and is waited for to its end. True when some call was in flight.
   bool CancelAll(std::chrono::milliseconds grace);
 
-  // Gives the calls in flight `grace` from now to be answered (the first stop's grace holds)
-  // and wakes WaitForWorkers so that it keeps to it.
-  void RequestStop(std::chrono::milliseconds grace);
+  // Notes that the serving was stopped (a signal), for StopRequested; CancelAll does the rest.
+  void RequestStop() { stop_requested_ = true; }
   // Whether RequestStop was called.
   bool StopRequested() const { return stop_requested_; }
 
   // Waits until every worker has ended, after Close or CancelAll; true then, false when the
-  // stop grace ran out first. Then JoinWorkers, or Abandon.
+  // stop grace ran out first with none of the calls still running committed. Then
+  // JoinWorkers, or Abandon.
   bool WaitForWorkers();
   void JoinWorkers();
   // Drops the queued calls and leaves the running ones to finish on their own threads.
@@ -125,6 +130,7 @@ class Calls {
   std::mutex state_mu_;
   std::condition_variable state_cv_;
   int workers_done_ = 0;                                                // guarded by state_mu_
+  std::set<const Call*> running_;  // from run to answer, for WaitForWorkers; guarded by state_mu_
   std::optional<std::chrono::steady_clock::time_point> stop_deadline_;  // guarded by state_mu_
   std::atomic<bool> stop_requested_{false};
 };

@@ -56,10 +56,8 @@ StopReason Connection::Run() {
 }
 
 void Connection::RequestStop() {
-  calls_.RequestStop(options_.stop_grace);
-  stopping_ = true;
-  calls_.Close();
-  reader_->Wake();
+  calls_.RequestStop();
+  Halt(HaltCause::kStop);
 }
 
 // ---- Reading ----
@@ -241,22 +239,24 @@ void Connection::Reply(const Origin& origin, std::optional<std::string> answer) 
 
 void Connection::Send(const std::string& line) {
   if (silenced_) return;
-  if (!writer_->Write(line)) Halt(true);
+  if (!writer_->Write(line)) Halt(HaltCause::kWriteFailed);
 }
 
-void Connection::OutputClosed() { Halt(false); }
+void Connection::OutputClosed() { Halt(HaltCause::kOutputClosed); }
 
-void Connection::Halt(bool answer_lost) {
+void Connection::Halt(HaltCause why) {
   std::lock_guard lock(halt_mu_);
-  if (answer_lost) output_failed_ = true;
+  if (why == HaltCause::kWriteFailed) output_failed_ = true;
   if (halted_) return;
   halted_ = true;
   stopping_ = true;
-  // The answers of the calls in flight are lost. Set under the lock Run takes to read it: a
-  // cancelled call may end, and Run go on, as soon as CancelAll has flagged it.
-  if (calls_.CancelAll(options_.stop_grace)) output_failed_ = true;
+  // With the output gone, the answers of the calls in flight are lost. Set under the lock Run
+  // takes to read it: a cancelled call may end, and Run go on, as soon as CancelAll has flagged
+  // it.
+  if (calls_.CancelAll(options_.stop_grace) && why != HaltCause::kStop) output_failed_ = true;
   // Wakes the cancelled calls waiting for the client's answers, failing them.
-  client_.Close("the connection to the client failed");
+  client_.Close(why == HaltCause::kStop ? "the server is stopping"
+                                        : "the connection to the client failed");
   reader_->Wake();
 }
 

@@ -39,14 +39,15 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
              std::unique_ptr<LineWriter> writer);
 
   // Reads and answers messages until the input ends, a stop is requested or the output fails,
-  // then waits for the calls in flight: all of them at the end of input, at most the stop grace
-  // after a stop request or the failure. Rethrows a read failure and throws OutputFailure when
+  // then waits for the calls in flight: all of them at the end of input; after a stop request
+  // or the failure, which cancel them, the cancelled ones for at most the stop grace (committed
+  // ones to their end). Rethrows a read failure and throws OutputFailure when
   // the output failed (unless a stop was requested, which is how such failures usually come
   // about), also when calls were abandoned after the grace.
   StopReason Run();
 
-  // Ends the serving as the end of input would, with the stop grace for the calls in flight.
-  // Any thread.
+  // Ends the serving at once (a signal): stops reading and cancels the calls in flight, which
+  // get the stop grace to end; Run then returns kSignal or kSignalCallsAbandoned. Any thread.
   void RequestStop();
 
   // The output is gone (its reader closed it), though nothing may have been written: ends the
@@ -79,10 +80,14 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
   // An answer whose result is already written (a listing).
   void AnswerText(const Origin& origin, const json::Value& id, std::string_view result);
   void Send(const std::string& line);
-  // No answer can be delivered: stops reading, cancels every call in flight (queued ones
-  // dropped, running ones see their cancellation and get the stop grace to end) and fails the
-  // waits for the client's answers. `answer_lost`: a write failed. Once; any thread.
-  void Halt(bool answer_lost);
+  // Why the serving ends early: a stop was requested, the output closed, or a write failed (an
+  // answer was lost).
+  enum class HaltCause { kStop, kOutputClosed, kWriteFailed };
+  // Stops reading, cancels every call in flight (queued ones dropped, running ones see their
+  // cancellation and get the stop grace to end; committed ones go on) and fails the waits for
+  // the client's answers. With the output gone, an answer in flight is lost: the serving then
+  // fails. Once (a write failing later is still noted); any thread.
+  void Halt(HaltCause why);
 
   // ---- CallHost; any worker ----
   std::shared_ptr<ClientLink> Client() override;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <istream>
@@ -209,6 +210,31 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
   close(done_fds[1]);
 
   if (failure) std::rethrow_exception(failure);
+  return reason;
+}
+
+StopReason ServeProcess(Server& server, const std::function<void(const std::exception&)>& report,
+                        const std::function<void()>& before_abrupt_end) {
+  // Never given back: the failure is reported after serving, and the process ends soon after.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+
+  StopReason reason = StopReason::kEndOfInput;
+  try {
+    reason = server.ServeStdio();
+  } catch (const OutputFailure& failure) {
+    if (!failure.calls_abandoned()) throw;
+    report(failure);
+    if (before_abrupt_end) before_abrupt_end();
+    std::_Exit(1);
+  }
+  // SIGTERM is how hosts finish a shutdown, so a signal is a normal end like the end of input.
+  if (reason == StopReason::kSignalCallsAbandoned) {
+    if (before_abrupt_end) before_abrupt_end();
+    std::_Exit(0);
+  }
   return reason;
 }
 

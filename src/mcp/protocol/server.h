@@ -53,14 +53,18 @@
 // made on that thread stops in whatever phase it is and none is sent after it, whichever client
 // the handler built, and a cancellable wait (SleepUnlessCancelled) ends; a wait for the
 // client's answer (AskClient) ends at once too. Its handler can also see the cancellation
-// through its CallContext (also CallContext::Current() on the worker), to leave before local
-// changes (ThrowIfCancelled asks the same). Cancelling an unknown or finished request does
-// nothing.
+// through its CallContext (also CallContext::Current() on the worker). A handler about to make
+// changes the client must hear of (a file written, the session's account replaced) claims them
+// first with CallContext::Commit, which the cancellation and the claim settle between them: a
+// cancellation read before the claim fails it (nothing changes, nothing is answered), one read
+// after it is too late (the call goes on unstopped and is answered). Cancelling an unknown or
+// finished request does nothing.
 //
-// Ending. At the end of input every call read before it is still answered; SIGINT and SIGTERM
-// (ServeFd) give the calls in flight a grace to be answered; a closed output (a client gone)
-// cancels them, and the serving fails with OutputFailure "writing output: the output was
-// closed or failed". See Serve and ServeFd.
+// Ending. At the end of input every call read before it is still answered. SIGINT and SIGTERM
+// (ServeFd) and a closed output (a client gone) end the serving at once: the calls in flight are
+// cancelled and get a short grace to end; with a closed output the serving fails with
+// OutputFailure "writing output: the output was closed or failed". See Serve, ServeFd and
+// ServeProcess, which ends a program serving standard input and output.
 //
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
 // holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
@@ -157,23 +161,61 @@ class ClientLink {
                           const std::function<bool()>& cancelled) = 0;
 };
 
+// Where one call stands between its client and its handler: running until the client cancels
+// it or the handler commits its changes, whichever comes first; the other then fails. Shared by
+// the worker that runs the call and the reader that cancels it.
+class CallState {
+ public:
+  // The client gave the call up. True when it is cancelled now (or was already), false when its
+  // changes were committed first: then it goes on and is answered.
+  bool Cancel() { return Settle(kCancelled); }
+  // The handler claims its changes. True when the claim holds (or held already), false when the
+  // call was cancelled first: then nothing may change.
+  bool Commit() { return Settle(kCommitted); }
+
+  bool Cancelled() const { return state_.load(std::memory_order_acquire) == kCancelled; }
+  bool Committed() const { return state_.load(std::memory_order_acquire) == kCommitted; }
+
+ private:
+  enum State : int { kRunning, kCancelled, kCommitted };
+
+  bool Settle(State to) {
+    int from = kRunning;
+    return state_.compare_exchange_strong(from, to, std::memory_order_acq_rel) || from == to;
+  }
+
+  std::atomic<int> state_{kRunning};
+};
+
 // What a handler may ask about its own call while it runs.
 class CallContext {
  public:
   CallContext() = default;  // a call that is never cancelled, with no client to ask
-  explicit CallContext(std::shared_ptr<const std::atomic<bool>> cancelled,
+  explicit CallContext(std::shared_ptr<CallState> state,
                        std::shared_ptr<ClientLink> client = nullptr)
-      : cancelled_(std::move(cancelled)), client_(std::move(client)) {}
+      : state_(std::move(state)), client_(std::move(client)) {}
 
   // True once the client has cancelled the call: its answer will not be sent, so a long handler
   // may stop at its next step (an upload before its next chunk).
-  bool Cancelled() const { return cancelled_ && cancelled_->load(std::memory_order_acquire); }
+  bool Cancelled() const { return state_ && state_->Cancelled(); }
 
   // The same question as a function that stays valid after the handler has returned, for a
   // callback handed deep into a transfer.
   std::function<bool()> CancelCheck() const {
-    return [flag = cancelled_] { return flag && flag->load(std::memory_order_acquire); };
+    return [state = state_] { return state && state->Cancelled(); };
   }
+
+  // The last look before changes the client must hear of (the session's account replaced, a
+  // file written): claims them for the call, atomically with a cancellation. From here on the
+  // call is no longer cancelled (its cancel check stays false, so nothing below stops) and its
+  // answer is sent, also when the client cancels it meanwhile. Throws CancelledError ("request
+  // cancelled", base/cancel.h) when the call was cancelled first: then nothing may change, and
+  // nothing is answered. A call may claim more than once; outside a call there is nothing to
+  // claim.
+  //
+  //   CallContext::Current().Commit();
+  //   session.Set(account);
+  void Commit() const;
 
   // The context of the call this thread is serving: a worker makes each call's context current
   // while its handler or reader runs, so that code far below a handler can reach it without the
@@ -195,7 +237,7 @@ class CallContext {
                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
-  std::shared_ptr<const std::atomic<bool>> cancelled_;
+  std::shared_ptr<CallState> state_;
   std::shared_ptr<ClientLink> client_;
 };
 
@@ -293,9 +335,12 @@ struct ServerOptions {
   int workers = 5;                        // tool calls and resource reads served at once
   size_t queue_size = 100;                // calls waiting for a worker before the reader waits
   size_t max_message_bytes = 64u << 20;   // longer lines are skipped with an invalid request
-  // After SIGINT or SIGTERM (ServeFd), how long the calls in flight may take to be answered;
-  // after the output closed, how long the cancelled calls may take to end.
-  std::chrono::milliseconds stop_grace{2000};
+  // After SIGINT or SIGTERM (ServeFd) or the output closing, how long the cancelled calls in
+  // flight may take to end before they are left behind. Short enough that a host's shutdown,
+  // which kills a server two seconds after its SIGTERM, finds this one gone. A call that
+  // committed its changes (CallContext::Commit) is waited for to its end: its change is made
+  // whole.
+  std::chrono::milliseconds stop_grace{500};
   bool tools_list_changed = true;         // announced capabilities
   bool resources_subscribe = true;
   bool resources_list_changed = false;
@@ -303,10 +348,13 @@ struct ServerOptions {
 
 enum class StopReason {
   kEndOfInput,  // the input ended; every call read before the end was answered
-  kSignal,      // SIGINT or SIGTERM (ServeFd only); every call read before it was answered
-  // SIGINT or SIGTERM, and calls were still running when the stop grace ran out: they go on in
-  // detached threads, unanswered (nothing more is written). End the process at once with
-  // std::_Exit: running the program's static destructors under them is not safe.
+  // SIGINT or SIGTERM (ServeFd only); the calls in flight were cancelled and have ended (those
+  // that had committed their changes were answered, the others not)
+  kSignal,
+  // SIGINT or SIGTERM, and cancelled calls were still running when the stop grace ran out: they
+  // go on in detached threads, unanswered (nothing more is written). End the process at once
+  // with std::_Exit (ServeProcess does): running the program's static destructors under them is
+  // not safe.
   kSignalCallsAbandoned,
 };
 
@@ -320,7 +368,7 @@ class OutputFailure : public Error {
 
   // Cancelled calls were still running when the stop grace ran out: they go on in detached
   // threads, unanswered. Report the failure, then end the process at once with std::_Exit, as
-  // after kSignalCallsAbandoned.
+  // after kSignalCallsAbandoned (ServeProcess does).
   bool calls_abandoned() const { return calls_abandoned_; }
 
   TROVIK_ERROR_CLONE(OutputFailure)
@@ -360,13 +408,14 @@ class Server {
   StopReason Serve(std::istream& in, std::ostream& out);
 
   // Serves messages from the file descriptor `in_fd` to `out_fd` until the input ends or the
-  // process receives SIGINT or SIGTERM. A signal is a normal way to stop (clients send SIGTERM
-  // when closing the input was not enough): the server stops reading and gives the calls in
-  // flight, queued ones included, `stop_grace` to be answered, then returns kSignal, or
-  // kSignalCallsAbandoned when some were still running. A signal that comes while the server
-  // waits for its calls after the end of input starts the same grace. The signals get their
-  // previous handling back as soon as the first arrives, so a second one ends the process the
-  // usual way. SIGPIPE is ignored while serving.
+  // process receives SIGINT or SIGTERM. A signal is a normal way to stop, and the host waits
+  // for it (clients close the input, wait two seconds, send SIGTERM, wait two more seconds and
+  // kill): the server stops reading and cancels the calls in flight as a closed output does
+  // (queued ones dropped, running ones see their cancellation and get `stop_grace` to end;
+  // committed ones are answered), then returns kSignal, or kSignalCallsAbandoned when some were
+  // still running. A signal that comes while the server waits for its calls after the end of
+  // input does the same. The signals get their previous handling back as soon as the first
+  // arrives, so a second one ends the process the usual way. SIGPIPE is ignored while serving.
   //
   // The output closing (the reading end of its pipe or socket gone: a client that vanished) is
   // noticed at once, while calls run and nothing is written, and handled as a failed write
@@ -381,5 +430,27 @@ class Server {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Serves standard input and output (ServeStdio) as the whole work of a program, `trovik mcp
+// serve` or a test server, and ends the program as such a program must:
+//   - the input ended, or a signal stopped it with every call ended: returns (kEndOfInput or
+//     kSignal), and the caller ends with status 0;
+//   - the serving failed with every call ended (the output closed, the input failed): throws
+//     the failure, which the caller reports as any other and ends with status 1;
+//   - calls ignored their cancellation past the stop grace and were left running on their
+//     threads, which still hold the program's globals: the process ends here at once with
+//     std::_Exit, without static destructors: status 0 after a signal; status 1 after a
+//     failure, once `report` has been given it (it is called for nothing else).
+// Before such an abrupt end `before_abrupt_end`, when given, tidies what the calls left
+// running cannot (their half-written temporary files, say); it must take no lock those calls
+// may hold. SIGPIPE stays ignored to the end of the process: a host that crashed closed
+// standard error with the other two, and a failure reported there must fail that write, not
+// kill the process.
+//
+//   mcp::ServeProcess(server, [&](const std::exception& e) { printer.PrintError(e); },
+//                     config::RemovePendingTempFiles);
+//   return 0;
+StopReason ServeProcess(Server& server, const std::function<void(const std::exception&)>& report,
+                        const std::function<void()>& before_abrupt_end = nullptr);
 
 }  // namespace trovik::mcp

@@ -13,7 +13,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,13 +31,6 @@ using trovik::testing::Reply;
 using trovik::testing::StalledServer;
 using trovik::testing::kSeams;
 
-// The client cancels the call, and the server has read the cancellation: it answers a ping
-// sent after it.
-void CancelAndAwaitItsReading(SdkClient& client, int call) {
-  client.Cancel(call);
-  client.Raw(json::Parse(R"({"jsonrpc":"2.0","id":"raw:after","method":"ping"})"), 1);
-}
-
 // Cancelled while one of its requests is held on the wire by `held`: the client drops that
 // request while `held` still holds it (nobody waits for a cancelled request, whatever it was
 // doing), `reply` then finds nobody to take it, and the call sends nothing after it.
@@ -46,7 +38,7 @@ void CancelWhileHeld(SdkClient& client, int call, HeldServer& held, const std::s
                      const std::string& reply) {
   const std::string got = held.AwaitRequest();
   EXPECT_EQ(got.substr(0, got.find("\r\n")), head);
-  CancelAndAwaitItsReading(client, call);
+  client.CancelAndAwaitItsReading(call);
   EXPECT_TRUE(held.AwaitClientClosed()) << "the cancelled request is still waited for";
   held.Release(reply);
   EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
@@ -67,20 +59,11 @@ class ConformanceTest : public McpToolsTest {
         SdkClient::Options{.cwd = work_.path(), .env = Env(), .protocol_version = version});
   }
 
-  // A route that holds its answer long enough for a test to act while calls wait on it.
-  void SlowRoute(const std::string& id, int delay_ms) {
-    Reply slow = Reply::JSON(200, json::Parse(R"({"project":{"id":1}})"));
-    slow.delay_ms = delay_ms;
-    fake_.On("GET", "/api/public/projects/" + id, {slow});
-  }
-
-  // Waits (bounded) until the fake platform has received `count` requests.
-  void AwaitRequests(size_t count) {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fake_.Requests().size() < count && std::chrono::steady_clock::now() < guard) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(fake_.Requests().size(), count);
+  // A client of a server whose API is `api`: its calls wait there until the test lets them on.
+  std::unique_ptr<SdkClient> ConnectTo(const StalledServer& api) {
+    std::map<std::string, std::string> env = Env();
+    env["TROVIK_API_URL"] = api.url();
+    return std::make_unique<SdkClient>(SdkClient::Options{.cwd = work_.path(), .env = env});
   }
 
   std::vector<std::string> Targets() {
@@ -104,10 +87,14 @@ class ConformanceTest : public McpToolsTest {
     std::function<bool()> stuck;  // true once all five calls are held in the phase
     std::vector<std::string> targets;  // what the fake platform receives
     std::map<std::string, std::string> env = {};  // more of the server's environment
+    // The call sent after the five, which must find a worker freed, and its answer's text.
+    std::pair<std::string, json::Value> next = {"get_project", json::Value::object()};
+    std::string next_text = "id is required";
   };
 
   // Sends the phase's call five times through a server of its own, cancels all five once they
-  // are stuck, and expects a call that needs no network answered at once. The server is
+  // are stuck, and expects the next call (by default one that needs no network) answered at
+  // once. The server is
   // trovik_seams, whose region candidates come from the environment (TROVIK_TEST_REGIONS) and
   // whose release server is a closed local port, so that no call reaches beyond 127.0.0.1.
   void CancelFiveStuckCalls(const StuckPhase& phase) {
@@ -120,13 +107,13 @@ class ConformanceTest : public McpToolsTest {
     ASSERT_EQ(stuck.size(), 5u);
     ASSERT_TRUE(phase.stuck());
     for (int call : stuck) client.Cancel(call);
-    ASSERT_EQ(client.Send({{"get_project", json::Value::object()}}).size(), 1u);
+    ASSERT_EQ(client.Send({phase.next}).size(), 1u);
 
     EXPECT_TRUE(AnsweredWithin(client, 6, std::chrono::seconds(10)))
         << "the next call found no free worker";
     const json::Value results = client.Results();
     for (int call : stuck) EXPECT_EQ(results[call], json::Parse(R"({"cancelled":true})"));
-    EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, "id is required");
+    EXPECT_EQ(SdkClient::ToAnswer(results[5]).text, phase.next_text);
     EXPECT_EQ(client.Close(), "");
     EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
     EXPECT_EQ(Targets(), phase.targets);
@@ -239,41 +226,43 @@ TEST_F(ConformanceTest, BatchesAreRefusedFrom20250618On) {
 }
 
 TEST_F(ConformanceTest, AQueuedCallCancelledIsNeverSentNorAnswered) {
-  SlowRoute("slow", 1500);
-  fake_.On("GET", "/api/public/projects/queued",
-           {Reply::JSON(200, json::Parse(R"({"project":{"id":2}})"))});
-  SdkClient& client = Client();
-  client.Send({5, {"get_project", {{"id", "slow"}}}});
-  AwaitRequests(5);  // every worker now waits on the slow route
-  const std::vector<int> queued = client.Send({{"get_project", {{"id", "queued"}}}});
+  StalledServer api;
+  const std::unique_ptr<SdkClient> client = ConnectTo(api);
+  client->Send({5, {"get_project", {{"id", "slow"}}}});
+  ASSERT_TRUE(api.AwaitHeld(5));  // every worker now waits on the API
+  const std::vector<int> queued = client->Send({{"get_project", {{"id", "queued"}}}});
   ASSERT_EQ(queued.size(), 1u);
-  client.Cancel(queued[0]);
+  client->CancelAndAwaitItsReading(queued[0]);
+  api.Answer(StalledServer::JSONReply(R"({"project":{"id":1}})"));
 
-  const json::Value results = client.Results();
+  const json::Value results = client->Results();
   ASSERT_EQ(results.size(), 6u);
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(SdkClient::ToAnswer(results[i]).text, R"({"id":1})");
   EXPECT_EQ(results[5], json::Parse(R"({"cancelled":true})"));
   // Closing waits for the server to finish every call it took: an answer to the cancelled call
   // would reach the client before that.
-  EXPECT_EQ(client.Close(), "");
-  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
-  EXPECT_EQ(Targets(), std::vector<std::string>(5, "GET /api/public/projects/slow"));
+  EXPECT_EQ(client->Close(), "");
+  EXPECT_EQ(client->unexpected(), std::vector<std::string>{});
+  EXPECT_EQ(api.RequestLines(),
+            std::vector<std::string>(5, "GET /api/public/projects/slow HTTP/1.1"));
 }
 
 TEST_F(ConformanceTest, ARunningCallCancelledIsNotAnswered) {
-  SlowRoute("slow", 1500);
-  SdkClient& client = Client();
-  const std::vector<int> calls = client.Send({2, {"get_project", {{"id", "slow"}}}});
+  StalledServer api;
+  const std::unique_ptr<SdkClient> client = ConnectTo(api);
+  const std::vector<int> calls = client->Send({2, {"get_project", {{"id", "slow"}}}});
   ASSERT_EQ(calls.size(), 2u);
-  AwaitRequests(2);
-  client.Cancel(calls[0]);
+  ASSERT_TRUE(api.AwaitHeld(2));
+  client->CancelAndAwaitItsReading(calls[0]);
+  api.Answer(StalledServer::JSONReply(R"({"project":{"id":1}})"));
 
-  const json::Value results = client.Results();
+  const json::Value results = client->Results();
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0], json::Parse(R"({"cancelled":true})"));
   EXPECT_EQ(SdkClient::ToAnswer(results[1]).text, R"({"id":1})");
-  EXPECT_EQ(client.Close(), "");
-  EXPECT_EQ(client.unexpected(), std::vector<std::string>{});
+  // An answer to the cancelled call would show here, as one to a request nobody waits for.
+  EXPECT_EQ(client->Close(), "");
+  EXPECT_EQ(client->unexpected(), std::vector<std::string>{});
 }
 
 // A cancelled call sends no further request, whichever step it was at; the one already on the
@@ -385,7 +374,7 @@ TEST_F(ConformanceTest, ACallCancelledBeforeItsRequestLeavesSendsNothing) {
   const std::vector<int> calls = client.Send({{"delete_collection", {{"id", "7"}}}});
   ASSERT_EQ(calls.size(), 1u);
   ASSERT_TRUE(api.AwaitConnecting());
-  CancelAndAwaitItsReading(client, calls[0]);
+  client.CancelAndAwaitItsReading(calls[0]);
   EXPECT_EQ(api.Admit(), "");
   EXPECT_EQ(client.Results(), json::Parse(R"([{"cancelled":true}])"));
   EXPECT_EQ(client.Close(), "");
@@ -410,7 +399,10 @@ TEST_F(ConformanceTest, AnUploadCancelledMidBodyStopsSendingIt) {
 // no network, is answered long before the request limits (30 s for the API, longer for storage,
 // 8 s per region probed, 15 s per doctor check) would have freed one. This holds for the tools
 // that build HTTP clients of their own (region detection, the doctor) as for the API client, and
-// none of them sends anything after the cancellation.
+// none of them sends anything after the cancellation. A call whose detection finds the region
+// only as it is cancelled (the cancellation read between the detection and the commit) changes
+// nothing either: the session keeps the account of the environment, and no trovik.yaml is
+// written.
 TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) {
   const std::string file = work_.WriteFile("big.png", "");
   std::filesystem::resize_file(file, uintmax_t{64} << 20);  // more than the socket buffers take
@@ -420,6 +412,20 @@ TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) 
   StalledServer regions;     // every region's API, one path prefix each
   StalledServer doctor_api;  // the account's API, as the doctor finds it in the environment
   PresignTo(storage.url());
+  // Detections that answer "found" once their call is cancelled (trovik_seams): the region is
+  // the fake platform under /eu, and each writes held-<n> into `holds` as it waits.
+  trovik::testing::TempDir holds;
+  fake_.On("GET", "/eu/api/public/collections",
+           {Reply::JSON(200, {{"collections", json::Value::array()}})});
+  std::vector<std::string> found_targets(5, "GET /eu/api/public/collections?per_page=1");
+  found_targets.push_back("GET /api/public/account");
+  const auto held_detections = [&] {
+    size_t held = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(holds.path())) {
+      held += entry.path().filename().string().starts_with("held-");
+    }
+    return held;
+  };
   const std::pair<std::string, json::Value> get_project = {"get_project", {{"id", "7"}}};
   const std::pair<std::string, json::Value> create_media = {
       "create_media", {{"file_path", file}, {"type", "image"}, {"name", "A"}}};
@@ -436,6 +442,14 @@ TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) 
        {{"TROVIK_TEST_REGIONS", "us=" + regions.url() + "/us,ca=" + regions.url() + "/ca"}}},
       {"running the doctor", doctor_api.url(), {"run_doctor", json::Value::object()},
        [&] { return doctor_api.AwaitHeld(5); }, {}},
+      {"between finding the region and the commit", fake_.api_url(),
+       {"configure_project", {{"api_key", "k"}}},
+       [&] { return AwaitCondition(std::chrono::seconds(30), [&] { return held_detections() == 5; }); },
+       found_targets,
+       {{"TROVIK_TEST_REGIONS", "eu=" + fake_.api_url() + "/eu"},
+        {"TROVIK_TEST_HOLD_DETECTION", "cancel:" + holds.path()}},
+       {"get_account", json::Value::object()},
+       R"({"id":1,"name":"Test Account","settings":{"default_content_language":"en"}})"},
   };
   for (const StuckPhase& phase : phases) {
     SCOPED_TRACE(phase.name);
@@ -446,19 +460,22 @@ TEST_F(ConformanceTest, CallsCancelledInAnyPhaseOfTheirRequestFreeTheirWorkers) 
   EXPECT_EQ(never_accepts.Admit(), "");
   EXPECT_EQ(regions.Held(), 5u);
   EXPECT_EQ(doctor_api.Held(), 5u);
+  EXPECT_FALSE(std::filesystem::exists(work_.path() + "/trovik.yaml"));
 }
 
-TEST_F(ConformanceTest, TerminateAnswersTheCallInFlightAndExitsCleanly) {
-  SlowRoute("slow", 1000);
-  SdkClient& client = Client();
-  client.Send({{"get_project", {{"id", "slow"}}}});
-  AwaitRequests(1);
-  client.SignalServer("SIGTERM");
+// SIGTERM, as a host's shutdown sends it, cancels the call in flight: its request is dropped
+// while the API still holds it, and the server exits cleanly at once, closing the session (the
+// client's call fails for that).
+TEST_F(ConformanceTest, TerminateCancelsTheCallInFlightAndExitsCleanly) {
+  StalledServer api;
+  const std::unique_ptr<SdkClient> client = ConnectTo(api);
+  client->Send({{"get_project", {{"id", "slow"}}}});
+  ASSERT_TRUE(api.AwaitHeld(1));
+  client->SignalServer("SIGTERM");
 
-  const json::Value results = client.Results();
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(SdkClient::ToAnswer(results[0]).text, R"({"id":1})");
-  EXPECT_EQ(client.WaitForServer(), json::Parse(R"({"code":0,"signal":null,"stderr":""})"));
+  EXPECT_EQ(client->WaitForServer(), json::Parse(R"({"code":0,"signal":null,"stderr":""})"));
+  EXPECT_EQ(client->Results(),
+            json::Parse(R"([{"error":{"code":-32000,"message":"Connection closed"}}])"));
 }
 
 TEST_F(ConformanceTest, BadRequestsGetInvalidParams) {
