@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "doctor/region.h"
 #include "json/json.h"
+#include "support/closed_port.h"
 #include "support/fake_platform.h"
 #include "support/release_server.h"
 
@@ -112,7 +113,8 @@ TEST(Doctor, DetectRegion) {
     api.On("GET", std::string("/") + r + "/api/public/collections", {testing::Reply::Empty(401)});
   }
   api.On("GET", "/eu/api/public/collections", {testing::Reply::Empty(204)});
-  const std::string closed = "http://127.0.0.1:" + std::to_string(testing::ClosedPort());
+  const testing::ClosedPort closed_port;
+  const std::string closed = closed_port.url();
   const api::HTTPClient client = api::NewPlainClient(kDetectTimeout);
   auto at = [&](const char* r) { return RegionCandidate{r, api.api_url() + "/" + r}; };
 

@@ -14,6 +14,7 @@
 
 #include "json/json.h"
 #include "support/command_case.h"
+#include "support/closed_port.h"
 #include "support/fake_platform.h"
 #include "support/release_server.h"
 #include "support/run_trovik.h"
@@ -101,13 +102,14 @@ TEST_P(Config, Run) {
     env["TROVIK_API_KEY"] = "secret-key";
     env["TROVIK_API_URL"] = api.api_url();
   }
+  const ClosedPort closed;
   std::string regions;
   for (const char* region : {"us", "ca", "eu", "sg", "au"}) {
     if (c.regions == Regions::kNone) break;
     if (!regions.empty()) regions += ",";
     regions += std::string(region) + "=" +
                (c.regions == Regions::kClosed
-                    ? "http://127.0.0.1:" + std::to_string(ClosedPort())
+                    ? closed.url()
                     : api.api_url() + "/" + region);
   }
   env["TROVIK_TEST_REGIONS"] = regions;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "support/closed_port.h"
 #include "support/fake_platform.h"
 #include "support/release_server.h"
 #include "support/run_trovik.h"
@@ -268,7 +269,8 @@ TEST(DoctorE2E, ClosedPort) {
   ReleaseServer releases;
   releases.SetLatest(BuiltVersion());
   TempDir dir;
-  const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  const ClosedPort closed;
+  const std::string url = closed.url();
   const RunResult r = RunTrovik({.args = {"doctor"},
                                  .env = {{"HOME", dir.path()},
                                          {"TROVIK_API_KEY", "k"},

@@ -5,33 +5,18 @@
 // The CSV names hosts under the real published-app domain; TROVIK_PROBE_CONNECT_TO sends the
 // probe's connections for those hosts to the fakes, so no name is ever looked up.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "json/json.h"
+#include "support/closed_port.h"
 #include "support/fake_platform.h"
 #include "support/run_trovik.h"
 
 namespace trovik::testing {
 namespace {
 namespace projects_urls_cases {
-
-// A port on 127.0.0.1 that nothing listens on: bound, then closed.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // Quoted fields, a line end inside quotes, CRLF line ends, a foreign URL, a padded cell, a short
 // row and a URL listed twice.
@@ -129,11 +114,12 @@ TEST_P(ProjectURLs, Run) {
   apps.On("GET", "/error", {Reply::Text(503, "unavailable")});
   apps.On("GET", "/loop", {Reply::Redirect(302, "/loop")});
 
+  const ClosedPort closed;
   const std::string to_apps = "=127.0.0.1:" + std::to_string(apps.api_port());
   const std::string connect_to = "museum.trovik.site" + to_apps + ",draft.trovik.site" +
                                  to_apps + ",old.trovik.site" + to_apps + ",loop.trovik.site" +
                                  to_apps + ",down.trovik.site=127.0.0.1:" +
-                                 std::to_string(ClosedPort());
+                                 std::to_string(closed.port());
 
   TempDir dir;
   dir.WriteFile("home/.keep", "");

@@ -37,9 +37,6 @@ std::string BuildZip(const std::vector<ArchiveEntry>& entries);
 // "<sha256 hex>  <name>\n", as a checksums.txt line.
 std::string ChecksumLine(const std::string& data, const std::string& name);
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort();
-
 // The names in folder of the temporary files an update writes (".trovik-update-*").
 std::vector<std::string> UpdateTempFiles(const std::string& folder);
 
