@@ -348,7 +348,8 @@ class CurlTransport : public Transport {
       set(CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
       set(CURLOPT_XFERINFODATA, static_cast<void*>(&reader));
       set(CURLOPT_NOPROGRESS, 0L);
-      // libcurl before 7.80 has no such callback (see DefaultTransport in http.h for what then holds).
+      // libcurl before 7.80 has no such callback (DefaultTransport in http.h says what then
+      // holds).
       api.curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &PrereqCallback);
       api.curl_easy_setopt(h, CURLOPT_PREREQDATA, static_cast<void*>(&reader));
     }

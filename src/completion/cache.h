@@ -116,11 +116,11 @@ bool IsOfferableID(std::string_view id);
 
 // The entries of the file as completion lines, "ID<tab>name\n" each in fetch order: an entry
 // whose ID IsOfferableID refuses is left out, since the shell would run, expand or take apart
-// what it holds, show it to the terminal raw, or read it as a flag; the name is shown as human output
-// shows a table cell (text::AppendDisplayText with TextPlace::kTableCell: "\x1b", "\t",
-// "\n", "\u009b", "\u202e"), so a description can neither drive the terminal nor break the
-// line; blanks at the line's end (a name's, or the tab before an empty one) are dropped. Read
-// as Load reads, without a string per entry: this is what a TAB costs.
+// what it holds, show it to the terminal raw, or read it as a flag; the name is shown as human
+// output shows a table cell (text::AppendDisplayText with TextPlace::kTableCell: "\x1b",
+// "\t", "\n", "\u009b", "\u202e"), so a description can neither drive the terminal nor break
+// the line; blanks at the line's end (a name's, or the tab before an empty one) are dropped.
+// Read as Load reads, without a string per entry: this is what a TAB costs.
 struct LoadedLines {
   std::string lines;
   bool stale = true;  // also true when not cached

@@ -13,7 +13,8 @@
 //
 // Failures: a region that fails to answer is no failure, it just does not answer; the one error
 // is CancelledError ("request cancelled") once the work of the thread is cancelled
-// (base/cancel.h), since a cancelled detection found nothing at all, not even "no region answered".
+// (base/cancel.h), since a cancelled detection found nothing at all, not even "no region
+// answered".
 #pragma once
 
 #include <chrono>

@@ -169,7 +169,8 @@ class CancelAfterFirstPoll : public Transport {
 
   Response Send(const Request& request) override {
     Response reply = DefaultTransport()->Send(request);
-    if (request.url.find("/process_status/") != std::string::npos && !canceller_.joinable()) {
+    if (request.url.find("/process_status/") != std::string::npos && !armed_) {
+      armed_ = true;
       canceller_ = std::thread([this] {
         std::this_thread::sleep_for(delay_);
         cancelled_at = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -182,6 +183,7 @@ class CancelAfterFirstPoll : public Transport {
 
  private:
   std::chrono::milliseconds delay_;
+  bool armed_ = false;  // the first poll's reply has come
   std::thread canceller_;
 };
 

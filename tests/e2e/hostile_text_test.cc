@@ -1,9 +1,9 @@
 // Text that would drive a terminal reaches it only escaped, through every writer of a human
 // line that quotes text from the server, a file or the environment: the processing note of an
 // upload, a warning, the error line, the liveness lines of `projects urls`, the lines of
-// `completion status` and `completion refresh` (its save errors included), the doctor's checks and `config show`. Each
-// case feeds the same hostile text into one writer and runs the built trovik against the fake
-// platform: nothing of it may show raw, and its escaped form must.
+// `completion status` and `completion refresh` (its save errors included), the doctor's checks
+// and `config show`. Each case feeds the same hostile text into one writer and runs the built
+// trovik against the fake platform: nothing of it may show raw, and its escaped form must.
 #include <gtest/gtest.h>
 
 #include <map>
