@@ -241,8 +241,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 constinit CleanupSlot g_cleanup_slots[kCleanupSlots];
 
 // Unlinks the path of every slot that holds one, each once, and waits out a slot another
-// thread is filling or unlinking (a copy or an unlink away from done), so that every registered
-// file is gone when this returns. Async-signal-safe. The cleanup signals must be blocked in the
+// thread is filling or unlinking (a copy or an unlink away from done), so that every file with
+// a slot is gone when this returns. Async-signal-safe. The cleanup signals must be blocked in the
 // calling thread (the handler's mask does it), else a handler run on top of it could wait for
 // a slot this very call holds; a writer fills its slot with them blocked too.
 void UnlinkClaimedPaths() noexcept {
@@ -305,8 +305,9 @@ void ReleaseCleanupSlot(int index) noexcept {
   }
 }
 
-// The handlers' installation, counted over the registered files: installed for the first,
-// the previous actions restored after the last. Only under the mutex.
+// The handlers' installation, counted over the files that use them (a file from its creation
+// until its slot is freed): installed for the first, the previous actions restored after the
+// last. Only under the mutex.
 struct CleanupHandlers {
   std::mutex mutex;
   size_t files = 0;
@@ -321,7 +322,7 @@ bool IsCleanupHandler(const struct sigaction& action) {
 
 // Installs the handler for the signals whose action is the default one: an ignored signal
 // stays ignored, and one the program handles itself keeps its handler (and no cleanup).
-void AddCleanupRegistration() {
+void UseCleanupHandlers() {
   CleanupHandlers& h = g_cleanup_handlers;
   std::lock_guard lock(h.mutex);
   if (h.files++ > 0) return;
@@ -338,9 +339,9 @@ void AddCleanupRegistration() {
   }
 }
 
-// Restores the previous actions after the last registration, where the handler is still this
-// one (a handler the program installed meanwhile stays).
-void RemoveCleanupRegistration() noexcept {
+// Restores the previous actions after the last file that used the handlers, where the handler
+// is still this one (a handler the program installed meanwhile stays).
+void StopUsingCleanupHandlers() noexcept {
   CleanupHandlers& h = g_cleanup_handlers;
   std::lock_guard lock(h.mutex);
   if (--h.files > 0) return;
@@ -355,7 +356,7 @@ void RemoveCleanupRegistration() noexcept {
 }
 
 // Blocks the cleanup signals in this thread for its lifetime, so that one arriving while a
-// file is created and registered waits, then finds the file in its slot.
+// file is created and given its slot waits, then finds the file there.
 class BlockedCleanupSignals {
  public:
   BlockedCleanupSignals() {
@@ -417,21 +418,21 @@ ReplacementFile::ReplacementFile(std::string path, Options options)
   // The handlers come first, so that another thread's signal after the file's creation finds
   // them; this thread's waits until the file has its slot.
   const BlockedCleanupSignals blocked;
-  AddCleanupRegistration();
+  UseCleanupHandlers();
   fd_ = CreateExclusive(prefix, options.mode, temp_path_);
   if (fd_ < 0) {
     const int code = errno;
-    RemoveCleanupRegistration();
+    StopUsingCleanupHandlers();
     throw FileError("open", options.open_error_names_path ? path_ : prefix + "*", code);
   }
   cleanup_slot_ = ClaimCleanupSlot(temp_path_);
   // Every slot taken: the file is still written, only without its removal on signals.
-  if (cleanup_slot_ < 0) RemoveCleanupRegistration();
+  if (cleanup_slot_ < 0) StopUsingCleanupHandlers();
   if (options.exact_mode && ::fchmod(fd_, options.mode) != 0) {
     const int code = errno;
     ::close(fd_);
     ::unlink(temp_path_.c_str());
-    EndCleanupRegistration();
+    FreeCleanupSlot();
     throw FileError("chmod", temp_path_, code);
   }
 }
@@ -442,14 +443,14 @@ ReplacementFile::~ReplacementFile() {
     ::unlink(temp_path_.c_str());
   }
   // Only now: a signal up to here still removes the file.
-  EndCleanupRegistration();
+  FreeCleanupSlot();
 }
 
-void ReplacementFile::EndCleanupRegistration() noexcept {
+void ReplacementFile::FreeCleanupSlot() noexcept {
   if (cleanup_slot_ < 0) return;
   ReleaseCleanupSlot(cleanup_slot_);
   cleanup_slot_ = -1;
-  RemoveCleanupRegistration();
+  StopUsingCleanupHandlers();
 }
 
 void ReplacementFile::Write(std::string_view data) { WriteAll(fd_, data, temp_path_); }
@@ -469,7 +470,7 @@ void ReplacementFile::Commit() {
     throw FileError("rename", temp_path_ + " " + path_, errno);
   }
   committed_ = true;
-  EndCleanupRegistration();
+  FreeCleanupSlot();
   if (sync_) SyncDir(DirOf(path_));
 }
 

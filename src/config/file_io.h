@@ -17,7 +17,8 @@
 // ReplacementFile is uncommitted, those signals remove every such file of the process, then end
 // it as they would have (a parent sees it killed by the same signal). A signal that is ignored
 // stays ignored, and one the program handles itself (the MCP server's SIGINT and SIGTERM)
-// keeps its handler; such a program removes the files itself before it ends abruptly:
+// keeps its handler; such a program removes the files itself wherever it ends without its
+// writers (the MCP server does, before its abrupt end and on a second signal):
 //
 //   RemovePendingTempFiles();  // async-signal-safe
 //   std::_Exit(0);
@@ -25,10 +26,11 @@
 // The handlers are installed when the first file of the moment is created and the previous
 // actions restored when the last is committed or destroyed (where no other handler has been
 // installed meanwhile), so a run that writes nothing makes no signal call. Up to 16 files,
-// from any threads, are registered at once; a 17th is still written, only without the removal
-// on signals: the removal is a tidy-up that never fails a write. Left behind, then, only by
-// SIGKILL, a crash, such a 17th file, or another thread's signal in the instant between a
-// file's creation and its registration (the creating thread's own signals wait for it).
+// from any threads, hold a slot for their removal at once; a 17th is still written, only
+// without the removal on signals: the removal is a tidy-up that never fails a write. Left
+// behind, then, only by SIGKILL, a crash, such a 17th file, or another thread's signal in the
+// instant between a file's creation and the claim of its slot (the creating thread's own
+// signals wait for it).
 //
 // Failures are FileError: "open <dir>/<name>.tmp-*: ...", "chmod <tmp>: ...",
 // "write <tmp>: ...", "sync <tmp>: ...", "close <tmp>: ...", "rename <tmp> <path>: ...".
@@ -116,10 +118,10 @@ class ReplacementFile {
     bool sync = true;
   };
 
-  // Creates the temporary file exclusively in the folder of path and registers it for removal
-  // on signals (see the top of this file).
+  // Creates the temporary file exclusively in the folder of path and gives it a slot for its
+  // removal on signals (see the top of this file).
   ReplacementFile(std::string path, Options options);
-  // Unless committed: closes and removes the temporary file. Either way its registration ends.
+  // Unless committed: closes and removes the temporary file. Either way its slot is freed.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -136,7 +138,7 @@ class ReplacementFile {
 
  private:
   // Frees the file's slot and, after the last file, restores the signals' previous actions.
-  void EndCleanupRegistration() noexcept;
+  void FreeCleanupSlot() noexcept;
 
   std::string path_;
   std::string temp_path_;

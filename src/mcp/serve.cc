@@ -39,7 +39,8 @@ std::unique_ptr<Server> NewServer() {
 
 void Serve(const std::function<void(const std::exception&)>& report) {
   const std::unique_ptr<Server> server = NewServer();
-  // A call left running may be writing a file (trovik.yaml): its temporary file goes too.
+  // A call the end leaves running may be writing trovik.yaml: its temporary file, which holds
+  // the API key, goes before the process ends without it, and on a second signal.
   ServeProcess(*server, report, config::RemovePendingTempFiles);
 }
 

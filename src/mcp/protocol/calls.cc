@@ -40,6 +40,12 @@ const CallContext& CallContext::Current() {
   return t_current_call != nullptr ? *t_current_call : none;
 }
 
+bool CallContext::Cancelled() const { return state_ && state_->Cancelled(); }
+
+std::function<bool()> CallContext::CancelCheck() const {
+  return [state = state_] { return state && state->Cancelled(); };
+}
+
 void CallContext::Commit() const {
   if (state_ && !state_->Commit()) throw CancelledError();
 }
@@ -218,7 +224,7 @@ void Calls::Execute(Call& call, CallHost& host) {
 
 // ---- Stopping ----
 
-bool Calls::CancelAll(std::chrono::milliseconds grace) {
+bool Calls::CancelAll() {
   bool any = false;
   {
     std::lock_guard lock(calls_mu_);
@@ -226,14 +232,14 @@ bool Calls::CancelAll(std::chrono::milliseconds grace) {
     any = !in_flight_.empty();
   }
   queue_.Cancel();
-  LimitWait(grace);
+  LimitWait();
   return any;
 }
 
-void Calls::LimitWait(std::chrono::milliseconds grace) {
+void Calls::LimitWait() {
   {
     std::lock_guard lock(state_mu_);
-    if (!stop_deadline_) stop_deadline_ = std::chrono::steady_clock::now() + grace;
+    if (!stopped_at_) stopped_at_ = std::chrono::steady_clock::now();
   }
   state_cv_.notify_all();
 }
@@ -243,18 +249,21 @@ bool Calls::WaitForWorkers() {
   std::unique_lock lock(state_mu_);
   for (;;) {
     if (workers_done_ == count) return true;
-    // A committed call is waited for past the grace: its change is made whole, and its answer
-    // goes out while the output stands. Its end wakes this wait (Execute).
-    const bool past_grace = stop_deadline_ && std::chrono::steady_clock::now() >= *stop_deadline_;
+    if (!stopped_at_) {
+      state_cv_.wait(lock);
+      continue;
+    }
+    // A committed call is waited for past the grace, so that its change is made whole and its
+    // answer goes out while the output stands, but only to the commit limit: a write that
+    // stalls must not keep the process from ending before its host kills it. A call's end
+    // wakes this wait (Execute), which then keeps to the grace again for the calls left.
     const bool committed = std::any_of(running_.begin(), running_.end(),
                                        [](const Call* call) { return call->state->Committed(); });
-    if (!stop_deadline_ || (past_grace && committed)) {
-      state_cv_.wait(lock);
-    } else if (past_grace) {
-      return false;
-    } else {
-      state_cv_.wait_until(lock, *stop_deadline_);
-    }
+    const auto deadline =
+        *stopped_at_ + (committed ? std::max(options_.commit_limit, options_.stop_grace)
+                                  : options_.stop_grace);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    state_cv_.wait_until(lock, deadline);
   }
 }
 

@@ -9,7 +9,7 @@
 //   calls.Enqueue(NewToolCall(*tool, id, std::move(arguments), origin), connection);
 //   calls.Cancel(id);          // notifications/cancelled
 //   calls.Close();             // the end of input: the queued calls still run
-//   calls.CancelAll(grace);    // or a signal, or the output closed: all are cancelled
+//   calls.CancelAll();         // or a signal, or the output closed: all are cancelled
 //   if (!calls.WaitForWorkers()) calls.Abandon(); else calls.JoinWorkers();
 //
 // Failures. A tool handler that throws gives an error-flagged result holding the exception's
@@ -39,6 +39,33 @@
 #include "mcp/protocol/work_queue.h"
 
 namespace trovik::mcp {
+
+// Where one call stands between its client and its handler: running until the client cancels
+// it or the handler commits its changes, whichever comes first; the other then fails. Shared by
+// the worker that runs the call and the reader that cancels it.
+class CallState {
+ public:
+  // The client gave the call up. True when it is cancelled now (or was already), false when its
+  // changes were committed first: then it goes on and is answered.
+  bool Cancel() { return Settle(kCancelled); }
+  // The handler claims its changes. True when the claim holds (or held already), false when the
+  // call was cancelled first: then nothing may change.
+  bool Commit() { return Settle(kCommitted); }
+
+  bool Cancelled() const { return state_.load(std::memory_order_acquire) == kCancelled; }
+  bool Committed() const { return state_.load(std::memory_order_acquire) == kCommitted; }
+
+ private:
+  enum State : int { kRunning, kCancelled, kCommitted };
+
+  // One step from running, atomically: of a cancel and a commit racing, exactly one lands.
+  bool Settle(State to) {
+    int from = kRunning;
+    return state_.compare_exchange_strong(from, to, std::memory_order_acq_rel) || from == to;
+  }
+
+  std::atomic<int> state_{kRunning};
+};
 
 // A tool call or resource read on its way from the reader to a worker.
 struct Call {
@@ -92,19 +119,20 @@ class Calls {
   void Close() { queue_.Close(); }
 
   // Cancels every call in flight as Cancel does, and accepts no more: the queued ones are
-  // dropped unanswered, the running ones are not answered and get `grace` from now to end
-  // (WaitForWorkers keeps to it; an earlier grace holds). A committed call goes on, to be
-  // answered, and is waited for to its end. True when some call was in flight.
-  bool CancelAll(std::chrono::milliseconds grace);
+  // dropped unanswered, the running ones are not answered and get the stop grace from now to
+  // end; a committed call goes on, to be answered, and gets the commit limit (WaitForWorkers
+  // keeps to both; the first CancelAll sets the moment they count from). True when some call
+  // was in flight.
+  bool CancelAll();
 
   // Notes that the serving was stopped (a signal), for StopRequested; CancelAll does the rest.
   void RequestStop() { stop_requested_ = true; }
   // Whether RequestStop was called.
   bool StopRequested() const { return stop_requested_; }
 
-  // Waits until every worker has ended, after Close or CancelAll; true then, false when the
-  // stop grace ran out first with none of the calls still running committed. Then
-  // JoinWorkers, or Abandon.
+  // Waits until every worker has ended, after Close or CancelAll; true then, false when the time
+  // of a call still running ran out first: the stop grace, or for a committed one the commit
+  // limit. Then JoinWorkers, or Abandon.
   bool WaitForWorkers();
   void JoinWorkers();
   // Drops the queued calls and leaves the running ones to finish on their own threads.
@@ -117,8 +145,8 @@ class Calls {
   void Execute(Call& call, CallHost& host);
   // Takes the call out of the in-flight list; true when it was cancelled before that.
   bool Forget(const Call& call);
-  // Sets the deadline of WaitForWorkers to `grace` from now, unless one is set, and wakes it.
-  void LimitWait(std::chrono::milliseconds grace);
+  // Notes the moment of the stop, unless noted already, and wakes WaitForWorkers to keep to it.
+  void LimitWait();
 
   const ServerOptions& options_;
   WorkQueue<CallPtr> queue_;
@@ -131,7 +159,7 @@ class Calls {
   std::condition_variable state_cv_;
   int workers_done_ = 0;                                                // guarded by state_mu_
   std::set<const Call*> running_;  // from run to answer, for WaitForWorkers; guarded by state_mu_
-  std::optional<std::chrono::steady_clock::time_point> stop_deadline_;  // guarded by state_mu_
+  std::optional<std::chrono::steady_clock::time_point> stopped_at_;  // guarded by state_mu_
   std::atomic<bool> stop_requested_{false};
 };
 

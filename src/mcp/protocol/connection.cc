@@ -253,7 +253,7 @@ void Connection::Halt(HaltCause why) {
   // With the output gone, the answers of the calls in flight are lost. Set under the lock Run
   // takes to read it: a cancelled call may end, and Run go on, as soon as CancelAll has flagged
   // it.
-  if (calls_.CancelAll(options_.stop_grace) && why != HaltCause::kStop) output_failed_ = true;
+  if (calls_.CancelAll() && why != HaltCause::kStop) output_failed_ = true;
   // Wakes the cancelled calls waiting for the client's answers, failing them.
   client_.Close(why == HaltCause::kStop ? "the server is stopping"
                                         : "the connection to the client failed");

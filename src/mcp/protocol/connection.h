@@ -40,10 +40,10 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
 
   // Reads and answers messages until the input ends, a stop is requested or the output fails,
   // then waits for the calls in flight: all of them at the end of input; after a stop request
-  // or the failure, which cancel them, the cancelled ones for at most the stop grace (committed
-  // ones to their end). Rethrows a read failure and throws OutputFailure when
+  // or the failure, which cancel them, the cancelled ones for at most the stop grace, committed
+  // ones for at most the commit limit. Rethrows a read failure and throws OutputFailure when
   // the output failed (unless a stop was requested, which is how such failures usually come
-  // about), also when calls were abandoned after the grace.
+  // about), also when calls were abandoned at those limits.
   StopReason Run();
 
   // Ends the serving at once (a signal): stops reading and cancels the calls in flight, which
@@ -84,9 +84,10 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
   // answer was lost).
   enum class HaltCause { kStop, kOutputClosed, kWriteFailed };
   // Stops reading, cancels every call in flight (queued ones dropped, running ones see their
-  // cancellation and get the stop grace to end; committed ones go on) and fails the waits for
-  // the client's answers. With the output gone, an answer in flight is lost: the serving then
-  // fails. Once (a write failing later is still noted); any thread.
+  // cancellation and get the stop grace to end; committed ones go on, for at most the commit
+  // limit) and fails the waits for the client's answers. With the output gone, an answer in
+  // flight is lost: the serving then fails. Once (a write failing later is still noted); any
+  // thread.
   void Halt(HaltCause why);
 
   // ---- CallHost; any worker ----

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <exception>
 #include <istream>
+#include <iterator>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -76,48 +76,110 @@ namespace {
 
 // ---- Signals for ServeFd ----
 
-// The write end of the self-pipe; the handler only writes the signal number to it.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+constexpr size_t kStopSignalCount = std::size(kStopSignals);
+
+// The write end of the self-pipe; the handler writes the signal number to it.
 std::atomic<int> g_signal_pipe{-1};
 std::atomic<bool> g_serving_fd{false};
+// Set by the first stop signal of a serving.
+std::atomic<bool> g_stop_signalled{false};
+// For each stop signal: whether the serving handles it (it was not ignored), and what it does
+// once the first has come. Written before the handler is installed; read by it.
+bool g_stop_handled[kStopSignalCount] = {};
+struct sigaction g_after_stop[kStopSignalCount] = {};
+std::atomic<EndTidy> g_tidy{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<EndTidy>::is_always_lock_free,
+              "the signal handlers use them");
 
 void OnStopSignal(int signo) {
   const int saved_errno = errno;
+  // The handling after the first signal is put in place here rather than by the watcher, so
+  // that a second signal finds it however soon it comes: one that arrives while this handler
+  // runs waits for it (both are blocked meanwhile).
+  if (!g_stop_signalled.exchange(true)) {
+    for (size_t i = 0; i < kStopSignalCount; ++i) {
+      if (g_stop_handled[i]) sigaction(kStopSignals[i], &g_after_stop[i], nullptr);
+    }
+  }
   const unsigned char byte = static_cast<unsigned char>(signo);
   [[maybe_unused]] ssize_t n = write(g_signal_pipe.load(), &byte, 1);
   errno = saved_errno;
+}
+
+// The default action of a second stop signal, after the tidy-up: the process ends by the
+// signal, as a parent expects.
+void TidyAndRaise(int signo) {
+  if (const EndTidy tidy = g_tidy.load()) tidy();
+  // SA_RESETHAND gave the signal its default action back, and it is blocked while this handler
+  // runs: raised again, it ends the process as soon as the handler returns.
+  raise(signo);
+}
+
+bool IsIgnored(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+bool IsDefault(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : kStopSignals) sigaddset(&set, signo);
+  return set;
 }
 
 Error SystemError(std::string_view what) {
   return Error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// Installs the stop handlers and ignores SIGPIPE for its lifetime; Restore gives SIGINT and
-// SIGTERM their previous handling back early (idempotent).
+// Installs the stop handlers, where the signal is not ignored, and ignores SIGPIPE for its
+// lifetime. When no stop signal came, the previous handling is restored at the end; after one,
+// the handling after the stop stays (see ServeFd).
 class SignalScope {
  public:
-  SignalScope() {
+  explicit SignalScope(EndTidy tidy) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw SystemError("creating signal pipe");
     read_fd_ = fds[0];
     write_fd_ = fds[1];
     g_signal_pipe = write_fd_;
+    g_stop_signalled = false;
+    g_tidy = tidy;
 
     struct sigaction stop = {};
     stop.sa_handler = OnStopSignal;
-    sigemptyset(&stop.sa_mask);
+    stop.sa_mask = StopSignalSet();
     stop.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &stop, &old_int_);
-    sigaction(SIGTERM, &stop, &old_term_);
+    struct sigaction tidy_then_default = {};
+    tidy_then_default.sa_handler = TidyAndRaise;
+    tidy_then_default.sa_mask = StopSignalSet();
+    tidy_then_default.sa_flags = SA_RESETHAND;
+    for (size_t i = 0; i < kStopSignalCount; ++i) {
+      sigaction(kStopSignals[i], nullptr, &previous_[i]);
+      // An ignored signal was meant to be: a shell starts a script's background jobs so.
+      g_stop_handled[i] = !IsIgnored(previous_[i]);
+      if (!g_stop_handled[i]) continue;
+      g_after_stop[i] = tidy != nullptr && IsDefault(previous_[i]) ? tidy_then_default
+                                                                     : previous_[i];
+      sigaction(kStopSignals[i], &stop, nullptr);
+    }
 
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old_pipe_);
+    sigaction(SIGPIPE, &ignore, &previous_pipe_);
   }
 
   ~SignalScope() {
-    Restore();
-    sigaction(SIGPIPE, &old_pipe_, nullptr);
+    if (!g_stop_signalled) {
+      for (size_t i = 0; i < kStopSignalCount; ++i) {
+        if (g_stop_handled[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+      }
+    }
+    sigaction(SIGPIPE, &previous_pipe_, nullptr);
     g_signal_pipe = -1;
     close(read_fd_);
     close(write_fd_);
@@ -128,20 +190,11 @@ class SignalScope {
 
   int read_fd() const { return read_fd_; }
 
-  void Restore() {
-    std::call_once(restored_, [this] {
-      sigaction(SIGINT, &old_int_, nullptr);
-      sigaction(SIGTERM, &old_term_, nullptr);
-    });
-  }
-
  private:
   int read_fd_ = -1;
   int write_fd_ = -1;
-  struct sigaction old_int_ = {};
-  struct sigaction old_term_ = {};
-  struct sigaction old_pipe_ = {};
-  std::once_flag restored_;
+  struct sigaction previous_[kStopSignalCount] = {};
+  struct sigaction previous_pipe_ = {};
 };
 
 }  // namespace
@@ -156,7 +209,7 @@ StopReason Server::Serve(std::istream& in, std::ostream& out) {
   return connection->Run();
 }
 
-StopReason Server::ServeFd(int in_fd, int out_fd) {
+StopReason Server::ServeFd(int in_fd, int out_fd, EndTidy tidy) {
   if (g_serving_fd.exchange(true)) throw Error("mcp: a server is already serving with signals");
   struct Release {
     ~Release() { g_serving_fd = false; }
@@ -166,7 +219,7 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
       impl_->registry,
       std::make_unique<FdLineReader>(in_fd, impl_->registry->options().max_message_bytes),
       std::make_unique<FdLineWriter>(out_fd));
-  SignalScope signals;
+  SignalScope signals(tidy);
 
   int done_fds[2];
   if (pipe2(done_fds, O_CLOEXEC) != 0) throw SystemError("creating pipe");
@@ -183,7 +236,6 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
         return;
       }
       if (fds[0].revents & POLLIN) {
-        signals.Restore();
         connection->RequestStop();
         return;
       }
@@ -214,7 +266,7 @@ StopReason Server::ServeFd(int in_fd, int out_fd) {
 }
 
 StopReason ServeProcess(Server& server, const std::function<void(const std::exception&)>& report,
-                        const std::function<void()>& before_abrupt_end) {
+                        EndTidy tidy) {
   // Never given back: the failure is reported after serving, and the process ends soon after.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
@@ -223,16 +275,17 @@ StopReason ServeProcess(Server& server, const std::function<void(const std::exce
 
   StopReason reason = StopReason::kEndOfInput;
   try {
-    reason = server.ServeStdio();
+    reason = server.ServeStdio(tidy);
   } catch (const OutputFailure& failure) {
     if (!failure.calls_abandoned()) throw;
+    // Tidied first: the report may wait on a standard error nobody reads, until a kill.
+    if (tidy) tidy();
     report(failure);
-    if (before_abrupt_end) before_abrupt_end();
     std::_Exit(1);
   }
   // SIGTERM is how hosts finish a shutdown, so a signal is a normal end like the end of input.
   if (reason == StopReason::kSignalCallsAbandoned) {
-    if (before_abrupt_end) before_abrupt_end();
+    if (tidy) tidy();
     std::_Exit(0);
   }
   return reason;

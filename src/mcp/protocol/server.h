@@ -62,9 +62,10 @@
 //
 // Ending. At the end of input every call read before it is still answered. SIGINT and SIGTERM
 // (ServeFd) and a closed output (a client gone) end the serving at once: the calls in flight are
-// cancelled and get a short grace to end; with a closed output the serving fails with
-// OutputFailure "writing output: the output was closed or failed". See Serve, ServeFd and
-// ServeProcess, which ends a program serving standard input and output.
+// cancelled and get a short grace to end, those that committed their changes a little longer;
+// with a closed output the serving fails with OutputFailure "writing output: the output was
+// closed or failed". See Serve, ServeFd and ServeProcess, which ends a program serving standard
+// input and output.
 //
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
 // holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
@@ -161,31 +162,8 @@ class ClientLink {
                           const std::function<bool()>& cancelled) = 0;
 };
 
-// Where one call stands between its client and its handler: running until the client cancels
-// it or the handler commits its changes, whichever comes first; the other then fails. Shared by
-// the worker that runs the call and the reader that cancels it.
-class CallState {
- public:
-  // The client gave the call up. True when it is cancelled now (or was already), false when its
-  // changes were committed first: then it goes on and is answered.
-  bool Cancel() { return Settle(kCancelled); }
-  // The handler claims its changes. True when the claim holds (or held already), false when the
-  // call was cancelled first: then nothing may change.
-  bool Commit() { return Settle(kCommitted); }
-
-  bool Cancelled() const { return state_.load(std::memory_order_acquire) == kCancelled; }
-  bool Committed() const { return state_.load(std::memory_order_acquire) == kCommitted; }
-
- private:
-  enum State : int { kRunning, kCancelled, kCommitted };
-
-  bool Settle(State to) {
-    int from = kRunning;
-    return state_.compare_exchange_strong(from, to, std::memory_order_acq_rel) || from == to;
-  }
-
-  std::atomic<int> state_{kRunning};
-};
+// Where one call stands between its client and its handler (calls.h).
+class CallState;
 
 // What a handler may ask about its own call while it runs.
 class CallContext {
@@ -197,13 +175,11 @@ class CallContext {
 
   // True once the client has cancelled the call: its answer will not be sent, so a long handler
   // may stop at its next step (an upload before its next chunk).
-  bool Cancelled() const { return state_ && state_->Cancelled(); }
+  bool Cancelled() const;
 
   // The same question as a function that stays valid after the handler has returned, for a
   // callback handed deep into a transfer.
-  std::function<bool()> CancelCheck() const {
-    return [state = state_] { return state && state->Cancelled(); };
-  }
+  std::function<bool()> CancelCheck() const;
 
   // The last look before changes the client must hear of (the session's account replaced, a
   // file written): claims them for the call, atomically with a cancellation. From here on the
@@ -337,24 +313,33 @@ struct ServerOptions {
   size_t max_message_bytes = 64u << 20;   // longer lines are skipped with an invalid request
   // After SIGINT or SIGTERM (ServeFd) or the output closing, how long the cancelled calls in
   // flight may take to end before they are left behind. Short enough that a host's shutdown,
-  // which kills a server two seconds after its SIGTERM, finds this one gone. A call that
-  // committed its changes (CallContext::Commit) is waited for to its end: its change is made
-  // whole.
+  // which kills a server two seconds after its SIGTERM, finds this one gone.
   std::chrono::milliseconds stop_grace{500};
+  // How long, from the same moment, a call that committed its changes (CallContext::Commit) is
+  // still waited for, so that its change is made whole and answered. It too is left behind once
+  // this runs out (a write stalled on a network home or a slow disk): the process must end
+  // before the host's kill, which leaves a temporary file where the end ServeProcess makes
+  // removes it. Taken as at least stop_grace.
+  std::chrono::milliseconds commit_limit{1500};
   bool tools_list_changed = true;         // announced capabilities
   bool resources_subscribe = true;
   bool resources_list_changed = false;
 };
+
+// Removes what calls left running cannot, when the process is about to end without them: their
+// pending temporary files, say. Called from a signal handler too, so async-signal-safe: no
+// lock, no allocation.
+using EndTidy = void (*)() noexcept;
 
 enum class StopReason {
   kEndOfInput,  // the input ended; every call read before the end was answered
   // SIGINT or SIGTERM (ServeFd only); the calls in flight were cancelled and have ended (those
   // that had committed their changes were answered, the others not)
   kSignal,
-  // SIGINT or SIGTERM, and cancelled calls were still running when the stop grace ran out: they
-  // go on in detached threads, unanswered (nothing more is written). End the process at once
-  // with std::_Exit (ServeProcess does): running the program's static destructors under them is
-  // not safe.
+  // SIGINT or SIGTERM, and calls were still running when their time ran out (the stop grace, or
+  // the commit limit for one that committed its changes): they go on in detached threads,
+  // unanswered (nothing more is written). End the process at once with std::_Exit
+  // (ServeProcess does): running the program's static destructors under them is not safe.
   kSignalCallsAbandoned,
 };
 
@@ -366,8 +351,8 @@ class OutputFailure : public Error {
       : Error("writing output: the output was closed or failed"),
         calls_abandoned_(calls_abandoned) {}
 
-  // Cancelled calls were still running when the stop grace ran out: they go on in detached
-  // threads, unanswered. Report the failure, then end the process at once with std::_Exit, as
+  // Calls were still running when their time ran out (as for kSignalCallsAbandoned): they go
+  // on in detached threads, unanswered. Report the failure, then end the process at once with std::_Exit, as
   // after kSignalCallsAbandoned (ServeProcess does).
   bool calls_abandoned() const { return calls_abandoned_; }
 
@@ -412,10 +397,18 @@ class Server {
   // for it (clients close the input, wait two seconds, send SIGTERM, wait two more seconds and
   // kill): the server stops reading and cancels the calls in flight as a closed output does
   // (queued ones dropped, running ones see their cancellation and get `stop_grace` to end;
-  // committed ones are answered), then returns kSignal, or kSignalCallsAbandoned when some were
-  // still running. A signal that comes while the server waits for its calls after the end of
-  // input does the same. The signals get their previous handling back as soon as the first
-  // arrives, so a second one ends the process the usual way. SIGPIPE is ignored while serving.
+  // committed ones get `commit_limit` and are answered), then returns kSignal, or
+  // kSignalCallsAbandoned when some were still running. A signal that comes while the server
+  // waits for its calls after the end of input does the same. A signal the process inherited
+  // ignored (a background job of a shell script, `trap '' INT`) stays ignored and stops
+  // nothing.
+  //
+  // The first signal gives both their previous handling back at once, so a second one ends the
+  // process the usual way; where that is the default action and `tidy` is given, the second
+  // signal runs `tidy` first (it removes the temporary files of a write the stop is waiting
+  // for), then ends the process by itself all the same. Once a signal has stopped the serving,
+  // that handling stays after ServeFd returns: the process is on its way out. SIGPIPE is
+  // ignored while serving.
   //
   // The output closing (the reading end of its pipe or socket gone: a client that vanished) is
   // noticed at once, while calls run and nothing is written, and handled as a failed write
@@ -423,8 +416,8 @@ class Server {
   // both pipes has its calls cancelled, where one that only closed the input gets every
   // answer. When the output closes with no call in flight nothing is lost, and the serving
   // ends as at the end of input (kEndOfInput). One ServeFd at a time per process.
-  StopReason ServeFd(int in_fd, int out_fd);
-  StopReason ServeStdio() { return ServeFd(0, 1); }
+  StopReason ServeFd(int in_fd, int out_fd, EndTidy tidy = nullptr);
+  StopReason ServeStdio(EndTidy tidy = nullptr) { return ServeFd(0, 1, tidy); }
 
  private:
   struct Impl;
@@ -437,20 +430,20 @@ class Server {
 //     kSignal), and the caller ends with status 0;
 //   - the serving failed with every call ended (the output closed, the input failed): throws
 //     the failure, which the caller reports as any other and ends with status 1;
-//   - calls ignored their cancellation past the stop grace and were left running on their
-//     threads, which still hold the program's globals: the process ends here at once with
-//     std::_Exit, without static destructors: status 0 after a signal; status 1 after a
-//     failure, once `report` has been given it (it is called for nothing else).
-// Before such an abrupt end `before_abrupt_end`, when given, tidies what the calls left
-// running cannot (their half-written temporary files, say); it must take no lock those calls
-// may hold. SIGPIPE stays ignored to the end of the process: a host that crashed closed
-// standard error with the other two, and a failure reported there must fail that write, not
-// kill the process.
+//   - calls were left running on their threads, which still hold the program's globals (they
+//     ignored their cancellation past the stop grace, or a committed one outlasted the commit
+//     limit): the process ends here at once with std::_Exit, without static destructors:
+//     status 0 after a signal; status 1 after a failure, once `report` has been given it (it
+//     is called for nothing else).
+// Before such an abrupt end `tidy`, when given, removes what the calls left running cannot
+// (their half-written temporary files, say); a second SIGINT or SIGTERM runs it too (ServeFd).
+// SIGPIPE stays ignored to the end of the process: a host that crashed closed standard error
+// with the other two, and a failure reported there must fail that write, not kill the process.
 //
 //   mcp::ServeProcess(server, [&](const std::exception& e) { printer.PrintError(e); },
 //                     config::RemovePendingTempFiles);
 //   return 0;
 StopReason ServeProcess(Server& server, const std::function<void(const std::exception&)>& report,
-                        const std::function<void()>& before_abrupt_end = nullptr);
+                        EndTidy tidy = nullptr);
 
 }  // namespace trovik::mcp
