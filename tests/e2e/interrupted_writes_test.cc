@@ -1,8 +1,9 @@
 // Runs ended by a signal while they write a file: trovik_seams holds every write after its
 // temporary file is written and before the rename (TROVIK_TEST_HOLD_COMMIT), the test signals
 // the run once it sees that file, and then no temporary file is left, the target is as it was
-// (absent, or its old bytes) and the run ended by the signal. `update` has its own table of
-// interruptions in update_test.cc.
+// (absent, or its old bytes) and the run ended by the signal. A signal the run started with
+// ignored (a background job of a shell script) stays ignored: sent first, it changes nothing.
+// `update` has its own table of interruptions in update_test.cc.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -30,7 +31,8 @@ enum class Command {
 struct InterruptedWrite {
   const char* name;
   Command command;
-  int signo;
+  int signo;        // ends the run
+  int ignored = 0;  // started ignored and sent first; 0: none
 };
 
 // A failure names the case rather than printing its bytes.
@@ -72,7 +74,9 @@ TEST_P(InterruptedWrites, LeaveNoTemporaryFile) {
     args = {"completion", "refresh"};
   }
 
-  const DefaultAction default_action(c.signo);
+  const InheritedAction default_action(c.signo);
+  std::optional<InheritedAction> ignored;
+  if (c.ignored != 0) ignored.emplace(c.ignored, SIG_IGN);
   bool signalled = false;
   const RunResult r = RunTrovik({.args = args,
                                  .env = env,
@@ -81,6 +85,8 @@ TEST_P(InterruptedWrites, LeaveNoTemporaryFile) {
                                  .timeout_seconds = 60,
                                  .while_running = [&](pid_t pid) {
                                    if (TempFilesBelow(dir.path()).empty()) return false;
+                                   // Pending together, the lower number would come first.
+                                   if (c.ignored != 0) kill(pid, c.ignored);
                                    signalled = kill(pid, c.signo) == 0;
                                    return true;
                                  }});
@@ -105,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptedWrite{"ConfigInitHungUp", Command::kConfigInit, SIGHUP},
         InterruptedWrite{"CompletionRefreshInterrupted", Command::kCompletionRefresh, SIGINT},
         InterruptedWrite{"CompletionRefreshTerminated", Command::kCompletionRefresh, SIGTERM},
-        InterruptedWrite{"CompletionRefreshHungUp", Command::kCompletionRefresh, SIGHUP}),
+        InterruptedWrite{"CompletionRefreshHungUp", Command::kCompletionRefresh, SIGHUP},
+        InterruptedWrite{"CompletionRefreshIgnoringInterrupts", Command::kCompletionRefresh,
+                         SIGTERM, SIGINT}),
     [](const ::testing::TestParamInfo<InterruptedWrite>& info) { return info.param.name; });
 
 }  // namespace

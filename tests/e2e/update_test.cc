@@ -433,7 +433,7 @@ TEST_P(UpdateInterrupted, LeavesNothingBehind) {
   std::map<std::string, std::string> env = {{"HOME", dir_.path()}, {"PATH", "/usr/bin:/bin"}};
   if (c.while_writing) env["TROVIK_TEST_HOLD_COMMIT"] = "1";
 
-  const DefaultAction default_action(c.signo);
+  const InheritedAction default_action(c.signo);
   const NoCoreDumps no_core_dumps;
   bool signalled = false;
   const RunResult r = RunTrovik(

@@ -3,10 +3,13 @@
 // the test instead of stalling the suite.
 //
 //   ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path(), {{"HOME", home}});
+//   ChildProcess job(argv, dir.path(), env, {SIGINT});  // started as a shell's background job
 //   server.Write(request);
 //   server.CloseStdin();                    // the end of input
 //   server.CloseStdout();                   // and the client no longer reads: a vanished one
 //   server.CloseStderr();                   // nor its standard error: a crashed one
+//   server.Signal(SIGTERM);
+//   server.AwaitSignalTaken(SIGTERM);       // handled (or ignored) by now, not pending
 //   std::optional<int> status = server.Wait(std::chrono::seconds(10));
 #pragma once
 
@@ -14,11 +17,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,9 +43,11 @@ class ChildProcess {
   // Starts `argv[0]` (searched in PATH) in `cwd` (empty: the current directory), with `env` as
   // its whole environment (unset: this process's), and with every signal at its default action
   // and none blocked, as a host starts a server (this process ignores SIGPIPE, which a child
-  // would otherwise inherit).
+  // would otherwise inherit), except the signals `ignored`, which it starts with ignored, as a
+  // shell starts its background jobs or `trap '' INT; exec ...` does.
   explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
-                        const std::optional<std::map<std::string, std::string>>& env = {}) {
+                        const std::optional<std::map<std::string, std::string>>& env = {},
+                        const std::vector<int>& ignored = {}) {
     signal(SIGPIPE, SIG_IGN);  // a child that died early must fail the test, not kill it
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -56,6 +64,15 @@ class ChildProcess {
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);
+    // A signal left out of the default set keeps this process's action in the child: ignored
+    // here for the moment of the spawn.
+    std::vector<struct sigaction> previous(ignored.size());
+    for (size_t i = 0; i < ignored.size(); ++i) {
+      sigdelset(&all, ignored[i]);
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(ignored[i], &ignore, &previous[i]);
+    }
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
@@ -73,6 +90,9 @@ class ChildProcess {
                      env ? envp.data() : environ) != 0) {
       pid_ = -1;
     }
+    for (size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &previous[i], nullptr);
+    // (Through syscall: this C library's header for it is not ready for C++.)
+    if (pid_ > 0) pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -91,6 +111,7 @@ class ChildProcess {
     CloseStdin();
     CloseStdout();
     CloseStderr();
+    if (pidfd_ >= 0) close(pidfd_);
   }
 
   ChildProcess(const ChildProcess&) = delete;
@@ -155,20 +176,49 @@ class ChildProcess {
 
   void Signal(int signo) { kill(pid_, signo); }
 
-  // The wait status, or std::nullopt when the process is still running after `limit`.
+  // True once `signo`, sent to the process, is no longer pending: its handler has begun (or the
+  // signal was ignored, or ended the process); false when it is still pending after the guard.
+  // A second signal sent after this finds whatever the first one's handler put in place.
+  bool AwaitSignalTaken(int signo) {
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    for (;;) {
+      std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+      std::string line;
+      bool pending = false;
+      while (std::getline(status, line)) {
+        // The signals pending for the whole process, as a mask in hexadecimal.
+        if (line.rfind("ShdPnd:", 0) == 0) {
+          pending = (std::stoull(line.substr(7), nullptr, 16) >> (signo - 1)) & 1;
+        }
+      }
+      if (!pending) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // The wait status, or std::nullopt when the process is still running after `limit`. Woken by
+  // the process's end itself where the system gives a process descriptor.
   std::optional<int> Wait(std::chrono::milliseconds limit = kGuard) {
     if (status_) return status_;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
       int status = 0;
       const pid_t done = waitpid(pid_, &status, WNOHANG);
       if (done == pid_) {
         status_ = status;
         return status_;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      if (pidfd_ >= 0) {
+        pollfd p = {pidfd_, POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+      } else {
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(5)));
+      }
     }
-    return std::nullopt;
   }
 
  private:
@@ -209,6 +259,7 @@ class ChildProcess {
   }
 
   pid_t pid_ = -1;
+  int pidfd_ = -1;  // -1 where the system gives none: Wait polls
   int stdin_ = -1;
   Stream out_;
   Stream err_;

@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 
 const std::string kEcho = std::string(TROVIK_BUILD_DIR) + "/tests/mcp_echo";
 
-std::string Call(int id, const std::string& tool, const std::string& arguments) {
+std::string CallLine(int id, const std::string& tool, const std::string& arguments) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" +
          arguments + "}}\n";
@@ -44,7 +44,7 @@ TEST(EchoProcessTest, MalformedLinesAreAnsweredAndServingGoesOn) {
   EXPECT_TRUE(error["id"].is_null());
   EXPECT_EQ(error["error"]["code"], -32700);
 
-  server.Write(Call(1, "echo", R"({"text":"still here"})"));
+  server.Write(CallLine(1, "echo", R"({"text":"still here"})"));
   line = server.ReadStdoutLine();
   ASSERT_TRUE(line);
   EXPECT_EQ(json::Parse(*line)["result"]["content"][0]["text"], "still here");
@@ -60,7 +60,7 @@ TEST(EchoProcessTest, EndOfInputWaitsForTheCallsInProgress) {
   ASSERT_TRUE(server.started());
   // Everything is written and the input closed before any call can have finished.
   std::string input;
-  for (int id = 1; id <= 8; ++id) input += Call(id, "slow", R"({"ms":200})");
+  for (int id = 1; id <= 8; ++id) input += CallLine(id, "slow", R"({"ms":200})");
   server.Write(input);
   server.CloseStdin();
 
@@ -118,8 +118,8 @@ TEST(EchoProcessTest, ASignalCancelsTheCallsInFlightAndEndsAtOnce) {
     // Five calls occupy the five workers (far longer than any wait here); twenty more wait in
     // the queue behind them.
     std::string input;
-    for (int id = 1; id <= 5; ++id) input += Call(id, "slow", c.slow_arguments);
-    for (int id = 100; id < 120; ++id) input += Call(id, "echo", R"({"text":"queued"})");
+    for (int id = 1; id <= 5; ++id) input += CallLine(id, "slow", c.slow_arguments);
+    for (int id = 100; id < 120; ++id) input += CallLine(id, "echo", R"({"text":"queued"})");
     server.Write(input);
     for (int i = 0; i < 5; ++i) ASSERT_EQ(server.ReadStderrLine(), "slow started");
     const auto signalled = std::chrono::steady_clock::now();
@@ -166,7 +166,7 @@ TEST(EchoProcessTest, AServerWhoseOutputClosesLeavesWithinSeconds) {
       server.Write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
       ASSERT_TRUE(server.ReadStdoutLine());
     } else {
-      server.Write(Call(1, "slow", c.slow_arguments));
+      server.Write(CallLine(1, "slow", c.slow_arguments));
       ASSERT_EQ(server.ReadStderrLine(), "slow started");
     }
     if (c.close_stdin) server.CloseStdin();
@@ -181,13 +181,13 @@ TEST(EchoProcessTest, AServerWhoseOutputClosesLeavesWithinSeconds) {
 TEST(EchoProcessTest, ACancelledRunningCallStopsAndIsNotAnswered) {
   ChildProcess server({kEcho, "--trace"});
   ASSERT_TRUE(server.started());
-  server.Write(Call(1, "slow", R"({"ms":120000})"));
+  server.Write(CallLine(1, "slow", R"({"ms":120000})"));
   ASSERT_EQ(server.ReadStderrLine(), "slow started");
   server.Write(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})"
                "\n");
   // The handler sees the cancellation; its answer is dropped, the next call is answered.
   ASSERT_EQ(server.ReadStderrLine(), "slow cancelled");
-  server.Write(Call(2, "echo", R"({"text":"next"})"));
+  server.Write(CallLine(2, "echo", R"({"text":"next"})"));
   server.CloseStdin();
   const std::vector<std::string> lines = server.ReadStdoutLines();
   ASSERT_EQ(lines.size(), 1u);

@@ -5,14 +5,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "buildinfo/buildinfo.h"
+#include "config/regions.h"
+#include "doctor/checks.h"
+#include "mcp/protocol/server.h"
 #include "mcp/sdk_harness.h"
 #include "mcp/tool_schemas.h"
 #include "support/held_server.h"
+#include "support/interruption.h"
 
 namespace trovik::mcp::testing {
 namespace {
@@ -235,36 +241,78 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
     EXPECT_EQ(exit_status(server.Wait()), 0);
     EXPECT_EQ(server.ReadAllStderr(), "");
   }
-  {
-    ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path());
+  // A signal the server inherited ignored (a background job of a shell script, `trap '' INT`)
+  // stays ignored: the server goes on serving, and the other signal still ends it.
+  const struct Case {
+    const char* name;
+    int ignored;  // 0: none
+    int ends;
+  } cases[] = {
+      {"terminated", 0, SIGTERM},
+      {"interrupted", 0, SIGINT},
+      {"interrupted while it ignores that", SIGINT, SIGTERM},
+      {"terminated while it ignores that", SIGTERM, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> ignored;
+    if (c.ignored != 0) ignored.push_back(c.ignored);
+    ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path(), std::nullopt, ignored);
     ASSERT_TRUE(server.started());
     server.Write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
-    ASSERT_TRUE(server.ReadStdoutLine());
-    server.Signal(SIGTERM);
+    EXPECT_EQ(server.ReadStdoutLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    if (c.ignored != 0) {
+      // Taken (had the server handled it, its stop would be under way), then still served.
+      server.Signal(c.ignored);
+      EXPECT_TRUE(server.AwaitSignalTaken(c.ignored));
+      server.Write(R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
+      EXPECT_EQ(server.ReadStdoutLine(), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+    }
+    server.Signal(c.ends);
     EXPECT_EQ(exit_status(server.Wait()), 0);
+    EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});
     EXPECT_EQ(server.ReadAllStderr(), "");
   }
 }
 
 // `trovik mcp serve` as a plain process with one tool call in flight, held where the test
-// chooses: a get_project whose request the API holds on the wire (kRequest), or, through
-// trovik_seams, a connect held after its region detection, which ignores its cancellation
-// (kStubborn). The client declared roots.
+// chooses, through trovik_seams for all but the first:
+//   kRequest    a get_project whose request the API holds on the wire;
+//   kStubborn   a connect held after its region detection, which ignores its cancellation;
+//   kWriting    a configure_project that has committed its changes, held for good in the
+//               rename of trovik.yaml, its temporary file (with the API key) written;
+//   kCommitted  a configure_project that has committed its changes, held after its region
+//               detection until the test releases it (Release), then writing trovik.yaml.
+// The client declared roots.
 class HeldCall {
  public:
-  enum class Held { kRequest, kStubborn };
+  enum class Held { kRequest, kStubborn, kWriting, kCommitted };
 
   explicit HeldCall(Held held) {
     std::map<std::string, std::string> env = trovik::testing::SanitizerEnv();
     env["HOME"] = home_.path();
     env["TROVIK_API_KEY"] = "test-key";
     env["TROVIK_API_URL"] = api.url();
-    std::string program = TROVIK_BINARY;
-    std::string call = R"({"name":"get_project","arguments":{"id":"7"}})";
-    if (held == Held::kStubborn) {
-      program = trovik::testing::kSeams;
-      env["TROVIK_TEST_HOLD_DETECTION"] = "release:" + holds_.path();  // never released
-      call = R"({"name":"connect","arguments":{"api_key":"k"}})";  // no region to probe
+    std::string program = trovik::testing::kSeams;
+    std::string call;
+    switch (held) {
+      case Held::kRequest:
+        program = TROVIK_BINARY;
+        call = R"({"name":"get_project","arguments":{"id":"7"}})";
+        break;
+      case Held::kStubborn:
+        env["TROVIK_TEST_HOLD_DETECTION"] = "release:" + holds_.path();  // never released
+        call = R"({"name":"connect","arguments":{"api_key":"k"}})";  // no region to probe
+        break;
+      case Held::kWriting:
+        env["TROVIK_TEST_HOLD_COMMIT"] = "1";
+        call = R"({"name":"configure_project","arguments":{"api_key":"k","api_url":")" +
+               api.url() + R"("}})";
+        break;
+      case Held::kCommitted:
+        env["TROVIK_TEST_HOLD_DETECTION"] = "commit:" + holds_.path();
+        call = R"({"name":"configure_project","arguments":{"api_key":"k"}})";
+        break;
     }
     server.emplace(std::vector<std::string>{program, "mcp", "serve"}, work.path(), env);
     if (!server->started()) {
@@ -277,16 +325,42 @@ class HeldCall {
         R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
         "\n"
         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":)" + call + "}\n");
-    if (!server->ReadStdoutLine()) ADD_FAILURE() << "no answer to initialize";
-    if (held == Held::kRequest) {
-      const std::string head = api.AwaitRequest();
-      EXPECT_EQ(head.substr(0, head.find("\r\n")), "GET /api/public/projects/7 HTTP/1.1");
-    } else {
-      EXPECT_TRUE(AwaitCondition(std::chrono::seconds(30), [&] {
-        return std::filesystem::exists(holds_.path() + "/held-1");
-      })) << "the connect was not held";
+    if (!server->ReadStdoutLine()) {
+      ADD_FAILURE() << "no answer to initialize";
+      return;
     }
+    switch (held) {
+      case Held::kRequest: {
+        const std::string head = api.AwaitRequest();
+        held_ = head.substr(0, head.find("\r\n")) == "GET /api/public/projects/7 HTTP/1.1";
+        EXPECT_TRUE(held_) << head;
+        return;
+      }
+      case Held::kStubborn:
+      case Held::kCommitted:
+        held_ = AwaitCondition(std::chrono::seconds(30), [&] {
+          return std::filesystem::exists(holds_.path() + "/held-1");
+        });
+        break;
+      case Held::kWriting:
+        // Bytes in it: the writer has given the file its slot for removal, which another
+        // thread's signal could miss in the instant between the file's creation and that.
+        held_ = AwaitCondition(std::chrono::seconds(30), [&] {
+          for (const std::string& name : trovik::testing::TempFilesBelow(work.path())) {
+            std::error_code ec;
+            if (std::filesystem::file_size(work.path() + "/" + name, ec) > 0 && !ec) return true;
+          }
+          return false;
+        });
+        break;
+    }
+    EXPECT_TRUE(held_) << "the call was not held";
   }
+
+  // Whether the call is in flight and held as asked.
+  bool held() const { return held_; }
+  // Lets a kCommitted call go on.
+  void Release() { holds_.WriteFile("release", ""); }
 
   HeldServer api;
   trovik::testing::TempDir work;
@@ -295,51 +369,87 @@ class HeldCall {
  private:
   trovik::testing::TempDir home_;
   trovik::testing::TempDir holds_;
+  bool held_ = false;
 };
 
 // However a host ends the server while a call is in flight, the server is gone well within the
 // two seconds hosts allow between their SIGTERM and a kill: the call is cancelled at once (its
 // request dropped while the API still holds it) and given half a second to end, and a call that
-// ignores its cancellation is left behind. The status is the one hosts expect: 0 after a
-// signal, 1 when the output closed, with the failure on standard error, unless that closed
-// too (a host that crashed): the message is lost then, not the status.
+// ignores its cancellation is left behind. A call that has committed its changes goes on and
+// is answered when it ends within a second and a half; one whose write stalls is left behind
+// then, and its temporary file, which holds the API key, goes with the process; a second
+// SIGTERM meanwhile removes it too, and ends the process at once, by that signal. The status is
+// the one hosts expect: 0 after a signal, 1 when the output closed, with the failure on
+// standard error, unless that closed too (a host that crashed): the message is lost then, not
+// the status.
 TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
   using Held = HeldCall::Held;
-  enum class End { kTerminate, kInterrupt, kVanish, kCrash };
+  enum class End { kTerminate, kTerminateTwice, kInterrupt, kVanish, kCrash };
   const std::string kFailed = "Error: writing output: the output was closed or failed\n";
-  // Measured from the signal or the closing: the grace, with room for a loaded machine.
-  constexpr std::chrono::milliseconds kPromptly{1500};
+  const ServerOptions defaults;
+  // Measured from the signal or the closing to the end of the process, with room for a loaded
+  // machine: the grace, or the limit for a committed call.
+  const std::chrono::milliseconds room{1000};
+  const std::chrono::milliseconds promptly = defaults.stop_grace + room;
+  const std::chrono::milliseconds committed = defaults.commit_limit + room;
   const struct Case {
     const char* name;
     Held held;
     End end;
-    int status;
+    int status;  // the exit status; 128+N when ended by signal N
+    std::chrono::milliseconds within;
     std::string stderr_text;  // unless it was closed
   } cases[] = {
-      {"terminated during a request", Held::kRequest, End::kTerminate, 0, ""},
-      {"interrupted during a request", Held::kRequest, End::kInterrupt, 0, ""},
+      {"terminated during a request", Held::kRequest, End::kTerminate, 0, promptly, ""},
+      {"interrupted during a request", Held::kRequest, End::kInterrupt, 0, promptly, ""},
       {"terminated during a call that ignores its cancellation", Held::kStubborn,
-       End::kTerminate, 0, ""},
-      {"vanished during a request", Held::kRequest, End::kVanish, 1, kFailed},
+       End::kTerminate, 0, promptly, ""},
+      {"vanished during a request", Held::kRequest, End::kVanish, 1, promptly, kFailed},
       {"vanished during a call that ignores its cancellation", Held::kStubborn, End::kVanish, 1,
-       kFailed},
-      {"crashed during a request", Held::kRequest, End::kCrash, 1, ""},
+       promptly, kFailed},
+      {"crashed during a request", Held::kRequest, End::kCrash, 1, promptly, ""},
       {"crashed during a call that ignores its cancellation", Held::kStubborn, End::kCrash, 1,
-       ""},
+       promptly, ""},
+      {"terminated while a committed write stalls", Held::kWriting, End::kTerminate, 0,
+       committed, ""},
+      {"terminated twice while a committed write stalls", Held::kWriting, End::kTerminateTwice,
+       128 + SIGTERM, committed, ""},
+      {"vanished while a committed write stalls", Held::kWriting, End::kVanish, 1, committed,
+       kFailed},
+      // Released after twice the grace, well inside the limit: its change is made whole.
+      {"terminated during a committed call that ends in time", Held::kCommitted, End::kTerminate,
+       0, committed, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeldCall call(c.held);
+    if (!call.held()) continue;
     ChildProcess& server = *call.server;
-    if (::testing::Test::HasFailure()) return;
 
+    // The end is waited for on a thread of its own from the event on, so that what the test
+    // checks meanwhile does not count in the time it took.
     const auto ended = std::chrono::steady_clock::now();
+    std::future<std::pair<std::optional<int>, std::chrono::steady_clock::duration>> exit;
+    const auto watch_exit = [&] {
+      exit = std::async(std::launch::async, [&server, ended] {
+        const std::optional<int> status = server.Wait(std::chrono::seconds(30));
+        return std::pair(status, std::chrono::steady_clock::now() - ended);
+      });
+    };
     switch (c.end) {
       case End::kTerminate:
         server.Signal(SIGTERM);
+        watch_exit();
+        break;
+      case End::kTerminateTwice:
+        server.Signal(SIGTERM);
+        EXPECT_TRUE(server.AwaitSignalTaken(SIGTERM));
+        server.Signal(SIGTERM);
+        watch_exit();
         break;
       case End::kInterrupt:
         server.Signal(SIGINT);
+        watch_exit();
         break;
       case End::kCrash:
         server.CloseStderr();
@@ -347,21 +457,45 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
       case End::kVanish:
         server.CloseStdin();
         server.CloseStdout();
+        watch_exit();
         break;
     }
     if (c.held == Held::kRequest) {
       EXPECT_TRUE(call.api.AwaitClientClosed()) << "the held request is still waited for";
     }
-    const std::optional<int> status = server.Wait(std::chrono::seconds(10));
-    const auto took = std::chrono::steady_clock::now() - ended;
-    ASSERT_TRUE(status) << "still running";
-    ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), c.status);
-    EXPECT_LT(took, kPromptly)
+    if (c.held == Held::kCommitted) {
+      const auto twice_the_grace = ended + 2 * defaults.stop_grace;
+      EXPECT_EQ(exit.wait_until(twice_the_grace), std::future_status::timeout)
+          << "a committed call was left behind at the grace";
+      call.Release();
+    }
+    const auto [status, took] = exit.get();
+    if (!status) {
+      ADD_FAILURE() << "still running";
+      continue;
+    }
+    const int code = WIFSIGNALED(*status) ? 128 + WTERMSIG(*status) : WEXITSTATUS(*status);
+    EXPECT_EQ(code, c.status);
+    EXPECT_LT(took, c.within)
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    if (c.end == End::kTerminate || c.end == End::kInterrupt) {
+    const std::string config = call.work.path() + "/trovik.yaml";
+    if (c.held == Held::kCommitted) {
+      const std::vector<std::string> lines = server.ReadStdoutLines();
+      EXPECT_EQ(lines.size(), 1u);
+      if (!lines.empty()) {
+        EXPECT_EQ(json::Parse(lines[0])["result"]["content"][0]["text"],
+                  R"({"message":"trovik.yaml written successfully for )" +
+                      doctor::HostFromURL(config::DefaultAPIURL()) +
+                      R"json( (no region given and none reachable; assumed us — verify once online)","ok":true})json");
+      }
+      EXPECT_NE(trovik::testing::ReadFileBytes(config).find("api_key: k\n"), std::string::npos);
+    } else if (c.end != End::kVanish && c.end != End::kCrash) {
       EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});  // the call is unanswered
     }
+    if (c.held == Held::kWriting) {
+      EXPECT_FALSE(std::filesystem::exists(config));
+    }
+    EXPECT_EQ(trovik::testing::TempFilesBelow(call.work.path()), std::vector<std::string>{});
     if (c.end != End::kCrash) {
       EXPECT_EQ(server.ReadAllStderr(), c.stderr_text);
     }

@@ -8,17 +8,17 @@
 
 namespace trovik::testing {
 
-DefaultAction::DefaultAction(int signo) : signo_(signo) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigaction(signo, &action, &previous_);
+InheritedAction::InheritedAction(int signo, void (*action)(int)) : signo_(signo) {
+  struct sigaction given {};
+  given.sa_handler = action;
+  sigaction(signo, &given, &previous_);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signo);
   pthread_sigmask(SIG_UNBLOCK, &set, &previous_mask_);
 }
 
-DefaultAction::~DefaultAction() {
+InheritedAction::~InheritedAction() {
   sigaction(signo_, &previous_, nullptr);
   pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }

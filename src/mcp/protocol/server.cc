@@ -94,16 +94,21 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<EndTidy>::is
 
 void OnStopSignal(int signo) {
   const int saved_errno = errno;
+  const bool again = g_stop_signalled.exchange(true);
   // The handling after the first signal is put in place here rather than by the watcher, so
-  // that a second signal finds it however soon it comes: one that arrives while this handler
-  // runs waits for it (both are blocked meanwhile).
-  if (!g_stop_signalled.exchange(true)) {
-    for (size_t i = 0; i < kStopSignalCount; ++i) {
-      if (g_stop_handled[i]) sigaction(kStopSignals[i], &g_after_stop[i], nullptr);
-    }
+  // that a second signal finds it however soon it comes.
+  for (size_t i = 0; i < kStopSignalCount; ++i) {
+    if (g_stop_handled[i]) sigaction(kStopSignals[i], &g_after_stop[i], nullptr);
   }
-  const unsigned char byte = static_cast<unsigned char>(signo);
-  [[maybe_unused]] ssize_t n = write(g_signal_pipe.load(), &byte, 1);
+  if (again) {
+    // A second signal taken by another thread before the first one's handler got this far:
+    // raised again, it meets that handling once this handler returns (it is blocked until
+    // then).
+    raise(signo);
+  } else {
+    const unsigned char byte = static_cast<unsigned char>(signo);
+    [[maybe_unused]] ssize_t n = write(g_signal_pipe.load(), &byte, 1);
+  }
   errno = saved_errno;
 }
 
