@@ -23,6 +23,10 @@
 
 namespace {
 
+// A configure takes seconds on an idle machine, but over a minute on a busy one with two cores
+// (the first one tries the compiler several times); the limit only stops a hung CMake.
+constexpr int kConfigureLimitSeconds = 600;
+
 // The entries of a build folder's compile_commands.json.
 trovik::json::Value CompileCommands(const std::string& build_dir) {
   std::ifstream in(build_dir + "/compile_commands.json");
@@ -43,9 +47,9 @@ std::string Configure(const std::string& build_dir, const std::vector<std::strin
   const char* path = std::getenv("PATH");
   const trovik::testing::RunResult r = trovik::testing::RunTrovik(
       {.args = args, .env = {{"PATH", path != nullptr ? path : "/usr/bin:/bin"}},
-       .binary = TROVIK_CMAKE});
+       .binary = TROVIK_CMAKE, .timeout_seconds = kConfigureLimitSeconds});
   if (r.status != 0) {
-    ADD_FAILURE() << "cmake failed:\n" << r.err;
+    ADD_FAILURE() << "cmake " << trovik::testing::HowItEnded(r) << ":\n" << r.err;
     return "(failed)";
   }
   static const std::regex kDefinition(R"(-DTROVIK_VERSION=\\"([^"\\]*)\\")");

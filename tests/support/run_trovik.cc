@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,10 +16,43 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "config/directory_config.h"
+
 namespace trovik::testing {
 namespace {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The configuration file trovik would find from the folder, through trovik's own lookup; ""
+// when none.
+std::string ConfigurationFoundFrom(const std::string& folder) {
+  try {
+    return config::FindDirectoryConfigWithPath(folder, config::FixedEnv({})).path;
+  } catch (const config::DirectoryConfigError& e) {
+    return e.Path();  // found, but unreadable: it breaks the runs all the same
+  }
+}
+
+// The temporary folder with symbolic links resolved, checked once per process (see TempDir).
+const std::filesystem::path& TempRoot() {
+  static const std::filesystem::path root = [] {
+    std::filesystem::path root =
+        std::filesystem::canonical(std::filesystem::temp_directory_path());
+    const std::string found = ConfigurationFoundFrom(root.string());
+    if (!found.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "the tests cannot run: trovik finds %s from every folder they make in %s; "
+                   "remove it, or point TMPDIR at a folder with no trovik.yaml or trovik.yml "
+                   "in it or above it\n",
+                   found.c_str(), root.c_str());
+      // At once: other threads of the test (fake servers) may be running.
+      std::_Exit(1);
+    }
+    return root;
+  }();
+  return root;
+}
 
 }  // namespace
 
@@ -51,6 +85,7 @@ RunResult RunTrovik(const RunOptions& options) {
   for (auto& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -69,6 +104,7 @@ RunResult RunTrovik(const RunOptions& options) {
   SetNonBlocking(err_pipe[0]);
 
   RunResult result;
+  bool killed = false;
   size_t written = 0;
   int in_fd = in_pipe[1];
   if (options.stdin_data.empty()) {
@@ -76,8 +112,7 @@ RunResult RunTrovik(const RunOptions& options) {
     in_fd = -1;
   }
   bool out_open = true, err_open = true;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto deadline = start + std::chrono::seconds(options.timeout_seconds);
   char buf[65536];
   bool watching = static_cast<bool>(options.while_running);
   while (out_open || err_open) {
@@ -88,7 +123,7 @@ RunResult RunTrovik(const RunOptions& options) {
     if (err_open) fds[n++] = {err_pipe[0], POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
+      killed = kill(pid, SIGKILL) == 0;
       break;
     }
     if (poll(fds, n, 100) < 0 && errno != EINTR) break;
@@ -119,13 +154,24 @@ RunResult RunTrovik(const RunOptions& options) {
   close(err_pipe[0]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  result.elapsed = std::chrono::steady_clock::now() - start;
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  // A child that ended on its own just before the kill was not timed out.
+  result.timed_out = killed && WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL;
   return result;
 }
 
+std::string HowItEnded(const RunResult& result) {
+  if (!result.timed_out) return "ended with status " + std::to_string(result.status);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f",
+                std::chrono::duration<double>(result.elapsed).count());
+  return std::string("was killed after ") + seconds + " s, at its time limit";
+}
+
 TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "trovik-test-XXXXXX").string();
+  std::string tmpl = (TempRoot() / "trovik-test-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   // Resolve symbolic links so paths compare equal to what the child sees as its cwd.
   path_ = std::filesystem::canonical(tmpl).string();
