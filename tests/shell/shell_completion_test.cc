@@ -378,13 +378,15 @@ TEST_P(ShellCompletionTest, WordsHoldingEqualsOrColonCompleteWhole) {
 }
 
 // A platform's ID that a shell cannot take: one long enough to crash zsh 5.9 when offered
-// (the TAB must come back), and IDs that a shell would take for a flag or the directive.
+// (the TAB must come back), and IDs that a shell would take for a flag, the directive or
+// (fish) its own process number.
 TEST_P(ShellCompletionTest, IDsNoShellCanTakeAreLeftOut) {
   WriteCache(std::chrono::minutes(5), {{"12", "Lobby tour"},
                                        {std::string(10000, '7'), "long"},
                                        {"-rf", "dash"},
                                        {"--x=y", "flag"},
-                                       {":4", "directive"}});
+                                       {":4", "directive"},
+                                       {"%self", "process"}});
   EXPECT_EQ(Complete("trovik collections get "), Want({{"12", "Lobby tour"}}));
 }
 
