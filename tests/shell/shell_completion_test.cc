@@ -355,6 +355,9 @@ TEST_P(ShellCompletionTest, QuotedWordsTypedBeforeAreNotRun) {
       R"x("Tour (touch marker-dq-parens)")x",  R"x('Tour (touch marker-sq-parens)')x",
       R"x(Tour\ \(touch\ marker-bs-parens\))x", R"x("$(touch marker-dq-dollar)")x",
       R"x('$(touch marker-sq-dollar)')x",      R"x(\$\(touch\ marker-bs-dollar\))x",
+      // Without parentheses: a script that read the words as shell text only where they hold
+      // none would run these.
+      R"x('a;touch marker-sq-semicolon')x",    R"x("a|touch marker-dq-bar")x",
   };
   for (const std::string& name : typed) {
     const std::string line = "trovik collections update 42 --name " + name + " ";
