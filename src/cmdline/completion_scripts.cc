@@ -5,16 +5,21 @@
 // function per command listing its sub-commands and flags, so that bash can walk the typed
 // words itself and only asks the program for argument and flag-value candidates.
 //
-// Neither the typed words nor what the program prints is ever shell text: a word may hold
-// anything the user quoted, and a line may hold a cached ID as some platform sent it. The
-// scripts call the program with the words as its arguments, never through eval (bash and zsh
-// take one level of quoting off each word first, expanding nothing); they take each line of
-// the answer as one candidate, matched as text, never expanded (bash's compgen -W would run
-// what a line names) nor handed to a function that evaluates it (zsh's _arguments); and they
-// take the directive only when it is all digits (arithmetic would evaluate any other text).
+// In the bash, zsh and fish scripts, neither the typed words nor what the program prints is
+// ever shell text: a word may hold anything the user quoted, and a line may hold a cached ID
+// as some platform sent it. These scripts call the program with the words as its arguments,
+// never through eval (bash and zsh take one level of quoting off each word first, expanding
+// nothing); they take each line of the answer as one candidate, matched as text, never
+// expanded (bash's compgen -W would run what a line names) nor handed to a function that
+// evaluates it (zsh's _arguments); and they take the directive only when it is one or two
+// digits (arithmetic would evaluate any other text, and a longer number would wrap, round or
+// be cut). The PowerShell script does not keep to this: it hands the typed line, as text, to
+// Invoke-Expression at every TAB, so whatever the line would run on Enter runs then.
 //
-// The program sends only the directives 1 (failure), 2 (no space) and 4 (no file names); the
-// file-name filters 8 and 16 are not supported, and an answer with them offers nothing.
+// The program sends only the directives 1 (failure), 2 (no space) and 4 (no file names). In
+// bash, zsh and fish, an answer that failed or has no directive offers nothing, file names
+// included. The file-name filters 8 and 16 are not supported: an answer with them offers none
+// of its lines.
 //
 // In the texts, @NAME@ is the program's name, @NAME36@ the same padded to 36 characters,
 // @VAR@ the name made fit for variable names and @REQUEST@ the request command.
@@ -120,9 +125,10 @@ __@NAME@_add_matching()
 
 # Adds to COMPREPLY the program's candidates for the word under the cursor. The program gets
 # the words before it and the word itself up to the cursor, and answers one candidate per line,
-# then ":<directive>": the sum of 1 (it failed: nothing is offered), 2 (no space after the
-# word) and 4 (no file names when nothing matches). $1, when given, is the "--flag=" typed
-# before the value under the cursor: each candidate is a value, offered with the flag before it.
+# then ":<directive>": the sum of 1 (it failed: nothing is offered, not even file names), 2 (no
+# space after the word) and 4 (no file names when nothing matches). $1, when given, is the
+# "--flag=" typed before the value under the cursor: each candidate is a value, offered with
+# the flag before it.
 __@NAME@_complete_with_program()
 {
     local flag=${1:-} program out last directive line
@@ -134,14 +140,20 @@ __@NAME@_complete_with_program()
     [[ $program == */* ]] || type -P -- "$program" >/dev/null || program=@NAME@
     out=$("$program" @REQUEST@ "${words[@]:1:cword-1}" "$cur" 2>/dev/null)
 
-    # The directive stands alone on the last line, all digits: an answer cut short before it
-    # offers nothing, and no other text may reach arithmetic, which would evaluate it.
+    # The directive stands alone on the last line, one or two digits: the program sends no
+    # larger value, a longer number would wrap, and no other text may reach arithmetic, which
+    # would evaluate it. An answer without one was cut short, and counts as a failure.
     last=${out##*$'\n'}
-    directive=${last#:}
-    [[ $last == :* && -n $directive && $directive != *[!0-9]* ]] || return
-    directive=$((10#$directive))
-    # 1: the program failed; 8 and 16 (file-name filters) are not supported.
-    (( directive & (1 | 8 | 16) )) && return
+    directive=1
+    [[ $last == :[0-9] || $last == :[0-9][0-9] ]] && directive=$((10#${last#:}))
+    # 1: the program failed, and nothing is offered: "-o default" would offer file names where
+    # COMPREPLY stays empty, so it is turned off.
+    if (( directive & 1 )); then
+        compopt +o default 2>/dev/null
+        return
+    fi
+    # 8 and 16 (file-name filters) are not supported.
+    (( directive & (8 | 16) )) && return
     (( directive & 2 )) && compopt -o nospace 2>/dev/null
     (( directive & 4 )) && compopt +o default 2>/dev/null
 
@@ -329,10 +341,11 @@ _@NAME@()
 
     # The last line is ":<directive>", the sum of 1 (the program failed), 2 (no space after
     # the word) and 4 (no file names when nothing matches); 8 and 16 (file-name filters) are
-    # not supported. It must be all digits: an answer cut short before it offers nothing, and
-    # no other text may reach arithmetic, which would evaluate it.
+    # not supported. It must be one or two digits: an answer cut short before it offers
+    # nothing, no other text may reach arithmetic, which would evaluate it, and the program
+    # sends no longer number (zsh would warn of its truncation on the screen).
     last=${out##*$'\n'}
-    [[ $last == :<-> ]] || return 1
+    [[ $last == :[0-9] || $last == :[0-9][0-9] ]] || return 1
     directive=${last#:}
     out=${out%"$last"}
     (( directive & (1 | 8 | 16) )) && return 1
@@ -372,7 +385,8 @@ constexpr std::string_view kFish = R"SCRIPT(# fish completion for @NAME36@ -*- s
 # words as its arguments, and each line of its answer is one candidate.
 
 # Sets __@VAR@_comp_results to the program's candidates for the word under the cursor; fails
-# when fish should offer file names instead.
+# when fish should offer file names instead. Succeeding with no candidates offers nothing:
+# the completion below takes no file names.
 function __@VAR@_prepare_completions
     set --erase __@VAR@_comp_results
 
@@ -392,14 +406,18 @@ function __@VAR@_prepare_completions
 
     # The last line is ":<directive>", the sum of 1 (the program failed), 2 (no space after
     # the word) and 4 (no file names when nothing matches); 8 and 16 (file-name filters) are
-    # not supported. An answer without it was cut short. Either way nothing of the answer is
-    # offered.
-    if not string match -qr -- '^:[0-9]+$' "$results[-1]"
-        return 1
+    # not supported. It is one or two digits: the program sends no larger value, and math
+    # would round a longer number. An answer without it was cut short, and offers nothing, as
+    # a failure does; one with a filter offers none of its lines (fish offers file names).
+    if not string match -qr -- '^:[0-9]{1,2}$' "$results[-1]"
+        return 0
     end
     set -l directive (string sub --start 2 -- $results[-1])
     set -e results[-1]
-    if test (math "bitand($directive, 25)") -ne 0
+    if test (math "bitand($directive, 1)") -ne 0
+        return 0
+    end
+    if test (math "bitand($directive, 24)") -ne 0
         return 1
     end
     set -l nospace (math "bitand($directive, 2)")
@@ -509,7 +527,9 @@ filter __@NAME@_escapeStringWithSpecialChars {
         }
     }
 
-    # The answer's lines, one per element of $Out; standard error is dropped.
+    # The answer's lines, one per element of $Out; standard error is dropped. Invoke-Expression
+    # reads the request as PowerShell code, the typed line included: what the line would run
+    # on Enter runs here, at every TAB.
     Invoke-Expression -OutVariable out "$RequestComp" 2>&1 | Out-Null
 
     # The directive, from the last line.
@@ -523,7 +543,8 @@ filter __@NAME@_escapeStringWithSpecialChars {
     $Out = $Out | Where-Object { $_ -ne $Out[-1] }
 
     if (($Directive -band $ShellCompDirectiveError) -ne 0 ) {
-        # The program failed: nothing is offered.
+        # The program failed: no candidate (PowerShell offers file names when a completer
+        # gives none).
         return
     }
 
@@ -554,7 +575,8 @@ filter __@NAME@_escapeStringWithSpecialChars {
     if ((($Directive -band $ShellCompDirectiveFilterFileExt) -ne 0 ) -or
        (($Directive -band $ShellCompDirectiveFilterDirs) -ne 0 ))  {
 
-        # The file-name filters are not supported: nothing is offered.
+        # The file-name filters are not supported: no candidate (PowerShell offers file
+        # names when a completer gives none).
         return
     }
 
@@ -604,7 +626,10 @@ filter __@NAME@_escapeStringWithSpecialChars {
                     [System.Management.Automation.CompletionResult]::new($($comp.Name | __@NAME@_escapeStringWithSpecialChars) + $Space, "$($comp.Name)", 'ParameterValue', "$($comp.Description)")
 
                 } else {
-                    # Candidates padded to one width, so that the descriptions line up.
+                    # Candidates padded to one width, so that the descriptions line up. The
+                    # description is part of the text put in: where candidates share an ID, the
+                    # start they have in common, which PowerShell puts in, goes on past the ID
+                    # into the descriptions ("42  (Lobby" of "42  (Lobby)" and "42  (Lobby 2)").
                     while($comp.Name.Length -lt $Longest) {
                         $comp.Name = $comp.Name + " "
                     }

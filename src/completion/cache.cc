@@ -499,7 +499,9 @@ struct LineList {
 bool IsOfferableID(std::string_view id) {
   const char* const p = id.data();
   const size_t size = id.size();
-  if (size == 0 || size > kMaxOfferableIDBytes || p[0] == '-' || p[0] == ':') return false;
+  if (size == 0 || size > kMaxOfferableIDBytes || p[0] == '-' || p[0] == ':' || p[0] == '%') {
+    return false;
+  }
   if (size <= 8) return Unusual(ShortWord(p, size)) == 0 || IsOfferableFrom(id, 0);
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {

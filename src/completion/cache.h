@@ -12,8 +12,8 @@
 //
 // "items" is null when the resource had no entries. A file older than an hour is stale: its
 // candidates are still offered, with a hint to refresh. Only IDs that every shell takes as
-// they stand are offered (IsOfferableID): none longer than 256 bytes, none beginning with "-"
-// or ":", none holding what a shell interprets, white space or a control character.
+// they stand are offered (IsOfferableID): none longer than 256 bytes, none beginning with "-",
+// ":" or "%", none holding what a shell interprets, white space or a control character.
 #pragma once
 
 #include <array>
@@ -99,15 +99,17 @@ Loaded Load(std::string_view account_key, std::string_view resource,
 //     control sequence introducer), the bidirectional embeddings, overrides and isolates
 //     (U+202A..U+202E, U+2066..U+2069) and the line and paragraph separators (U+2028,
 //     U+2029): the characters text::AppendDisplayText escapes.
-// Letters of any script, digits and % + , - . / : = @ ^ _ are plain, with two exceptions at
+// Letters of any script, digits and % + , - . / : = @ ^ _ are plain, with three exceptions at
 // the start: an ID beginning with "-" would be read as a flag (fish's fuzzy matching may pick
-// it for a word the user typed, making the word, say, "--jq=..."), and one beginning with ":"
-// could pass for the answer's directive line. An ID longer than kMaxOfferableIDBytes is left
-// out too: zsh 5.9 crashes on a candidate of some 7 KB.
+// it for a word the user typed, making the word, say, "--jq=..."), one beginning with ":"
+// could pass for the answer's directive line, and one beginning with "%" is fish's process
+// expansion ("%self" becomes fish's own process number when the line runs). An ID longer than
+// kMaxOfferableIDBytes is left out too: zsh 5.9 crashes on a candidate of some 7 KB.
 //
 //   IsOfferableID("42") && IsOfferableID("abc-DEF_1.2") && IsOfferableID("a:b")
 //   !IsOfferableID("$(touch x)") && !IsOfferableID("a b") && !IsOfferableID("a\xC2\x9B")
-//   !IsOfferableID("-rf") && !IsOfferableID(":4") && !IsOfferableID(std::string(257, 'x'))
+//   !IsOfferableID("-rf") && !IsOfferableID(":4") && !IsOfferableID("%self")
+//   !IsOfferableID(std::string(257, 'x'))
 //
 // Looked at eight bytes at a time: an ID of ASCII letters, digits and the commonest
 // punctuation costs about one pass over its bytes.

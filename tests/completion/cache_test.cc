@@ -185,7 +185,7 @@ struct IDCharacter {
   const char* name;
   std::string character;  // one character, or bytes that are not one
   bool offered;
-  // Whether an ID that begins with it is offered: "-" and ":" are plain inside an ID only.
+  // Whether an ID that begins with it is offered: "-", ":" and "%" are plain inside an ID only.
   std::optional<bool> offered_first = std::nullopt;
 };
 
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         IDCharacter{"BeyondUnicode", "\xf4\x90\x80\x80", false},
         // Plain: taken as they are by every shell, shown as they are.
         IDCharacter{"Digit", "0", true}, IDCharacter{"Letter", "Q", true},
-        IDCharacter{"Percent", "%", true}, IDCharacter{"Plus", "+", true},
+        IDCharacter{"Percent", "%", true, false}, IDCharacter{"Plus", "+", true},
         IDCharacter{"Comma", ",", true}, IDCharacter{"Minus", "-", true, false},
         IDCharacter{"Dot", ".", true}, IDCharacter{"Slash", "/", true},
         IDCharacter{"Colon", ":", true, false}, IDCharacter{"Equals", "=", true},

@@ -241,15 +241,32 @@ TEST_F(CompletionE2ETest, StatusShowsEachResource) {
   testing::RunResult r = Run({"completion", "status"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "Resource        Items    Age          Status\n"
-                   "--------        -----    ---          ------\n"
-                   "collections     3        42m ago      fresh\n"
-                   "screens         1        5h ago       stale\n"
-                   "media           -        -            not cached\n"
-                   "projects        -        -            not cached\n"
-                   "quizzes         1        30s ago      fresh\n"
-                   "badge_groups    -        -            error: parsing " +
-                       CacheFile("badge_groups") + ": \"items\" is not a list\n");
+  // The quizzes were cached 30 s before the program read the clock, or longer on a busy
+  // machine: their age cell ("30s ago", "31s ago", "1m ago", padded to 12) is checked by
+  // bounds, the rest of the text as it stands.
+  std::string out = r.out;
+  const std::string quizzes = "\nquizzes         1        ";
+  const size_t quizzes_at = out.find(quizzes);
+  ASSERT_NE(quizzes_at, std::string::npos) << out;
+  const size_t cell = quizzes_at + quizzes.size();
+  std::istringstream age(out.substr(cell, 12));
+  int64_t figure = -1;
+  std::string unit, ago;
+  age >> figure >> unit >> ago;
+  EXPECT_EQ(ago, "ago") << out;
+  const int64_t age_seconds = unit == "s" ? figure : unit == "m" ? figure * 60 : -1;
+  EXPECT_GE(age_seconds, 30) << out;
+  EXPECT_LE(age_seconds, 30 + 600) << out;
+  out.replace(cell, 12, "<age>       ");
+  EXPECT_EQ(out, "Resource        Items    Age          Status\n"
+                 "--------        -----    ---          ------\n"
+                 "collections     3        42m ago      fresh\n"
+                 "screens         1        5h ago       stale\n"
+                 "media           -        -            not cached\n"
+                 "projects        -        -            not cached\n"
+                 "quizzes         1        <age>        fresh\n"
+                 "badge_groups    -        -            error: parsing " +
+                     CacheFile("badge_groups") + ": \"items\" is not a list\n");
   EXPECT_TRUE(fake_.Requests().empty());
 }
 

@@ -310,11 +310,26 @@ TEST_P(ShellCompletionTest, EveryLineTheProgramPrintsIsOfferedAsItStands) {
   EXPECT_EQ(Markers(dir_.path()), std::vector<std::string>{});
 }
 
-// The text after the last line's colon is a directive only when it is all digits: here it
-// would set PATH once arithmetic evaluated it.
-TEST_P(ShellCompletionTest, AnAnswerCutShortLeavesTheShellAlone) {
-  AnswerWith("42\n:PATH=0\n", "42\n:PATH=0\n");
-  EXPECT_EQ(After("trovik collections get ").path, env_.at("PATH"));
+// The text after the last line's colon is a directive only when it is one or two digits:
+// other text would set PATH once arithmetic evaluated it (text that begins with a digit too),
+// and a longer number would wrap (bash), be rounded to 0 (fish's math) or be cut with a
+// warning on the screen (zsh; the driver would read the warning as a candidate). An answer
+// without a directive offers nothing, as a failed one (1) does: no candidate, and no file
+// name, though the working directory's 12-notes.txt matches the typed word.
+TEST_P(ShellCompletionTest, FailedAnswersAndThoseWithoutADirectiveOfferNothing) {
+  const std::string typed = "trovik collections get 1";
+  for (const std::string directive :
+       {":PATH=0", ":0+(PATH=0)", ":99999999999999999999", ":100", ":1"}) {
+    SCOPED_TRACE(directive);
+    AnswerWith("12\n" + directive + "\n", "12\n" + directive + "\n");
+    EXPECT_EQ(Complete(typed), Offers{});
+    const AfterTab after = After(typed);
+    EXPECT_EQ(after.path, env_.at("PATH"));
+    // fish, not run on a terminal, has no line to show: what it offers is checked above.
+    if (std::string_view(GetParam().name) != "fish") {
+      EXPECT_EQ(after.line, typed);
+    }
+  }
 }
 
 // trovik never asks for the file-name filters (8: the lines are extensions, 16: a folder):
@@ -340,6 +355,9 @@ TEST_P(ShellCompletionTest, QuotedWordsTypedBeforeAreNotRun) {
       R"x("Tour (touch marker-dq-parens)")x",  R"x('Tour (touch marker-sq-parens)')x",
       R"x(Tour\ \(touch\ marker-bs-parens\))x", R"x("$(touch marker-dq-dollar)")x",
       R"x('$(touch marker-sq-dollar)')x",      R"x(\$\(touch\ marker-bs-dollar\))x",
+      // Without parentheses: a script that read the words as shell text only where they hold
+      // none would run these.
+      R"x('a;touch marker-sq-semicolon')x",    R"x("a|touch marker-dq-bar")x",
   };
   for (const std::string& name : typed) {
     const std::string line = "trovik collections update 42 --name " + name + " ";
@@ -378,13 +396,15 @@ TEST_P(ShellCompletionTest, WordsHoldingEqualsOrColonCompleteWhole) {
 }
 
 // A platform's ID that a shell cannot take: one long enough to crash zsh 5.9 when offered
-// (the TAB must come back), and IDs that a shell would take for a flag or the directive.
+// (the TAB must come back), and IDs that a shell would take for a flag, the directive or
+// (fish) its own process number.
 TEST_P(ShellCompletionTest, IDsNoShellCanTakeAreLeftOut) {
   WriteCache(std::chrono::minutes(5), {{"12", "Lobby tour"},
                                        {std::string(10000, '7'), "long"},
                                        {"-rf", "dash"},
                                        {"--x=y", "flag"},
-                                       {":4", "directive"}});
+                                       {":4", "directive"},
+                                       {"%self", "process"}});
   EXPECT_EQ(Complete("trovik collections get "), Want({{"12", "Lobby tour"}}));
 }
 
