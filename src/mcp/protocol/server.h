@@ -57,8 +57,9 @@
 // changes the client must hear of (a file written, the session's account replaced) claims them
 // first with CallContext::Commit, which the cancellation and the claim settle between them: a
 // cancellation read before the claim fails it (nothing changes, nothing is answered), one read
-// after it is too late (the call goes on unstopped and is answered). Cancelling an unknown or
-// finished request does nothing.
+// after it is too late (the call goes on unstopped and is answered, unless the serving stops and
+// its commit limit runs out first: see Ending). Cancelling an unknown or finished request does
+// nothing.
 //
 // Ending. At the end of input every call read before it is still answered. SIGINT and SIGTERM
 // (ServeFd) and a closed output (a client gone) end the serving at once: the calls in flight are
