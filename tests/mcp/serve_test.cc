@@ -426,30 +426,18 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
     if (!call.held()) continue;
     ChildProcess& server = *call.server;
 
-    // The end is waited for on a thread of its own from the event on, so that what the test
-    // checks meanwhile does not count in the time it took.
     const auto ended = std::chrono::steady_clock::now();
-    std::future<std::pair<std::optional<int>, std::chrono::steady_clock::duration>> exit;
-    const auto watch_exit = [&] {
-      exit = std::async(std::launch::async, [&server, ended] {
-        const std::optional<int> status = server.Wait(std::chrono::seconds(30));
-        return std::pair(status, std::chrono::steady_clock::now() - ended);
-      });
-    };
     switch (c.end) {
       case End::kTerminate:
         server.Signal(SIGTERM);
-        watch_exit();
         break;
       case End::kTerminateTwice:
         server.Signal(SIGTERM);
         EXPECT_TRUE(server.AwaitSignalTaken(SIGTERM));
         server.Signal(SIGTERM);
-        watch_exit();
         break;
       case End::kInterrupt:
         server.Signal(SIGINT);
-        watch_exit();
         break;
       case End::kCrash:
         server.CloseStderr();
@@ -457,9 +445,15 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
       case End::kVanish:
         server.CloseStdin();
         server.CloseStdout();
-        watch_exit();
         break;
     }
+    // The end is waited for on a thread of its own (woken by the exit itself), so that what the
+    // test checks meanwhile does not count in the time it took.
+    std::future<std::pair<std::optional<int>, std::chrono::steady_clock::duration>> exit =
+        std::async(std::launch::async, [&server, ended] {
+          const std::optional<int> status = server.Wait(std::chrono::seconds(30));
+          return std::pair(status, std::chrono::steady_clock::now() - ended);
+        });
     if (c.held == Held::kRequest) {
       EXPECT_TRUE(call.api.AwaitClientClosed()) << "the held request is still waited for";
     }
