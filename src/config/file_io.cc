@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "base/errno_text.h"
+#include "base/signal_action.h"
 #include "text/format.h"
 
 namespace trovik::config {
@@ -316,10 +317,6 @@ struct CleanupHandlers {
 };
 constinit CleanupHandlers g_cleanup_handlers;
 
-bool IsCleanupHandler(const struct sigaction& action) {
-  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == RemoveTempFilesAndRaise;
-}
-
 // Installs the handler for the signals whose action is the default one: an ignored signal
 // stays ignored, and one the program handles itself keeps its handler (and no cleanup).
 void UseCleanupHandlers() {
@@ -334,7 +331,7 @@ void UseCleanupHandlers() {
   for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
     struct sigaction current {};
     h.installed[i] = ::sigaction(kCleanupSignals[i], nullptr, &current) == 0 &&
-                     !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
+                     HasHandler(current, SIG_DFL) &&
                      ::sigaction(kCleanupSignals[i], &action, &h.previous[i]) == 0;
   }
 }
@@ -349,7 +346,8 @@ void StopUsingCleanupHandlers() noexcept {
     if (!h.installed[i]) continue;
     h.installed[i] = false;
     struct sigaction current {};
-    if (::sigaction(kCleanupSignals[i], nullptr, &current) == 0 && IsCleanupHandler(current)) {
+    if (::sigaction(kCleanupSignals[i], nullptr, &current) == 0 &&
+        HasHandler(current, RemoveTempFilesAndRaise)) {
       ::sigaction(kCleanupSignals[i], &h.previous[i], nullptr);
     }
   }

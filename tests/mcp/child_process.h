@@ -5,6 +5,7 @@
 //   ChildProcess server({TROVIK_BINARY, "mcp", "serve"}, dir.path(), {{"HOME", home}});
 //   ChildProcess job(argv, dir.path(), env, {SIGINT});  // started as a shell's background job
 //   server.Write(request);
+//   server.StdinQueued() == 0;              // all of it read by now
 //   server.CloseStdin();                    // the end of input
 //   server.CloseStdout();                   // and the client no longer reads: a vanished one
 //   server.CloseStderr();                   // nor its standard error: a crashed one
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +163,18 @@ class ChildProcess {
   // Standard output received but not handed out as a line (a line cut short).
   const std::string& Unread() const { return out_.buffer; }
 
+  // The bytes written to standard input that the child has not read yet (0 once it has taken
+  // all), and those of standard output waiting in the pipe, not yet read here; std::nullopt
+  // when the pipe is closed here or cannot tell.
+  std::optional<size_t> StdinQueued() const { return Queued(stdin_); }
+  std::optional<size_t> StdoutQueued() const { return Queued(out_.fd); }
+  // How many bytes the pipe of standard output holds (0 when it cannot tell): a line longer
+  // than that, left unread, keeps the child's write waiting.
+  size_t StdoutCapacity() const {
+    const int bytes = out_.fd >= 0 ? fcntl(out_.fd, F_GETPIPE_SZ) : -1;
+    return bytes > 0 ? static_cast<size_t>(bytes) : 0;
+  }
+
   // Everything left on standard output until it ends.
   std::vector<std::string> ReadStdoutLines() {
     std::vector<std::string> lines;
@@ -229,6 +243,13 @@ class ChildProcess {
     size_t scanned = 0;  // bytes of buffer known to hold no "\n"
     bool ended = false;
   };
+
+  // FIONREAD tells the bytes in a pipe from either of its ends.
+  static std::optional<size_t> Queued(int fd) {
+    int bytes = 0;
+    if (fd < 0 || ioctl(fd, FIONREAD, &bytes) != 0 || bytes < 0) return std::nullopt;
+    return static_cast<size_t>(bytes);
+  }
 
   static std::optional<std::string> ReadLine(Stream& s) {
     const auto deadline = std::chrono::steady_clock::now() + kGuard;

@@ -276,7 +276,8 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
 }
 
 // `trovik mcp serve` as a plain process with one tool call in flight, held where the test
-// chooses, through trovik_seams for all but the first:
+// chooses, through trovik_seams for kStubborn, kWriting and kCommitted:
+//   kNone       no call: the server has answered initialize and waits for input;
 //   kRequest    a get_project whose request the API holds on the wire;
 //   kStubborn   a connect held after its region detection, which ignores its cancellation;
 //   kWriting    a configure_project that has committed its changes, held for good in the
@@ -286,7 +287,7 @@ TEST(ServeProcessTest, EndOfInputAndSignals) {
 // The client declared roots.
 class HeldCall {
  public:
-  enum class Held { kRequest, kStubborn, kWriting, kCommitted };
+  enum class Held { kNone, kRequest, kStubborn, kWriting, kCommitted };
 
   explicit HeldCall(Held held) {
     std::map<std::string, std::string> env = trovik::testing::SanitizerEnv();
@@ -296,6 +297,9 @@ class HeldCall {
     std::string program = trovik::testing::kSeams;
     std::string call;
     switch (held) {
+      case Held::kNone:
+        program = TROVIK_BINARY;
+        break;
       case Held::kRequest:
         program = TROVIK_BINARY;
         call = R"({"name":"get_project","arguments":{"id":"7"}})";
@@ -323,13 +327,18 @@ class HeldCall {
         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{"roots":{}},"clientInfo":{"name":"t","version":"1"}}})"
         "\n"
         R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
-        "\n"
-        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":)" + call + "}\n");
+        "\n" +
+        (call.empty() ? ""
+                      : R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":)" + call +
+                            "}\n"));
     if (!server->ReadStdoutLine()) {
       ADD_FAILURE() << "no answer to initialize";
       return;
     }
     switch (held) {
+      case Held::kNone:
+        held_ = true;
+        return;
       case Held::kRequest: {
         const std::string head = api.AwaitRequest();
         held_ = head.substr(0, head.find("\r\n")) == "GET /api/public/projects/7 HTTP/1.1";
@@ -372,6 +381,44 @@ class HeldCall {
   bool held_ = false;
 };
 
+// What the client leaves unread of the server's output before it ends the server: nothing; a
+// tool list, which the reader answers itself and which is larger than a pipe holds; or the held
+// get_project's answer, released larger than a pipe holds, and a ping behind it, whose answer
+// waits for that one's write.
+enum class LeftUnread { kNothing, kToolList, kAnswerThenPing };
+
+// Leaves the output unread as asked, and returns once the server is bound to wait in a write:
+// it has read all its input, so nothing it does on a signal can stop it from answering that.
+bool LeaveUnread(HeldCall& call, LeftUnread unread) {
+  ChildProcess& server = *call.server;
+  switch (unread) {
+    case LeftUnread::kNothing:
+      return true;
+    case LeftUnread::kToolList:
+      server.Write(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})" "\n");
+      break;
+    case LeftUnread::kAnswerThenPing: {
+      const std::string body = R"({"project":{"id":7,"name":")" +
+                               std::string(2 * server.StdoutCapacity() + 1, 'x') + R"("}})";
+      call.api.Release("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n" + body);
+      // Its first bytes in the pipe: the worker writes the answer, and holds the output.
+      if (!AwaitCondition(std::chrono::seconds(30),
+                          [&] { return server.StdoutQueued() > 0u; })) {
+        ADD_FAILURE() << "the answer is not being written";
+        return false;
+      }
+      server.Write(R"({"jsonrpc":"2.0","id":3,"method":"ping"})" "\n");
+      break;
+    }
+  }
+  if (!AwaitCondition(std::chrono::seconds(30), [&] { return server.StdinQueued() == 0u; })) {
+    ADD_FAILURE() << "the server did not read its input";
+    return false;
+  }
+  return true;
+}
+
 // However a host ends the server while a call is in flight, the server is gone well within the
 // two seconds hosts allow between their SIGTERM and a kill: the call is cancelled at once (its
 // request dropped while the API still holds it) and given half a second to end, and a call that
@@ -381,7 +428,8 @@ class HeldCall {
 // SIGTERM meanwhile removes it too, and ends the process at once, by that signal. The status is
 // the one hosts expect: 0 after a signal, 1 when the output closed, with the failure on
 // standard error, unless that closed too (a host that crashed): the message is lost then, not
-// the status.
+// the status. A signal ends it so even when the client no longer reads its output, which holds
+// an answer's write: the answers still owed are dropped.
 TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
   using Held = HeldCall::Held;
   enum class End { kTerminate, kTerminateTwice, kInterrupt, kVanish, kCrash };
@@ -399,6 +447,7 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
     int status;  // the exit status; 128+N when ended by signal N
     std::chrono::milliseconds within;
     std::string stderr_text;  // unless it was closed
+    LeftUnread unread = LeftUnread::kNothing;
   } cases[] = {
       {"terminated during a request", Held::kRequest, End::kTerminate, 0, promptly, ""},
       {"interrupted during a request", Held::kRequest, End::kInterrupt, 0, promptly, ""},
@@ -419,11 +468,19 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
       // Released after twice the grace, well inside the limit: its change is made whole.
       {"terminated during a committed call that ends in time", Held::kCommitted, End::kTerminate,
        0, committed, ""},
+      {"terminated while a tool list is left unread", Held::kNone, End::kTerminate, 0, promptly,
+       "", LeftUnread::kToolList},
+      {"interrupted while a tool list is left unread", Held::kNone, End::kInterrupt, 0, promptly,
+       "", LeftUnread::kToolList},
+      {"terminated while a call's answer is left unread, a ping behind it", Held::kRequest,
+       End::kTerminate, 0, promptly, "", LeftUnread::kAnswerThenPing},
+      {"terminated while a committed write stalls and a tool list is left unread",
+       Held::kWriting, End::kTerminate, 0, committed, "", LeftUnread::kToolList},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeldCall call(c.held);
-    if (!call.held()) continue;
+    if (!call.held() || !LeaveUnread(call, c.unread)) continue;
     ChildProcess& server = *call.server;
 
     const auto ended = std::chrono::steady_clock::now();
@@ -454,7 +511,7 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
           const std::optional<int> status = server.Wait(std::chrono::seconds(30));
           return std::pair(status, std::chrono::steady_clock::now() - ended);
         });
-    if (c.held == Held::kRequest) {
+    if (c.held == Held::kRequest && c.unread == LeftUnread::kNothing) {
       EXPECT_TRUE(call.api.AwaitClientClosed()) << "the held request is still waited for";
     }
     if (c.held == Held::kCommitted) {
@@ -484,7 +541,8 @@ TEST(ServeEndingTest, TheServerEndsPromptlyWhateverItsCallDoes) {
       }
       EXPECT_NE(trovik::testing::ReadFileBytes(config).find("api_key: k\n"), std::string::npos);
     } else if (c.end != End::kVanish && c.end != End::kCrash) {
-      EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});  // the call is unanswered
+      // The call is unanswered; an answer left unread stays cut short.
+      EXPECT_EQ(server.ReadStdoutLines(), std::vector<std::string>{});
     }
     if (c.held == Held::kWriting) {
       EXPECT_FALSE(std::filesystem::exists(config));

@@ -226,6 +226,30 @@ TEST_P(ShellCompletionTest, NoCacheOffersNothingAndNoFileNames) {
   EXPECT_EQ(Complete("trovik collections get 1"), Offers{});
 }
 
+// Where a command takes a file, the program has no candidates and lets the shell offer file
+// names: the one TAB puts the file that matches in, after `--file=` when it is typed in the
+// flag's own word. fish, not run on a terminal, is checked by what it offers.
+TEST_P(ShellCompletionTest, FileArgumentsCompleteFileNames) {
+  dir_.WriteFile("work/stop1.mp3", "");
+  const struct {
+    std::string typed;
+    std::string word;  // the completed last word
+  } cases[] = {
+      {"trovik media upload st", "stop1.mp3"},
+      {"trovik media create --file st", "stop1.mp3"},
+      {"trovik media create --file=st", "--file=stop1.mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (std::string_view(GetParam().name) == "fish") {
+      EXPECT_EQ(Complete(c.typed), (Offers{{c.word, ""}}));
+    } else {
+      const std::string before = c.typed.substr(0, c.typed.rfind(' ') + 1);
+      EXPECT_EQ(After(c.typed).line, before + c.word + " ");
+    }
+  }
+}
+
 // IDs as any platform a trovik.yaml names may send them. Those that are not plain would run a
 // command, expand or take the line apart once the shell read them as its own text (a command
 // that ran leaves a file "marker-..."), or show a control character raw; the plain ones must

@@ -249,22 +249,31 @@ bool Calls::WaitForWorkers() {
   std::unique_lock lock(state_mu_);
   for (;;) {
     if (workers_done_ == count) return true;
-    if (!stopped_at_) {
+    const std::optional<std::chrono::steady_clock::time_point> deadline = DeadlineLocked();
+    if (!deadline) {
       state_cv_.wait(lock);
       continue;
     }
-    // A committed call is waited for past the grace, so that its change is made whole and its
-    // answer goes out while the output stands, but only to the commit limit: a write that
-    // stalls must not keep the process from ending before its host kills it. A call's end
-    // wakes this wait (Execute), which then keeps to the grace again for the calls left.
-    const bool committed = std::any_of(running_.begin(), running_.end(),
-                                       [](const Call* call) { return call->state->Committed(); });
-    const auto deadline =
-        *stopped_at_ + (committed ? std::max(options_.commit_limit, options_.stop_grace)
-                                  : options_.stop_grace);
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    state_cv_.wait_until(lock, deadline);
+    if (std::chrono::steady_clock::now() >= *deadline) return false;
+    state_cv_.wait_until(lock, *deadline);
   }
+}
+
+std::optional<std::chrono::steady_clock::time_point> Calls::StopDeadline() {
+  std::lock_guard lock(state_mu_);
+  return DeadlineLocked();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Calls::DeadlineLocked() const {
+  if (!stopped_at_) return std::nullopt;
+  // A committed call is waited for past the grace, so that its change is made whole and its
+  // answer goes out while the output stands, but only to the commit limit: a write that
+  // stalls must not keep the process from ending before its host kills it. A call's end
+  // wakes WaitForWorkers (Execute), which then keeps to the grace again for the calls left.
+  const bool committed = std::any_of(running_.begin(), running_.end(),
+                                     [](const Call* call) { return call->state->Committed(); });
+  return *stopped_at_ + (committed ? std::max(options_.commit_limit, options_.stop_grace)
+                                   : options_.stop_grace);
 }
 
 void Calls::JoinWorkers() {

@@ -131,9 +131,12 @@ class Calls {
   bool StopRequested() const { return stop_requested_; }
 
   // Waits until every worker has ended, after Close or CancelAll; true then, false when the time
-  // of a call still running ran out first: the stop grace, or for a committed one the commit
-  // limit. Then JoinWorkers, or Abandon.
+  // of a call still running ran out first (StopDeadline). Then JoinWorkers, or Abandon.
   bool WaitForWorkers();
+  // Once CancelAll has stopped the calls, the moment WaitForWorkers gives up on those still
+  // running: the stop grace from the stop, or the commit limit while a committed call runs
+  // (each call's end may bring it forward). Before that, none.
+  std::optional<std::chrono::steady_clock::time_point> StopDeadline();
   void JoinWorkers();
   // Drops the queued calls and leaves the running ones to finish on their own threads.
   void Abandon();
@@ -147,6 +150,8 @@ class Calls {
   bool Forget(const Call& call);
   // Notes the moment of the stop, unless noted already, and wakes WaitForWorkers to keep to it.
   void LimitWait();
+  // StopDeadline, under state_mu_.
+  std::optional<std::chrono::steady_clock::time_point> DeadlineLocked() const;
 
   const ServerOptions& options_;
   WorkQueue<CallPtr> queue_;

@@ -13,9 +13,15 @@
 //
 // Failures. Run rethrows a failure of the reader and throws OutputFailure "writing output: the
 // output was closed or failed" when the output failed, unless a stop was requested.
+//
+// A full output. An answer is written whole, waiting while the client does not read: the
+// reader too waits there when it answers a quick method itself (or waits for a worker that
+// does). Run then cannot return, stop or not; what serves the process keeps to StopDeadline
+// itself (ServeFd ends the process there).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +60,12 @@ class Connection : public CallHost, public std::enable_shared_from_this<Connecti
   // serving as a failed write does. The answers of the calls in flight are lost, which fails
   // the serving; with none in flight it ends as at the end of input. Any thread.
   void OutputClosed();
+
+  // Once a stop request or the output's failure has cancelled the calls: the moment by which
+  // Run returns, unless an answer's write holds it (Calls::StopDeadline). Any thread.
+  std::optional<std::chrono::steady_clock::time_point> StopDeadline() {
+    return calls_.StopDeadline();
+  }
 
  private:
   // ---- Reading ----

@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -18,6 +20,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/signal_action.h"
 #include "mcp/protocol/connection.h"
 #include "mcp/protocol/line_io.h"
 #include "mcp/protocol/registry.h"
@@ -121,14 +124,6 @@ void TidyAndRaise(int signo) {
   raise(signo);
 }
 
-bool IsIgnored(const struct sigaction& action) {
-  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
-}
-
-bool IsDefault(const struct sigaction& action) {
-  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
-}
-
 sigset_t StopSignalSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -165,10 +160,10 @@ class SignalScope {
     for (size_t i = 0; i < kStopSignalCount; ++i) {
       sigaction(kStopSignals[i], nullptr, &previous_[i]);
       // An ignored signal was meant to be: a shell starts a script's background jobs so.
-      g_stop_handled[i] = !IsIgnored(previous_[i]);
+      g_stop_handled[i] = !HasHandler(previous_[i], SIG_IGN);
       if (!g_stop_handled[i]) continue;
-      g_after_stop[i] = tidy != nullptr && IsDefault(previous_[i]) ? tidy_then_default
-                                                                     : previous_[i];
+      g_after_stop[i] = tidy != nullptr && HasHandler(previous_[i], SIG_DFL) ? tidy_then_default
+                                                                               : previous_[i];
       sigaction(kStopSignals[i], &stop, nullptr);
     }
 
@@ -201,6 +196,37 @@ class SignalScope {
   struct sigaction previous_[kStopSignalCount] = {};
   struct sigaction previous_pipe_ = {};
 };
+
+// The abrupt end of a serving process that cannot end the usual way: calls left running on
+// their threads still hold its globals, or its serving is held in a write. What those calls
+// cannot remove is removed, then the process ends at once, without static destructors.
+[[noreturn]] void EndNow(EndTidy tidy, int status) {
+  if (tidy) tidy();
+  std::_Exit(status);
+}
+
+// After a stop signal: waits for the serving to return, which it does by the stop's deadline
+// (the grace, or the commit limit while a committed call runs) unless it is held writing an
+// answer the client does not read, in a write that nothing else can end. At the deadline the
+// process ends here: the answers still owed are dropped, as a stop drops them anyway.
+void EndByTheStopDeadline(Connection& connection, int done_fd, EndTidy tidy) {
+  // The deadline is looked at again now and then: a committed call that ends brings it
+  // forward to the grace.
+  constexpr std::chrono::milliseconds kRecheck{100};
+  for (;;) {
+    const auto deadline = connection.StopDeadline();
+    int timeout = -1;  // none: the calls were not stopped, so Run keeps no deadline either
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      timeout = static_cast<int>(std::min(left, kRecheck).count());
+    }
+    pollfd done = {done_fd, POLLIN, 0};
+    if (poll(&done, 1, timeout) > 0) return;
+  }
+  EndNow(tidy, 0);
+}
 
 }  // namespace
 
@@ -242,6 +268,7 @@ StopReason Server::ServeFd(int in_fd, int out_fd, EndTidy tidy) {
       }
       if (fds[0].revents & POLLIN) {
         connection->RequestStop();
+        EndByTheStopDeadline(*connection, done_fds[0], tidy);
         return;
       }
       if (fds[1].revents != 0) return;
@@ -289,10 +316,7 @@ StopReason ServeProcess(Server& server, const std::function<void(const std::exce
     std::_Exit(1);
   }
   // SIGTERM is how hosts finish a shutdown, so a signal is a normal end like the end of input.
-  if (reason == StopReason::kSignalCallsAbandoned) {
-    if (tidy) tidy();
-    std::_Exit(0);
-  }
+  if (reason == StopReason::kSignalCallsAbandoned) EndNow(tidy, 0);
   return reason;
 }
 

@@ -65,8 +65,10 @@
 // (ServeFd) and a closed output (a client gone) end the serving at once: the calls in flight are
 // cancelled and get a short grace to end, those that committed their changes a little longer;
 // with a closed output the serving fails with OutputFailure "writing output: the output was
-// closed or failed". See Serve, ServeFd and ServeProcess, which ends a program serving standard
-// input and output.
+// closed or failed". A signal ends the serving within those limits even when the client no
+// longer reads its output and an answer's write waits for room: ServeFd then ends the process
+// itself. See Serve, ServeFd and ServeProcess, which ends a program serving standard input and
+// output.
 //
 // Failures of handlers. A tool handler that throws (anything) gives an error-flagged result
 // holding the exception's message; a resource reader that throws gives a JSON-RPC error holding
@@ -81,7 +83,6 @@
 // workers (calls.h); requests to the client go through client_requests.h.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -353,8 +354,8 @@ class OutputFailure : public Error {
         calls_abandoned_(calls_abandoned) {}
 
   // Calls were still running when their time ran out (as for kSignalCallsAbandoned): they go
-  // on in detached threads, unanswered. Report the failure, then end the process at once with std::_Exit, as
-  // after kSignalCallsAbandoned (ServeProcess does).
+  // on in detached threads, unanswered. Report the failure, then end the process at once with
+  // std::_Exit, as after kSignalCallsAbandoned (ServeProcess does).
   bool calls_abandoned() const { return calls_abandoned_; }
 
   TROVIK_ERROR_CLONE(OutputFailure)
@@ -404,6 +405,14 @@ class Server {
   // ignored (a background job of a shell script, `trap '' INT`) stays ignored and stops
   // nothing.
   //
+  // An answer is written whole, so a client that no longer reads the output holds the serving
+  // in that write (a tool list is larger than a pipe holds), or in the wait for another
+  // answer's. A signal still ends it in time: when the serving has not returned by the stop's
+  // deadline (the grace, or the commit limit while a committed call runs), ServeFd ends the
+  // process itself as ServeProcess ends one that left calls running: `tidy`, then std::_Exit
+  // with status 0, the answers still owed dropped. (The end of input alone waits on: a client
+  // that closes only the input still reads, and sends a signal next if it must.)
+  //
   // The first signal gives both their previous handling back at once, so a second one ends the
   // process the usual way; where that is the default action and `tidy` is given, the second
   // signal runs `tidy` first (it removes the temporary files of a write the stop is waiting
@@ -435,7 +444,8 @@ class Server {
 //     ignored their cancellation past the stop grace, or a committed one outlasted the commit
 //     limit): the process ends here at once with std::_Exit, without static destructors:
 //     status 0 after a signal; status 1 after a failure, once `report` has been given it (it
-//     is called for nothing else).
+//     is called for nothing else). After a signal, a serving held in writing to a client that
+//     does not read ends the same way, from within ServeStdio (ServeFd).
 // Before such an abrupt end `tidy`, when given, removes what the calls left running cannot
 // (their half-written temporary files, say); a second SIGINT or SIGTERM runs it too (ServeFd).
 // SIGPIPE stays ignored to the end of the process: a host that crashed closed standard error
