@@ -400,8 +400,7 @@ bool LeaveUnread(HeldCall& call, LeftUnread unread) {
     case LeftUnread::kAnswerThenPing: {
       const std::string body = R"({"project":{"id":7,"name":")" +
                                std::string(2 * server.StdoutCapacity() + 1, 'x') + R"("}})";
-      call.api.Release("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\n\r\n" + body);
+      call.api.Release(StalledServer::JSONReply(body));
       // Its first bytes in the pipe: the worker writes the answer, and holds the output.
       if (!AwaitCondition(std::chrono::seconds(30),
                           [&] { return server.StdoutQueued() > 0u; })) {
@@ -575,8 +574,7 @@ TEST(ServeEndingTest, AtTheEndOfInputAloneTheCallIsStillAnswered) {
             "ended before it answered");
 
   const std::string body = R"({"project":{"id":7}})";
-  call.api.Release("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  call.api.Release(StalledServer::JSONReply(body));
   const std::vector<std::string> lines = server.ReadStdoutLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
